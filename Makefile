@@ -1,0 +1,47 @@
+# Thin front over CMake. 64-bit programs go to build/, 32-bit ones to build32/.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+
+.PHONY: all build build32 run test test64 test32 clean help
+
+all: build
+
+help:
+	@echo "make          build the 64-bit programs into build/"
+	@echo "make build32  build the 32-bit programs into build32/"
+	@echo "make run      start vexol at the console with the shipped book"
+	@echo "make test     build both and run every test (installs missing tools when root)"
+
+build:
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j $(JOBS)
+
+build32:
+	@cmake -S . -B build32 -DCMAKE_BUILD_TYPE=Release -DVEXOL_M32=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build32 -j $(JOBS)
+
+# The engine reads book.txt from its working folder: the repository root.
+run: build
+	@./build/vexol
+
+test:
+	@sh tools/setup-toolchain.sh
+	@$(MAKE) --no-print-directory test64
+	@if sh tools/setup-toolchain.sh --check-m32; then \
+	  $(MAKE) --no-print-directory test32; \
+	else \
+	  echo "32-bit suite skipped: install Debian's g++-multilib (apt-get install g++-multilib) to run it."; \
+	  if [ -n "$$CI" ]; then echo "CI needs the 32-bit suite"; exit 1; fi; \
+	fi
+
+test64: build
+	@echo "== 64-bit suite (build/) =="
+	@cd build && ctest --output-on-failure -j $(JOBS)
+
+test32: build32
+	@echo "== 32-bit suite (build32/) =="
+	@cd build32 && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build build32

@@ -1,0 +1,89 @@
+// The position, the game record and the move stack: the state every subsystem reads.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Colours; the other colour of c is 1 - c.
+constexpr int BLACK = 0;
+constexpr int WHITE = 1;
+
+// Piece types, whose letters are the characters of " PNBRQK".
+constexpr int EMPTY = 0;
+constexpr int PAWN = 1;
+constexpr int KNIGHT = 2;
+constexpr int BISHOP = 3;
+constexpr int ROOK = 4;
+constexpr int QUEEN = 5;
+constexpr int KING = 6;
+
+// Bits of hist_entry::flags.
+constexpr int FLAG_WHITE = 0x01;  // White to move
+constexpr int FLAG_WK = 0x02;
+constexpr int FLAG_WQ = 0x04;
+constexpr int FLAG_BK = 0x08;
+constexpr int FLAG_BQ = 0x10;
+constexpr int FLAG_CHECK = 0x20;  // the side to move is in check
+constexpr int FLAG_JUMP = 0x40;   // produced by a two-square pawn advance
+
+// Capacities and the guards that keep every writer inside them.
+// hist (and the killer records, indexed the same way) has HIST_SIZE entries.
+// A make function writes hist[move_num + 1] and the turn charging writes
+// hist[move_num + 1] too, so nothing may make a move once move_num has
+// reached PLY_LIMIT: the searches stop deepening there.
+constexpr int HIST_SIZE = 4096;
+constexpr int PLY_LIMIT = HIST_SIZE - 2;
+// Game moves (typed, protocol, book) are refused from this ply on, so that a
+// search from the last game position still has room for its look-ahead.
+constexpr int MAX_GAME_PLY = HIST_SIZE - 128;
+// move_list is larger than any nest of generations a real search makes.
+// MAX_GEN bounds what one gen_moves can append for any board (64 pieces, at
+// most 27 entries each); a node generates only while list_end + MAX_GEN fits.
+constexpr int MOVE_LIST_SIZE = 8192;
+constexpr int MAX_GEN = 64 * 27;
+
+struct move_entry;
+using make_fn = int (*)(const move_entry *);
+using undo_fn = void (*)();
+
+// A candidate move; its kind is carried only by its make function.
+struct move_entry {
+    std::int32_t from;
+    std::int32_t to;
+    make_fn make;
+};
+
+// One position of the game record and how it was reached.
+struct hist_entry {
+    std::int32_t from;
+    std::int32_t to;
+    std::int32_t captured;
+    std::int32_t flags;
+    std::int32_t jump_to;
+    std::int32_t time_used;  // hundredths of a second
+    std::uint64_t key;
+    undo_fn undo;
+};
+
+extern int board[64][2];  // [square][colour] -> piece type
+extern int king_pos[2];
+extern hist_entry hist[HIST_SIZE];
+extern int move_num;
+extern move_entry move_list[MOVE_LIST_SIZE];
+extern int list_end;
+
+// The back rank from file a to file h.
+constexpr std::array<int, 8> starting_order = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
+
+// Sets up the initial position in board, to_piece and king_pos
+// (to_piece must be in its empty-board state).
+void init_board();
+
+// The undo of entry 0: taking back the first position of the record does nothing.
+void do_nothing();
+
+// The colour to move in the current position.
+inline int side_to_move() { return hist[move_num].flags & FLAG_WHITE; }
+
+// True when the move stack has room for one more full generation.
+inline bool move_list_has_room() { return list_end + MAX_GEN <= MOVE_LIST_SIZE; }

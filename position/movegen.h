@@ -1,0 +1,27 @@
+// Pseudo-legal move generation onto the shared move stack.
+#pragma once
+
+#include <array>
+
+#include "position/board.h"
+
+using gen_fn = void (*)(int sq);
+
+void empty(int sq);
+void gen_wh_pawn(int sq);
+void gen_bl_pawn(int sq);
+void gen_knight(int sq);
+void gen_bishop(int sq);
+void gen_rook(int sq);
+void gen_queen(int sq);
+void gen_wh_king(int sq);
+void gen_bl_king(int sq);
+
+// Generator by piece type * 2 + colour.
+constexpr std::array<gen_fn, 14> gen_table = {
+    empty,      empty,      gen_bl_pawn, gen_wh_pawn, gen_knight,  gen_knight,  gen_bishop,
+    gen_bishop, gen_rook,   gen_rook,    gen_queen,   gen_queen,   gen_bl_king, gen_wh_king,
+};
+
+// Appends every pseudo-legal move of the side to move at list_end.
+void gen_moves();

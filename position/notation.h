@@ -1,0 +1,12 @@
+// Move text: writing moves, screening words, and playing typed moves.
+#pragma once
+
+#include "position/board.h"
+
+// Writes the four-character text of m (from square, to square) and a NUL into buf.
+void move_to_str(char *buf, const move_entry *m);
+// 1 if the upper-cased text has the shape of a move, else 0.
+int looks_good(const char *text);
+// Plays the move the text names for the side to move: 1 if played, else 0.
+// Refuses every move once the game has reached MAX_GAME_PLY.
+int do_move(const char *text);

@@ -1,0 +1,15 @@
+// The root search: iterative deepening, resignation, polling, the move played.
+#pragma once
+
+#include <cstdint>
+
+extern int best_score;
+extern int resigncounter;
+extern int have_resigned;
+extern int show_score;
+extern int move_count;
+extern std::uint32_t nodes;
+
+// Nonzero when the turn is over (a move was played, or a command read while
+// thinking ended it); 0 when no move was played.
+int root_search(int depth_limit);

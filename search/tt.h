@@ -1,0 +1,34 @@
+// The transposition table: one entry per slot, addressed by the key's low bits.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+
+constexpr int TT_STALE = 1;
+constexpr int TT_UPPER = 2;
+constexpr int TT_LOWER = 4;
+constexpr int TT_EXACT = 8;
+
+struct tt_entry {
+    std::uint64_t key;
+    std::int32_t depth;
+    std::int32_t score;
+    std::int32_t bound;
+    move_entry move;
+};
+
+extern tt_entry *table;
+extern std::uint64_t mask;
+extern std::uint64_t tt_count;  // entries the next allocation asks for
+
+// NEW's key and table step: messages, key table, (re)allocation, reset, hist[0].key.
+void init_hash();
+// Frees the table (exit hook).
+void clean_up_hash();
+// Sets TT_STALE in every entry.
+void mark_all_stale();
+// The entry holding this key, with its stale bit cleared, or nullptr.
+tt_entry *tt_probe(std::uint64_t key);
+// Stores a result under the replacement rule.
+void tt_store(std::uint64_t key, int depth, int score, int kind, const move_entry &move);

@@ -1,0 +1,4 @@
+// Edit mode: building a position piece by piece from sub-command lines.
+#pragma once
+
+void xb_edit(const char *line);

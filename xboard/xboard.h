@@ -1,0 +1,21 @@
+// The xboard protocol interpreter and its handlers.
+#pragma once
+
+int parse_xboard_command(const char *line, int level);
+
+void xb_xboard(const char *line);
+void xb_protover(const char *line);
+void xb_new(const char *line);
+void xb_quit(const char *line);
+void xb_no_op(const char *line);
+void xb_force(const char *line);
+void xb_go(const char *line);
+void xb_playother(const char *line);
+void xb_white(const char *line);
+void xb_black(const char *line);
+void xb_usermove(const char *line);
+void xb_ping(const char *line);
+void xb_undo(const char *line);
+void xb_remove(const char *line);
+void xb_post(const char *line);
+void xb_nopost(const char *line);
