@@ -1,0 +1,3 @@
+#include "search/pv.h"
+// STUB: to be written.
+void print_pv() {}

@@ -1,0 +1,3 @@
+#include "search/quiesce.h"
+// STUB: to be written.
+int quiesent(int, int) { return 0; }
