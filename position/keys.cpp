@@ -9,8 +9,17 @@ std::uint64_t hash_lookup[2][7][64];
 std::int64_t key_seed = -1;
 
 namespace {
+
 std::uint64_t random_state = 0;
+
+// The piece walk restricted to every other rank: a step that lands on the
+// a-file square of the next rank goes on to the rank after it.
+inline int walk_alternate(int sq, int c) {
+    const int next = walk_next(sq, c);
+    return (next & 7) ? next : next + 8;
 }
+
+}  // namespace
 
 // Restarts the generator from seed.
 void seed_random(std::uint32_t seed) { random_state = seed; }
@@ -46,19 +55,27 @@ void fill_hash_lookup() {
 // The key of hist[move_num]: the piece walk of both colours, the state term,
 // complemented when Black is to move.
 std::uint64_t hash_position() {
-    // The two walks are independent: stepping them together lets the
-    // processor overlap their chains of table reads.
-    std::uint64_t key = 0, white_key = 0;
-    int b = 0, w = 0;
-    while (b <= 63 && w <= 63) {
-        key ^= hash_lookup[BLACK][board[b][BLACK]][b];
-        white_key ^= hash_lookup[WHITE][board[w][WHITE]][w];
-        b = walk_next(b, BLACK);
-        w = walk_next(w, WHITE);
+    // Each colour's walk is dealt out over two chains, one for the odd and
+    // one for the even ranks (a chain that lands on the a-file square of the
+    // other's rank hops on to the next one). The four chains are independent,
+    // and stepping them together lets the processor overlap their table reads.
+    std::uint64_t k0 = 0, k1 = 0, k2 = 0, k3 = 0;
+    int b0 = 0, b1 = 8, w0 = 0, w1 = 8;
+    while ((b0 | b1 | w0 | w1) <= 63) {
+        k0 ^= hash_lookup[BLACK][board[b0][BLACK]][b0];
+        k1 ^= hash_lookup[BLACK][board[b1][BLACK]][b1];
+        k2 ^= hash_lookup[WHITE][board[w0][WHITE]][w0];
+        k3 ^= hash_lookup[WHITE][board[w1][WHITE]][w1];
+        b0 = walk_alternate(b0, BLACK);
+        b1 = walk_alternate(b1, BLACK);
+        w0 = walk_alternate(w0, WHITE);
+        w1 = walk_alternate(w1, WHITE);
     }
-    for (; b <= 63; b = walk_next(b, BLACK)) key ^= hash_lookup[BLACK][board[b][BLACK]][b];
-    for (; w <= 63; w = walk_next(w, WHITE)) white_key ^= hash_lookup[WHITE][board[w][WHITE]][w];
-    key ^= white_key;
+    for (; b0 <= 63; b0 = walk_alternate(b0, BLACK)) k0 ^= hash_lookup[BLACK][board[b0][BLACK]][b0];
+    for (; b1 <= 63; b1 = walk_alternate(b1, BLACK)) k1 ^= hash_lookup[BLACK][board[b1][BLACK]][b1];
+    for (; w0 <= 63; w0 = walk_alternate(w0, WHITE)) k2 ^= hash_lookup[WHITE][board[w0][WHITE]][w0];
+    for (; w1 <= 63; w1 = walk_alternate(w1, WHITE)) k3 ^= hash_lookup[WHITE][board[w1][WHITE]][w1];
+    std::uint64_t key = k0 ^ k1 ^ k2 ^ k3;
     const hist_entry &e = hist[move_num];
     key ^= hash_lookup[e.flags & FLAG_WHITE][e.captured][e.flags & 0x3F];
     if (!(e.flags & FLAG_WHITE)) key = ~key;

@@ -3,6 +3,7 @@
 // to the nearest piece of each colour, kept exact by lift_piece/drop_piece.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "position/board.h"
@@ -31,15 +32,38 @@ void init_tables();
 // The square difference of one step along each ray direction (dir_offset[d][1]).
 constexpr int ray_step[8] = {1, 9, 8, 7, -7, -8, -9, -1};
 
+// to_edge for the ray directions as a constant table, so that lift_piece and
+// drop_piece get their bounds without a load (and the compiler sees them).
+constexpr auto ray_edge = [] {
+    std::array<std::array<std::int8_t, 8>, 64> t{};
+    for (int sq = 0; sq < 64; sq++)
+        for (int d = 0; d < 8; d++) {
+            int k = 0;
+            for (int x = sq & 7, y = sq >> 3;;) {
+                x += dir[d][0];
+                y += dir[d][1];
+                if (x < 0 || x > 7 || y < 0 || y > 7) break;
+                k++;
+            }
+            t[sq][d] = static_cast<std::int8_t>(k);
+        }
+    return t;
+}();
+
 // A piece of colour c arrives on s: squares that looked past s now see it.
 // The entries of s itself are read first; neither operation writes them.
+// The loops never leave the board (n is at most the distance to the edge); the
+// hint tells the compiler so, which it cannot see in loops it unrolls itself.
 inline void drop_piece(int s, int c) {
     const std::int8_t(*here)[2] = to_piece[s];
     int n[8];
-    for (int d = 0; d < 8; d++) n[d] = to_edge[s][d] < here[d][c] ? to_edge[s][d] : here[d][c];
+    for (int d = 0; d < 8; d++) n[d] = ray_edge[s][d] < here[d][c] ? ray_edge[s][d] : here[d][c];
+#pragma GCC unroll 8
     for (int d = 0; d < 8; d++)
-        for (int k = 1, t = s + ray_step[d]; k <= n[d]; k++, t += ray_step[d])
+        for (int k = 1, t = s + ray_step[d]; k <= n[d]; k++, t += ray_step[d]) {
+            if (t < 0 || t > 63) __builtin_unreachable();
             to_piece[t][7 - d][c] = static_cast<std::int8_t>(k);
+        }
 }
 
 // A piece of colour c leaves s: squares that saw it now see what s sees beyond.
@@ -48,12 +72,15 @@ inline void lift_piece(int s, int c) {
     const std::int8_t(*here)[2] = to_piece[s];
     int n[8], beyond[8];
     for (int d = 0; d < 8; d++) {
-        n[d] = to_edge[s][d] < here[d][c] ? to_edge[s][d] : here[d][c];
+        n[d] = ray_edge[s][d] < here[d][c] ? ray_edge[s][d] : here[d][c];
         beyond[d] = here[7 - d][c];
     }
+#pragma GCC unroll 8
     for (int d = 0; d < 8; d++)
-        for (int k = 1, t = s + ray_step[d]; k <= n[d]; k++, t += ray_step[d])
+        for (int k = 1, t = s + ray_step[d]; k <= n[d]; k++, t += ray_step[d]) {
+            if (t < 0 || t > 63) __builtin_unreachable();
             to_piece[t][7 - d][c] = static_cast<std::int8_t>(k + beyond[d]);
+        }
 }
 
 // The step of the piece walk of colour c from square sq: the next colour-c
