@@ -161,15 +161,25 @@ int pawn_jump(const move_entry *m) {
     return 1;
 }
 
+// En passant by White: the taken pawn stands below the destination.
 int wh_en_passant(const move_entry *m) { return en_passant(m, -8, undo_wh_en_passant); }
+// En passant by Black: the taken pawn stands above the destination.
 int bl_en_passant(const move_entry *m) { return en_passant(m, 8, undo_bl_en_passant); }
 
+// White O-O: king e1-g1 across f1, rook h1-f1.
 int wk_castle(const move_entry *) { return castle(WHITE, 6, 5, 7, 5, FLAG_WK | FLAG_WQ, undo_wk_castle); }
+// White O-O-O: king e1-c1 across d1, rook a1-d1.
 int wq_castle(const move_entry *) { return castle(WHITE, 2, 3, 0, 3, FLAG_WK | FLAG_WQ, undo_wq_castle); }
+// Black O-O: king e8-g8 across f8, rook h8-f8.
 int bk_castle(const move_entry *) { return castle(BLACK, 62, 61, 63, 61, FLAG_BK | FLAG_BQ, undo_bk_castle); }
+// Black O-O-O: king e8-c8 across d8, rook a8-d8.
 int bq_castle(const move_entry *) { return castle(BLACK, 58, 59, 56, 59, FLAG_BK | FLAG_BQ, undo_bq_castle); }
 
+// Promotion to a queen.
 int pawn_to_queen(const move_entry *m) { return promote(m, QUEEN); }
+// Promotion to a rook.
 int pawn_to_rook(const move_entry *m) { return promote(m, ROOK); }
+// Promotion to a bishop.
 int pawn_to_bishop(const move_entry *m) { return promote(m, BISHOP); }
+// Promotion to a knight.
 int pawn_to_knight(const move_entry *m) { return promote(m, KNIGHT); }

@@ -105,7 +105,9 @@ inline void gen_king(int sq) {
 // The generator of the walk's squares that hold no piece of the side to move.
 void empty(int) {}
 
+// A White pawn's moves.
 void gen_wh_pawn(int sq) { gen_pawn<WHITE>(sq); }
+// A Black pawn's moves.
 void gen_bl_pawn(int sq) { gen_pawn<BLACK>(sq); }
 
 // A knight's jumps onto squares without a piece of its own colour.
@@ -119,10 +121,15 @@ void gen_knight(int sq) {
     list_end = static_cast<int>(p - move_list);
 }
 
+// A bishop's moves: north-east, south-west, south-east, north-west.
 void gen_bishop(int sq) { gen_slides(sq, bishop_dirs, 4, normal_move); }
+// A rook's moves: north, south, east, west.
 void gen_rook(int sq) { gen_slides(sq, rook_dirs, 4, rook_move); }
+// A queen's moves along all eight rays, east first.
 void gen_queen(int sq) { gen_slides(sq, queen_dirs, 8, normal_move); }
+// The White king's moves.
 void gen_wh_king(int sq) { gen_king<WHITE>(sq); }
+// The Black king's moves.
 void gen_bl_king(int sq) { gen_king<BLACK>(sq); }
 
 // Runs the generator of every square on the piece walk of the side to move.

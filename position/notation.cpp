@@ -8,6 +8,7 @@
 
 namespace {
 
+// Upper-case file letter, rank digit, piece letter.
 inline bool is_file(char ch) { return ch >= 'A' && ch <= 'H'; }
 inline bool is_rank(char ch) { return ch >= '1' && ch <= '8'; }
 inline bool is_piece(char ch) { return ch != 0 && std::strchr("PNBRQK", ch) != nullptr; }
@@ -98,7 +99,8 @@ int do_move(const char *text) {
             target = (copy[k] - 'A') + 8 * (copy[k + 1] - '1');
             k += 2;
         } else {
-            target = first;
+            // Characters that are no square must match nothing ("i1" is not a2).
+            target = first_valid ? first : -1;
         }
         // People write an '=' before the promotion letter: skip one.
         if (copy[k] == '=') k++;

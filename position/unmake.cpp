@@ -71,11 +71,17 @@ void undo_promote() {
     move_num--;
 }
 
+// Takes back White O-O.
 void undo_wk_castle() { uncastle(WHITE, 6, 7, 5); }
+// Takes back White O-O-O.
 void undo_wq_castle() { uncastle(WHITE, 2, 0, 3); }
+// Takes back Black O-O.
 void undo_bk_castle() { uncastle(BLACK, 62, 63, 61); }
+// Takes back Black O-O-O.
 void undo_bq_castle() { uncastle(BLACK, 58, 56, 59); }
+// Takes back an en-passant capture by White.
 void undo_wh_en_passant() { un_en_passant(-8); }
+// Takes back an en-passant capture by Black.
 void undo_bl_en_passant() { un_en_passant(8); }
 
 // The make function of the placeholder move: never plays anything.

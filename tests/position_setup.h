@@ -67,3 +67,15 @@ inline int to_piece_errors() {
             for (int c = 0; c < 2; c++) errors += to_piece[sq][d][c] != brute_to_piece(sq, d, c);
     return errors;
 }
+
+// The key by its plain definition: every occupied square and every empty
+// a-file square of each colour, the state term, complemented for Black.
+inline std::uint64_t brute_key() {
+    std::uint64_t key = 0;
+    for (int sq = 0; sq < 64; sq++)
+        for (int c = 0; c < 2; c++)
+            if (board[sq][c] != EMPTY || (sq & 7) == 0) key ^= hash_lookup[c][board[sq][c]][sq];
+    const hist_entry &e = hist[move_num];
+    key ^= hash_lookup[e.flags & FLAG_WHITE][e.captured][e.flags & 0x3F];
+    return (e.flags & FLAG_WHITE) ? key : ~key;
+}

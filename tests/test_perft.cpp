@@ -99,10 +99,12 @@ std::uint64_t checked_perft(int depth, std::string &fault) {
         }
         const hist_entry &e = hist[move_num];
         const int side = e.flags & FLAG_WHITE;
-        if (move_num != before.move_num + 1) {
+        if (move_num != before.move_num + 1)
             fault = std::string(text) + ": move_num not advanced";
-        } else if (e.key != hash_position()) fault = std::string(text) + ": stored key differs from hash_position";
-        else if (to_piece_errors()) fault = std::string(text) + ": to_piece differs from brute force";
+        else if (e.key != hash_position() || e.key != brute_key())
+            fault = std::string(text) + ": stored key differs from hash_position or the key's definition";
+        else if (to_piece_errors())
+            fault = std::string(text) + ": to_piece differs from brute force";
         else if (!!(e.flags & FLAG_CHECK) != !!threatened(king_pos[side], side))
             fault = std::string(text) + ": check flag wrong";
         else if (threatened(king_pos[1 - side], 1 - side))

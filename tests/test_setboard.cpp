@@ -221,12 +221,15 @@ TEST_F(Setboard, OddPositionsAreSafeToPlay) {
              "setboard pppppppp/8/8/8/8/8/8/PPPPPPPP b - - 0 1",
              "setboard kkkkkkkk/8/8/8/8/8/8/KKKKKKKK w - - 0 1",  // many kings
              "setboard k6K/8/8/8/8/8/8/K3K2R w K - 0 1",          // two kings, one with a right
-             "setboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1",           // the side to move can take the king
+             "setboard 4k3/8/8/8/8/8/8/4K2r b - - 0 1",           // the side to move can take the king
+             "setboard 4k3/8/8/8/8/8/8/R3K2r b Q - 0 1",
+             "setboard 4k3/8/8/8/8/8/8/K3K2R b K - 0 1",
              "setboard 3qk3/8/8/8/8/8/8/3QK3 w - - 0 1",
              "setboard 4K3/8/8/8/8/8/8/4k3 w - - 0 1",           // the kings on each other's side
          }) {
         ASSERT_EQ(setboard_line(line), 1) << line;
         count_leaves(3);
+        EXPECT_EQ(hist[move_num].key, brute_key()) << line;
         EXPECT_EQ(list_end, 2) << line;
     }
 }

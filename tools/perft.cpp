@@ -20,6 +20,7 @@ namespace {
 constexpr int MAX_DEPTH = 20;  // keeps every walk well inside the record
 constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// The usage line on standard error, exit status 2.
 [[noreturn]] void usage() {
     std::fprintf(stderr, "usage: vexol-perft [--divide] DEPTH [FEN]   (DEPTH 1..%d, FEN as one argument)\n",
                  MAX_DEPTH);
@@ -73,6 +74,7 @@ std::uint64_t divide(int depth) {
 
 }  // namespace
 
+// vexol-perft [--divide] DEPTH [FEN]
 int main(int argc, char **argv) {
     int arg = 1;
     bool show_divide = false;

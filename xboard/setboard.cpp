@@ -11,6 +11,7 @@
 
 namespace {
 
+// The white space that separates the fields.
 inline bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f'; }
 
 // A cursor over the command line that reads fields the way "%*s %1000s %c %4s
