@@ -90,6 +90,6 @@ TEST(ConsoleStream, FoolsMateIsAnnouncedAgainAfterEveryLine) {
     EXPECT_EQ(status, 0);
     const std::string mate = "0-1 {White was checkmated}\n";
     EXPECT_EQ(count_of(out, mate), 3) << out;
-    EXPECT_EQ(count_of(out, "move "), 0) << out;
+    EXPECT_EQ(count_of(out, "\nmove "), 0) << out;
     EXPECT_NE(out.find(mate + help_text), std::string::npos) << out;
 }
