@@ -33,17 +33,17 @@ struct clock_command_case {
 };
 
 const clock_command_case clock_command_cases[] = {
-    {"level 40 5 0", xb_level, "level 40 5 0", WHITE, 5, 5, 90000, 32},
-    {"level 0 2 12", xb_level, "level 0 2 12", BLACK, 2, 2, 90000, 32},
-    {"level without a second number", xb_level, "level 40", WHITE, 77, 90000, 90000, 32},
-    {"time", xb_time, "time 12345", WHITE, 77, 12345, 90000, 32},
-    {"time without a number", xb_time, "time", WHITE, 77, 90000, 90000, 32},
-    {"otim 999 limits the depth", xb_otim, "otim 999", WHITE, 77, 90000, 999, 4},
-    {"otim 1000 leaves it", xb_otim, "otim 1000", WHITE, 77, 90000, 1000, 32},
-    {"sd 3", xb_sd, "sd 3", WHITE, 77, 90000, 90000, 3},
-    {"sd without a number", xb_sd, "SD", WHITE, 77, 90000, 90000, -1},
-    {"sd with an absurd number", xb_sd, "sd 99999999999999999999", WHITE, 77, 90000, 90000, INT_MAX},
-    {"sd with a negative number", xb_sd, "sd -7", WHITE, 77, 90000, 90000, -7},
+    {"Level40_5_0", xb_level, "level 40 5 0", WHITE, 5, 5, 90000, 32},
+    {"Level0_2_12", xb_level, "level 0 2 12", BLACK, 2, 2, 90000, 32},
+    {"LevelWithoutASecondNumber", xb_level, "level 40", WHITE, 77, 90000, 90000, 32},
+    {"Time", xb_time, "time 12345", WHITE, 77, 12345, 90000, 32},
+    {"TimeWithoutANumber", xb_time, "time", WHITE, 77, 90000, 90000, 32},
+    {"Otim999LimitsTheDepth", xb_otim, "otim 999", WHITE, 77, 90000, 999, 4},
+    {"Otim1000LeavesIt", xb_otim, "otim 1000", WHITE, 77, 90000, 1000, 32},
+    {"Sd3", xb_sd, "sd 3", WHITE, 77, 90000, 90000, 3},
+    {"SdWithoutANumber", xb_sd, "SD", WHITE, 77, 90000, 90000, -1},
+    {"SdWithAnAbsurdNumber", xb_sd, "sd 99999999999999999999", WHITE, 77, 90000, 90000, INT_MAX},
+    {"SdWithANegativeNumber", xb_sd, "sd -7", WHITE, 77, 90000, 90000, -7},
 };
 
 class ClockCommand : public ::testing::TestWithParam<clock_command_case> {};
@@ -63,7 +63,8 @@ TEST_P(ClockCommand, SetsItsValues) {
     move_num = 0;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ClockCommand, ::testing::ValuesIn(clock_command_cases));
+INSTANTIATE_TEST_SUITE_P(Cases, ClockCommand, ::testing::ValuesIn(clock_command_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // TIME for White clears the entries White's moves produced (Black to move) and no other;
 // OTIM then clears Black's.

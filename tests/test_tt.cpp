@@ -55,11 +55,11 @@ struct store_case {
 };
 
 const store_case store_cases[] = {
-    {"deeper result of the same position", true, false, 3, 4, true},
-    {"result of the same depth", true, false, 3, 3, true},
-    {"shallower result of the same position", true, false, 3, 2, false},
-    {"shallower result into a stale entry", true, true, 3, 2, true},
-    {"another position, shallower", false, false, 5, 0, true},
+    {"DeeperResultOfTheSamePosition", true, false, 3, 4, true},
+    {"ResultOfTheSameDepth", true, false, 3, 3, true},
+    {"ShallowerResultOfTheSamePosition", true, false, 3, 2, false},
+    {"ShallowerResultIntoAStaleEntry", true, true, 3, 2, true},
+    {"AnotherPositionShallower", false, false, 5, 0, true},
 };
 
 class StoreRule : public ::testing::TestWithParam<store_case> {};
@@ -87,7 +87,8 @@ TEST_P(StoreRule, ReplacesAsTheRuleSays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StoreRule, ::testing::ValuesIn(store_cases));
+INSTANTIATE_TEST_SUITE_P(Cases, StoreRule, ::testing::ValuesIn(store_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A stale entry is still found; finding it protects it again against shallower results.
 TEST(TranspositionTable, ProbeClearsTheStaleBit) {

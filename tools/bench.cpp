@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int BENCH_DEPTH = 6;
+constexpr int BENCH_DEPTH = 5;
 constexpr std::int64_t BENCH_SEED = 20240601;
 
 [[noreturn]] void usage() {
