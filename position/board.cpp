@@ -12,8 +12,10 @@ int move_num = 0;
 move_entry move_list[MOVE_LIST_SIZE] = {{0, 0, do_not_move}};
 int list_end = 2;
 
+// Nothing to take back.
 void do_nothing() {}
 
+// Empties the board and puts up the pieces of the initial position.
 void init_board() {
     for (auto &sq : board) sq[BLACK] = sq[WHITE] = EMPTY;
     for (int f = 0; f < 8; f++) {
@@ -28,4 +30,17 @@ void init_board() {
     }
     king_pos[WHITE] = 4;
     king_pos[BLACK] = 60;
+}
+
+void reset_game() {
+    fill_dir_offset();
+    init_tables();
+    init_board();
+    move_num = 0;
+    hist[0].flags = 31;
+    hist[0].to = 0;
+    hist[0].from = 0;
+    hist[0].undo = do_nothing;
+    move_list[0] = {0, 0, do_not_move};
+    list_end = 2;
 }
