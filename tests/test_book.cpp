@@ -175,9 +175,12 @@ TEST_F(BookFile, ReloadingReleasesTheOldList) {
     load(text.str().c_str());
     const std::size_t first = lines_in_file_order().size();
     const std::size_t in_use = mallinfo2().uordblks;
+    ASSERT_GT(first, 0u);
     for (int i = 0; i < 20; i++) load_book();
     EXPECT_EQ(lines_in_file_order().size(), first);
-    EXPECT_EQ(mallinfo2().uordblks, in_use);
+    // A leaked book would add its whole size per load (about 60 kB each); the
+    // allocator's per-thread caches account for a few kB of noise.
+    EXPECT_LT(static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(in_use), 64 * 1024);
     free_book();
     EXPECT_EQ(opening_book, nullptr);
 }
