@@ -2,7 +2,9 @@
 // engine answering from the book.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -185,6 +187,39 @@ TEST_F(BookFile, ReloadingReleasesTheOldList) {
     EXPECT_EQ(opening_book, nullptr);
 }
 
+TEST_F(BookFile, MemoryRunningOutMidBookLeavesTheInitialPosition) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator does not return null";
+#else
+    std::ifstream in(VEXOL_SOURCE_DIR "/book.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string big;
+    for (int i = 0; i < 100; i++) big += text.str();
+    ASSERT_EQ(chdir(make_engine_dir(big.c_str()).c_str()), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A few megabytes above what is mapped now: far less than the book needs.
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (2u << 20);
+        const rlimit r{limit, limit};
+        if (setrlimit(RLIMIT_AS, &r) != 0) _exit(3);
+        load_book();
+        int entries = 0;
+        for (const book_line *b = opening_book; b; b = b->next) entries++;
+        if (entries == 0 || entries >= 100 * 150) _exit(2);  // memory did not run out mid-book
+        _exit(move_num == 0 && hash_position() == hist[0].key ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the line being read stayed on the board; 2: memory never ran out";
+#endif
+}
+
 TEST_F(BookFile, ProbeFollowsTheLinesAtTheirOwnPly) {
     load("e2e4 e7e5\nd2d4 d7d5\n");
     char text[5];
@@ -309,6 +344,9 @@ long resident_kb(int pid) {
 }
 
 TEST(BookEngine, ManyNewCommandsKeepMemorySteady) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer holds freed memory back, so resident memory grows by design";
+#endif
     std::ifstream in(VEXOL_SOURCE_DIR "/book.txt");
     std::stringstream text;
     text << in.rdbuf();

@@ -191,10 +191,13 @@ TEST(Frontend, MatchUnderXboard) {
     const std::string work = make_engine_dir(nullptr);
     const std::string pgn = work + "/games.pgn";
     const std::string debug = work + "/xboard.debug";
+    // A display number of its own, so that suites running side by side do not
+    // race for the same one (xvfb-run -a goes on from there to a free one).
+    const std::string display = std::to_string(100 + getpid() % 800);
     // 40 moves in 5 minutes at depth 3: each move takes a fraction of a second.
     // HOME points at the scratch folder so xboard's settings stay out of the
     // user's; timeout bounds the whole match.
-    const std::string command = "cd " + work + " && HOME=" + work + " timeout -k 5 150 " + xvfb_run + " -a " + xboard +
+    const std::string command = "cd " + work + " && HOME=" + work + " timeout -k 5 150 " + xvfb_run + " -a -n " + display + " " + xboard +
                                 " -fcp " + VEXOL_BINARY + " -fd " + first + " -scp " + VEXOL_BINARY + " -sd " + second +
                                 " -mg 2 -tc 5 -mps 40 -depth 3 -autoCallFlag true -xponder -matchPause 200"
                                 " -adjudicateDrawMoves 120 -adjudicateLossThreshold -1000 -xanimate -xexit"
