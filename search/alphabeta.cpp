@@ -40,6 +40,7 @@ void add_history(const move_entry &m, int depth) {
 
 namespace {
 
+// Two moves are the same when origin, destination and kind agree.
 inline bool same_move(const move_entry &a, const move_entry &b) {
     return a.from == b.from && a.to == b.to && a.make == b.make;
 }
@@ -54,6 +55,7 @@ inline int move_class(const move_entry &m, const move_entry &k0, const move_entr
     return same_move(m, k0) ? 0 : same_move(m, k1) ? 1 : 2;
 }
 
+// A move with its order values, taken once per sort.
 struct sort_item {
     move_entry move;
     int cls;
