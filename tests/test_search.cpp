@@ -340,6 +340,31 @@ TEST_F(Search, InCheckWithoutACompletedIterationPlaysTheFirstLegalMove) {
     EXPECT_EQ(king_pos[WHITE], 14);
 }
 
+// A clock stop at the first root move of an iteration plays nothing, although
+// the first iteration chose a move; the stop is counted.
+TEST_F(Search, ClockStopBeforeAnyLegalMoveOfTheIterationPlaysNothing) {
+    my_secs = -2;  // the budget is already spent at the first check
+    post_thinking = 1;
+    const std::string out = output_of([] { EXPECT_EQ(root_search(5), 0); });
+    EXPECT_EQ(move_num, 0);
+    EXPECT_EQ(move_count, 1);
+    EXPECT_NE(out.find("\n 1 -1000000 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("move "), std::string::npos) << out;
+}
+
+// Without LEVEL the budget is 0 seconds: the search stops at the first root
+// move after one whole second of processor time.
+TEST_F(Search, NoBudgetStopsAfterOneSecond) {
+    my_secs = 0;
+    setup("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
+    const std::int64_t t0 = cpu_clock();
+    output_of([] { root_search(32); });
+    const std::int64_t spent = cpu_clock() - t0;
+    EXPECT_EQ(move_count, 1);
+    EXPECT_GE(spent, 1000000);
+    EXPECT_LT(spent, 30000000);
+}
+
 // History counters above 1000 are halved (rounding down) before an iteration.
 TEST_F(Search, HistoryIsAgedBeforeEachIteration) {
     history_table[3][4] = 5000;
@@ -394,7 +419,8 @@ const input_case input_cases[] = {
     {"MoveCommandPlaysAtOnce", "move\n", 1, true, 1, nullptr, 2},
     // A typed move stops the search and is played for the side to move.
     {"TypedMoveIsPlayed", "e7e5\n", 1, false, 1, "e7e5", 2},
-    // UNDO stops the search and then runs.
+    // NEW and UNDO stop the search and then run.
+    {"NewStopsAndRuns", "new\n", 1, false, -1, nullptr, 2},
     {"UndoStopsAndRuns", "undo\n", 1, false, -1, nullptr, 2},
     // OFF runs at once; the search finishes and plays.
     {"OffLetsTheSearchFinish", "off\n", 1, true, 1, nullptr, 4},
