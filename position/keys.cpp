@@ -46,9 +46,19 @@ void fill_hash_lookup() {
 // The key of hist[move_num]: the piece walk of both colours, the state term,
 // complemented when Black is to move.
 std::uint64_t hash_position() {
-    std::uint64_t key = 0;
-    for (int c = BLACK; c <= WHITE; c++)
-        for (int sq = 0; sq <= 63; sq = walk_next(sq, c)) key ^= hash_lookup[c][board[sq][c]][sq];
+    // The two walks are independent: stepping them together lets the
+    // processor overlap their chains of table reads.
+    std::uint64_t key = 0, white_key = 0;
+    int b = 0, w = 0;
+    while (b <= 63 && w <= 63) {
+        key ^= hash_lookup[BLACK][board[b][BLACK]][b];
+        white_key ^= hash_lookup[WHITE][board[w][WHITE]][w];
+        b = walk_next(b, BLACK);
+        w = walk_next(w, WHITE);
+    }
+    for (; b <= 63; b = walk_next(b, BLACK)) key ^= hash_lookup[BLACK][board[b][BLACK]][b];
+    for (; w <= 63; w = walk_next(w, WHITE)) white_key ^= hash_lookup[WHITE][board[w][WHITE]][w];
+    key ^= white_key;
     const hist_entry &e = hist[move_num];
     key ^= hash_lookup[e.flags & FLAG_WHITE][e.captured][e.flags & 0x3F];
     if (!(e.flags & FLAG_WHITE)) key = ~key;

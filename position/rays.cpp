@@ -5,6 +5,7 @@ std::int8_t to_edge[64][16];
 std::int8_t inverse_dir[64][64];
 std::int8_t to_piece[64][8][2];
 
+
 void fill_dir_offset() {
     for (int d = 0; d < 16; d++)
         for (int s = 0; s < 8; s++) dir_offset[d][s] = s * (dir[d][0] + 8 * dir[d][1]);
