@@ -1,5 +1,7 @@
 #include "search/tt.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +19,24 @@ namespace {
 std::uint64_t table_size = 0;  // entries of the current allocation
 bool hook_registered = false;
 
+// Memory for the table. A large table is asked for in huge pages, which makes
+// the first reset several times faster than faulting in small pages.
+void *allocate_bytes(std::size_t bytes) {
+    constexpr std::size_t huge_page = std::size_t{1} << 21;
+    if (bytes < huge_page || bytes > SIZE_MAX - huge_page) return std::malloc(bytes);
+    const std::size_t rounded = (bytes + huge_page - 1) & ~(huge_page - 1);
+    void *p = std::aligned_alloc(huge_page, rounded);
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
 // Allocates count entries, halving count until an allocation succeeds; a
 // failure at one entry ends the program silently.
 void allocate_table() {
     for (;;) {
         if (tt_count == 0) std::exit(1);
         if (tt_count <= SIZE_MAX / sizeof(tt_entry)) {
-            void *p = std::malloc(static_cast<std::size_t>(tt_count) * sizeof(tt_entry));
+            void *p = allocate_bytes(static_cast<std::size_t>(tt_count) * sizeof(tt_entry));
             if (p) {
                 table = static_cast<tt_entry *>(p);
                 table_size = tt_count;

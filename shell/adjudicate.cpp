@@ -17,6 +17,7 @@ void announce(const char *result) {
 }
 }  // namespace
 
+// Tries the generated moves in order until one is legal, taking it back at once.
 int has_legal_move() {
     // A position at the record's end has no room to try a move in.
     if (move_num >= PLY_LIMIT || !move_list_has_room()) return 0;
@@ -33,6 +34,7 @@ int has_legal_move() {
     return legal;
 }
 
+// Announces checkmate, stalemate, repetition or a game too long for the record.
 void adjudicate() {
     bool over = false;
     if (move_num < PLY_LIMIT && !has_legal_move()) {

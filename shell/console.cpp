@@ -41,6 +41,7 @@ constexpr help_row help_rows[] = {
 };
 }  // namespace
 
+// Upper-cases in place up to the first line end, which becomes the end.
 void upper_case(char *text) {
     for (char *p = text; *p; p++) {
         if (*p == '\r' || *p == '\n') {
@@ -51,6 +52,7 @@ void upper_case(char *text) {
     }
 }
 
+// The part both interpreters share: word scan, lookup and level rule.
 const command_entry *find_command(const command_entry *table, const char *line, int level, char *word,
                                   int *refused) {
     interrupted = 0;
@@ -65,6 +67,7 @@ const command_entry *find_command(const command_entry *table, const char *line, 
     return e;
 }
 
+// Runs one line: a console command, a move, or (in xboard mode) a protocol line.
 int parse_command(const char *line, int level) {
     if (xboard_mode) return parse_xboard_command(line, level);
     char word[WORD_SIZE];
@@ -89,6 +92,7 @@ void show_help(const char *) {
     for (const auto &row : help_rows) std::printf("%s - %s\n", row.word, row.text);
 }
 
+// EXIT and QUIT.
 void do_exit(const char *) { std::exit(0); }
 
 // The computer takes over the side to move and leaves the other one.
@@ -107,6 +111,7 @@ void do_undo(const char *) {
     if (comp_moves[side_to_move()]) undo_move();
 }
 
+// Enters xboard mode through the protocol's own XBOARD.
 void do_xboard(const char *) { parse_xboard_command("XBOARD", 0); }
 
 // Toggles the verbose console; the thinking lines follow it.

@@ -25,6 +25,7 @@ char square_char(int sq) {
 // "K"/"Q" style letter for one castling right.
 char right_char(int flags, int bit, char letter) { return flags & bit ? letter : '-'; }
 
+// The four status lines: side and ply, castling rights, check and jump, evaluation.
 void show_status() {
     const hist_entry &e = hist[move_num];
     std::printf("%s is to play move number %d\n", e.flags & FLAG_WHITE ? "White" : "Black", move_num + 1);
@@ -36,6 +37,7 @@ void show_status() {
     std::printf("Advantage: %d\n", mid_game_eval());
 }
 
+// The moves of the record by full-move number, each with its check mark and time.
 void show_history() {
     for (int i = 1; i <= move_num; i++) {
         if (i % 2) std::printf("\n%d:", i / 2 + 1);
@@ -47,6 +49,7 @@ void show_history() {
     std::printf("\n");
 }
 
+// The legal moves of the side to move, in generation order.
 void show_moves() {
     const int start = list_end;
     if (move_num >= PLY_LIMIT || !move_list_has_room()) {
@@ -67,6 +70,7 @@ void show_moves() {
 }
 }  // namespace
 
+// base[c] minus the time in the entries that c's moves produced.
 std::int64_t remaining_time(int c) {
     std::int64_t used = 0;
     for (int j = 1; j <= move_num; j++)
@@ -74,6 +78,7 @@ std::int64_t remaining_time(int c) {
     return base[c] - used;
 }
 
+// White at the bottom, the file labels, then both clocks.
 void show_board() {
     for (int r = 7; r >= 0; r--) {
         for (int f = 0; f < 8; f++) std::printf("%c ", square_char(8 * r + f));
@@ -87,6 +92,7 @@ void show_board() {
     std::fflush(stdout);
 }
 
+// SHOW: the second word picks HISTORY, MOVES or the status display.
 void show_info(const char *line) {
     char word[WORD_SIZE];
     if (std::sscanf(line, "%*s %1000s", word) != 1) word[0] = 0;

@@ -11,6 +11,7 @@
 #include "shell/state.h"
 #include "shell/turn.h"
 
+// Arguments as console lines, unbuffered streams, NEW, then the loop of turns.
 int main(int argc, char **argv) {
     // The geometry first, so that moves and SHOW given as arguments meet a
     // sound empty board; NEW fills it again.
@@ -24,6 +25,7 @@ int main(int argc, char **argv) {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     parse_command("NEW", 0);
 
+    // Each pass: display, adjudication, turn clock, the turn, charging.
     for (;;) {
         if (chatter) show_board();
         adjudicate();

@@ -11,6 +11,7 @@
 #include "search/tt.h"
 #include "shell/state.h"
 
+// Puts the engine into the state of a fresh game, in the order each step relies on.
 void new_game() {
     std::setbuf(stdin, nullptr);
     std::setbuf(stdout, nullptr);
@@ -37,4 +38,5 @@ void new_game() {
     resigncounter = 0;
 }
 
+// The console NEW.
 void do_new(const char *) { new_game(); }

@@ -6,6 +6,7 @@
 #include "search/root.h"
 #include "shell/state.h"
 
+// The book while it knows the position, then the search; 0 when no move was played.
 int computer_turn() {
     const int depth = search_depth >= 0 ? search_depth : 32;
     if (game_mode == 0) {

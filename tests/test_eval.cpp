@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "eval/eval.h"
 #include "search_setup.h"
 
@@ -51,7 +54,23 @@ TEST_P(EvalTest, WorkedExample) {
     EXPECT_EQ(mid_game_eval(), c.expected) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, EvalTest, ::testing::ValuesIn(eval_cases));
+// A test name from the case's description.
+std::string case_name(const char *text) {
+    std::string name;
+    bool upper = true;
+    for (const char *p = text; *p; p++) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, EvalTest, ::testing::ValuesIn(eval_cases),
+                         [](const auto &info) { return case_name(info.param.name); });
 
 // The evaluation reads the side to move from the current record entry and
 // nothing else of the record.

@@ -93,3 +93,25 @@ TEST(ConsoleStream, FoolsMateIsAnnouncedAgainAfterEveryLine) {
     EXPECT_EQ(count_of(out, "\nmove "), 0) << out;
     EXPECT_NE(out.find(mate + help_text), std::string::npos) << out;
 }
+
+// The computer answers the user's move; UNDO then takes back both moves, and
+// GO hands the side to move to the computer.
+TEST(ConsoleStream, ComputerRepliesUndoAndGo) {
+    engine_process e = start_engine(make_engine_dir(nullptr));
+    send_line(e, "e2e4");
+    ASSERT_TRUE(read_until(e, "\nmove ", 20000)) << e.output;
+    send_line(e, "undo");
+    send_line(e, "show");
+    ASSERT_TRUE(read_until(e, "White is to play move number 1\n")) << e.output;
+    std::size_t mark = e.output.size();
+    send_line(e, "go");
+    ASSERT_TRUE(read_until(e, "\nmove ", 20000, mark)) << e.output;
+    send_line(e, "show");
+    ASSERT_TRUE(read_until(e, "Black is to play move number 2\n", 5000, mark)) << e.output;
+    // The user now plays Black: no reply comes without a line.
+    mark = e.output.size();
+    read_for(e, 300);
+    EXPECT_EQ(e.output.find("\nmove ", mark), std::string::npos);
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}

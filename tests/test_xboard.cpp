@@ -155,3 +155,22 @@ TEST_F(Xboard, PostAndNopost) {
     run_lines({"post"});
     EXPECT_EQ(post_thinking, 1);
 }
+
+// The clock rows reach their handlers, and PAUSE consumes lines up to RESUME.
+TEST_F(Xboard, TimeCommandsAndPause) {
+    run_lines({"white", "sd 3", "time 500", "otim 999"});
+    EXPECT_EQ(base[BLACK], 500);
+    EXPECT_EQ(base[WHITE], 999);
+    EXPECT_EQ(search_depth, 4);
+    run_lines({"sd 3", "level 40 5 0"});
+    EXPECT_EQ(search_depth, 3);
+    EXPECT_EQ(my_secs, 5);
+    EXPECT_EQ(base[BLACK], 5);
+
+    feed_stdin("e2e4\nping 1\n Resume\nresume\nping 2\n");
+    EXPECT_EQ(run_lines({"pause"}), "");
+    EXPECT_EQ(move_num, 0);
+    char line[200];
+    ASSERT_TRUE(read_input_line(line, sizeof line));
+    EXPECT_STREQ(line, "ping 2\n");
+}

@@ -51,6 +51,7 @@ bool read_argument(const char *line, int *n) {
 }
 }  // namespace
 
+// Runs one protocol line: a command, a move from the front-end, or an error reply.
 int parse_xboard_command(const char *line, int level) {
     char word[WORD_SIZE];
     int refused;
@@ -94,8 +95,10 @@ void xb_new(const char *) {
     engine_clock = BLACK;
 }
 
+// Ends the program.
 void xb_quit(const char *) { std::exit(0); }
 
+// Commands the engine accepts and ignores.
 void xb_no_op(const char *) {}
 
 // The engine plays neither side.
@@ -156,6 +159,7 @@ void xb_usermove(const char *line) {
     if (comp_moves[side_to_move()] || !do_move(word)) std::printf("Illegal move: %s\n", word);
 }
 
+// Answers ping n with pong n.
 void xb_ping(const char *line) {
     int n;
     if (!read_argument(line, &n))
@@ -164,13 +168,17 @@ void xb_ping(const char *line) {
         std::printf("pong %d\n", n);
 }
 
+// Takes back one move.
 void xb_undo(const char *) { undo_move(); }
 
+// Takes back the last two moves.
 void xb_remove(const char *) {
     undo_move();
     undo_move();
 }
 
+// Thinking lines on.
 void xb_post(const char *) { post_thinking = 1; }
 
+// Thinking lines off.
 void xb_nopost(const char *) { post_thinking = 0; }
