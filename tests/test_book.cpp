@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -24,6 +25,21 @@
 #include "tests/engine_process.h"
 
 namespace {
+
+// Scratch folders made by this file's tests, removed when the test program ends.
+struct scratch_folders {
+    std::vector<std::string> dirs;
+    ~scratch_folders() {
+        std::error_code ec;
+        for (const auto &d : dirs) std::filesystem::remove_all(d, ec);
+    }
+} scratch;
+
+// A fresh folder holding book.txt with the given text (none for nullptr).
+std::string scratch_dir(const char *book) {
+    scratch.dirs.push_back(make_engine_dir(book));
+    return scratch.dirs.back();
+}
 
 // The initial position with an empty record and a fixed key table (NEW's steps 2 to 7
 // without the transposition table).
@@ -69,7 +85,7 @@ protected:
     }
     // Loads the book and returns what load_book printed (with chatter on).
     std::string load(const char *book) {
-        EXPECT_EQ(chdir(make_engine_dir(book).c_str()), 0);
+        EXPECT_EQ(chdir(scratch_dir(book).c_str()), 0);
         chatter = 1;
         testing::internal::CaptureStdout();
         load_book();
@@ -160,7 +176,7 @@ TEST_F(BookFile, MissingOrUnreadableBookLeavesItEmpty) {
     EXPECT_EQ(move_num, 0);
 
     // book.txt a folder: fopen succeeds and every read fails; reading must stop.
-    const std::string dir = make_engine_dir(nullptr);
+    const std::string dir = scratch_dir(nullptr);
     ASSERT_EQ(mkdir((dir + "/book.txt").c_str(), 0755), 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     alarm(10);  // a reading loop that spins is killed instead of hanging the suite
@@ -196,7 +212,7 @@ TEST_F(BookFile, MemoryRunningOutMidBookLeavesTheInitialPosition) {
     text << in.rdbuf();
     std::string big;
     for (int i = 0; i < 100; i++) big += text.str();
-    ASSERT_EQ(chdir(make_engine_dir(big.c_str()).c_str()), 0);
+    ASSERT_EQ(chdir(scratch_dir(big.c_str()).c_str()), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -286,7 +302,7 @@ TEST(BookEngine, ComputerPlaysFromTheBook) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        engine_process e = start_engine(make_engine_dir(c.book));
+        engine_process e = start_engine(scratch_dir(c.book));
         send_line(e, c.input);
         EXPECT_TRUE(read_until(e, "move ", 20000));
         // Quit only once the move is out: a search would obey the line at once.
@@ -300,7 +316,7 @@ TEST(BookEngine, ComputerPlaysFromTheBook) {
 }
 
 TEST(BookEngine, NewRereadsTheFileAndUndoNeverReturnsToIt) {
-    engine_process e = start_engine(make_engine_dir("e2e4 e7e5\n"), {"xboard"});
+    engine_process e = start_engine(scratch_dir("e2e4 e7e5\n"), {"xboard"});
     send_line(e, "protover 2");
     send_line(e, "sd 2");
     send_line(e, "post");
@@ -351,7 +367,7 @@ TEST(BookEngine, ManyNewCommandsKeepMemorySteady) {
     std::stringstream text;
     text << in.rdbuf();
     const std::string book = text.str();
-    engine_process e = start_engine(make_engine_dir(book.c_str()), {"xboard"});
+    engine_process e = start_engine(scratch_dir(book.c_str()), {"xboard"});
     auto news = [&](int n, int id) {
         for (int i = 0; i < n; i++) send_line(e, "new");
         send_line(e, "ping " + std::to_string(id));

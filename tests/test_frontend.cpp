@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -21,6 +22,21 @@
 #include "tests/engine_process.h"
 
 namespace {
+
+// Scratch folders made by this file's tests, removed when the test program ends.
+struct scratch_folders {
+    std::vector<std::string> dirs;
+    ~scratch_folders() {
+        std::error_code ec;
+        for (const auto &d : dirs) std::filesystem::remove_all(d, ec);
+    }
+} scratch;
+
+// A fresh folder holding book.txt with the given text (none for nullptr).
+std::string scratch_dir(const char *book) {
+    scratch.dirs.push_back(make_engine_dir(book));
+    return scratch.dirs.back();
+}
 
 std::string shipped_book() {
     std::ifstream in(VEXOL_SOURCE_DIR "/book.txt");
@@ -95,7 +111,7 @@ void play_engine(engine_process &e, std::size_t &from, int engine_moves, bool en
 
 TEST(Frontend, ScriptedXboardSessionOverPipes) {
     const std::string book = shipped_book();
-    engine_process e = start_engine(make_engine_dir(book.c_str()));
+    engine_process e = start_engine(scratch_dir(book.c_str()));
     send_line(e, "xboard");
     send_line(e, "protover 2");
     ASSERT_TRUE(read_until(e, "done=1\n")) << e.output;
@@ -186,9 +202,9 @@ TEST(Frontend, MatchUnderXboard) {
         GTEST_SKIP() << "xboard match skipped: install Debian's xboard and xvfb (apt-get install xboard xvfb)";
 
     const std::string book = shipped_book();
-    const std::string first = make_engine_dir(book.c_str());
-    const std::string second = make_engine_dir(book.c_str());
-    const std::string work = make_engine_dir(nullptr);
+    const std::string first = scratch_dir(book.c_str());
+    const std::string second = scratch_dir(book.c_str());
+    const std::string work = scratch_dir(nullptr);
     const std::string pgn = work + "/games.pgn";
     const std::string debug = work + "/xboard.debug";
     // A display number of its own, so that suites running side by side do not
