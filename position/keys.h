@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "position/board.h"
+
 extern std::uint64_t hash_lookup[2][7][64];
 
 // The engine's own random generator (so that both builds draw the same
@@ -20,6 +22,37 @@ std::uint64_t random_key();
 void fill_hash_lookup();
 // The key of the position at hist[move_num], computed in full.
 std::uint64_t hash_position();
+// The term colour c's piece type p on sq adds to the key: the piece walks
+// visit every piece and the a-file square of every rank, so an empty square
+// counts only on the a-file.
+inline std::uint64_t placement_term(int c, int p, int sq) {
+    const std::uint64_t counted = (p != EMPTY) | ((sq & 7) == 0);
+    return hash_lookup[c][p][sq] & (0 - counted);
+}
+
+// The change of the key when colour c's square sq goes from type p to type q.
+inline std::uint64_t placement_change(int c, int sq, int p, int q) {
+    return placement_term(c, p, sq) ^ placement_term(c, q, sq);
+}
+
+// The state term of an entry: side to move, rights, check and jump flags, capture.
+inline std::uint64_t state_term(const hist_entry &e) {
+    return hash_lookup[e.flags & FLAG_WHITE][e.captured][e.flags & 0x3F];
+}
+
+// The placement part of an entry's stored key (the key without its state term
+// and complement).
+inline std::uint64_t placement_of(const hist_entry &e) {
+    return ((e.flags & FLAG_WHITE) ? e.key : ~e.key) ^ state_term(e);
+}
+
+// The key of an entry whose position has the given placement part: what
+// hash_position computes, from the make functions' changes alone.
+inline std::uint64_t key_from_placement(std::uint64_t placement, const hist_entry &e) {
+    const std::uint64_t key = placement ^ state_term(e);
+    return (e.flags & FLAG_WHITE) ? key : ~key;
+}
+
 // How often the current position has occurred in the record since the last
 // capture or change of rights (0 at entry 0 or after a capture).
 int repetition_count();

@@ -38,14 +38,21 @@ inline int take(int to, int c) {
     return captured;
 }
 
+// The change of the key when colour c's piece moves from -> to, standing
+// there as `before` and arriving as `after` (they differ for a promotion).
+inline std::uint64_t move_change(int c, int from, int to, int before, int after) {
+    return placement_change(c, from, before, EMPTY) ^ placement_change(c, to, EMPTY, after);
+}
+
 // Writes the new entry's fields and its key; move_num already points at it.
-inline void record(hist_entry &e, int from, int to, int captured, int flags, undo_fn undo) {
+// The key is the previous entry's placement part with this move's changes.
+inline void record(hist_entry &e, int from, int to, int captured, int flags, undo_fn undo, std::uint64_t placement) {
     e.from = from;
     e.to = to;
     e.captured = captured;
     e.flags = flags;
     e.undo = undo;
-    e.key = hash_position();
+    e.key = key_from_placement(placement, e);
 }
 
 // Is the move from -> to of the side to move legal as far as pins and checks go?
@@ -54,18 +61,21 @@ inline bool line_safe(const hist_entry &cur, int from, int to, int mover) {
 }
 
 // The model move: test, move, capture, check flag, key. from_rights lists the
-// rights a piece leaving `from` removes (a rook leaving its corner).
-inline int plain_move(const move_entry *m, int from_rights) {
+// rights a piece leaving `from` removes (a rook leaving its corner); `before`
+// is the type the current key counts on `from` (the pawn of a promotion).
+inline int plain_move(const move_entry *m, int from_rights, int before) {
     const int from = m->from, to = m->to;
     const hist_entry &cur = hist[move_num];
     const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
     if (!line_safe(cur, from, to, mover)) return 0;
+    std::uint64_t placement = placement_of(cur) ^ move_change(mover, from, to, before, board[from][mover]);
     shift(from, to, mover);
     int flags = next_flags(cur.flags) & ~from_rights;
     const int captured = take(to, opp);
+    placement ^= placement_change(opp, to, captured, EMPTY);
     if (captured == ROOK) flags &= ~corner_right[to];
     if (put_in_check(from, opp, to)) flags |= FLAG_CHECK;
-    record(hist[++move_num], from, to, captured, flags, undo_normal_move);
+    record(hist[++move_num], from, to, captured, flags, undo_normal_move, placement);
     return 1;
 }
 
@@ -73,7 +83,7 @@ inline int plain_move(const move_entry *m, int from_rights) {
 inline int promote(const move_entry *m, int piece) {
     const int mover = side_to_move();
     board[m->from][mover] = piece;
-    if (!plain_move(m, 0)) {
+    if (!plain_move(m, 0, PAWN)) {
         board[m->from][mover] = PAWN;
         return 0;
     }
@@ -86,6 +96,7 @@ inline int en_passant(const move_entry *m, int behind, undo_fn undo) {
     const int from = m->from, to = m->to, victim = to + behind;
     const hist_entry &cur = hist[move_num];
     const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
+    const int piece = board[from][mover];
     shift(from, to, mover);
     lift_piece(victim, opp);
     board[victim][opp] = EMPTY;
@@ -97,7 +108,9 @@ inline int en_passant(const move_entry *m, int behind, undo_fn undo) {
     }
     int flags = next_flags(cur.flags);
     if (threatened(king_pos[opp], opp)) flags |= FLAG_CHECK;
-    record(hist[++move_num], from, to, PAWN, flags, undo);
+    const std::uint64_t placement = placement_of(cur) ^ move_change(mover, from, to, piece, piece) ^
+                                    placement_change(opp, victim, PAWN, EMPTY);
+    record(hist[++move_num], from, to, PAWN, flags, undo, placement);
     return 1;
 }
 
@@ -106,22 +119,25 @@ inline int castle(int c, int king_to, int pass, int rook_from, int rook_to, int 
     if (threatened(pass, c) || threatened(king_to, c)) return 0;
     const int home = c == WHITE ? 4 : 60;
     const hist_entry &cur = hist[move_num];
+    const int king = board[home][c], rook = board[rook_from][c];
+    const std::uint64_t placement =
+        placement_of(cur) ^ move_change(c, home, king_to, king, king) ^ move_change(c, rook_from, rook_to, rook, rook);
     shift(home, king_to, c);
     king_pos[c] = king_to;
     shift(rook_from, rook_to, c);
     int flags = next_flags(cur.flags) & ~rights;
     if (put_in_check(rook_from, 1 - c, rook_to)) flags |= FLAG_CHECK;
-    record(hist[++move_num], home, king_to, EMPTY, flags, undo);
+    record(hist[++move_num], home, king_to, EMPTY, flags, undo, placement);
     return 1;
 }
 
 }  // namespace
 
 // Knight, bishop and queen moves; pawn single steps and captures.
-int normal_move(const move_entry *m) { return plain_move(m, 0); }
+int normal_move(const move_entry *m) { return plain_move(m, 0, board[m->from][side_to_move()]); }
 
 // A rook move; a rook leaving a corner gives up that corner's right.
-int rook_move(const move_entry *m) { return plain_move(m, corner_right[m->from]); }
+int rook_move(const move_entry *m) { return plain_move(m, corner_right[m->from], board[m->from][side_to_move()]); }
 
 // A king step: refused onto an attacked square (asked with the king lifted, so
 // that it does not shield the squares behind it); gives up both rights.
@@ -135,14 +151,17 @@ int king_move(const move_entry *m) {
         return 0;
     }
     drop_piece(to, mover);
-    board[to][mover] = board[from][mover];
+    const int piece = board[from][mover];
+    std::uint64_t placement = placement_of(cur) ^ move_change(mover, from, to, piece, piece);
+    board[to][mover] = piece;
     board[from][mover] = EMPTY;
     king_pos[mover] = to;
     int flags = next_flags(cur.flags) & ~(mover == WHITE ? FLAG_WK | FLAG_WQ : FLAG_BK | FLAG_BQ);
     const int captured = take(to, opp);
+    placement ^= placement_change(opp, to, captured, EMPTY);
     if (captured == ROOK) flags &= ~corner_right[to];
     if (into_check(from, opp, to)) flags |= FLAG_CHECK;
-    record(hist[++move_num], from, to, captured, flags, undo_king_move);
+    record(hist[++move_num], from, to, captured, flags, undo_king_move, placement);
     return 1;
 }
 
@@ -152,12 +171,14 @@ int pawn_jump(const move_entry *m) {
     const hist_entry &cur = hist[move_num];
     const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
     if (!line_safe(cur, from, to, mover)) return 0;
+    const int piece = board[from][mover];
+    const std::uint64_t placement = placement_of(cur) ^ move_change(mover, from, to, piece, piece);
     shift(from, to, mover);
     int flags = next_flags(cur.flags) | FLAG_JUMP;
     if (put_in_check(from, opp, to)) flags |= FLAG_CHECK;
     hist_entry &e = hist[++move_num];
     e.jump_to = to;
-    record(e, from, to, EMPTY, flags, undo_normal_move);
+    record(e, from, to, EMPTY, flags, undo_normal_move, placement);
     return 1;
 }
 
