@@ -64,6 +64,15 @@ struct sort_item {
 
 sort_item sort_buffer[MAX_GEN];
 
+// An ordinary move's history counter and its place in the list.
+struct rest_item {
+    std::int32_t hist;
+    std::int32_t index;
+};
+
+rest_item rest_buffer[MAX_GEN];
+move_entry saved_moves[MAX_GEN];
+
 }  // namespace
 
 // Move order: the ply's hash move, then its refutation, then higher history first.
@@ -77,12 +86,13 @@ int cmp_hist_table(const move_entry *a, const move_entry *b) {
     return history_difference(history_table[b->from][b->to], history_table[a->from][a->to]);
 }
 
+namespace {
+
 // Insertion sort of move_list[start .. end - 1] by cmp_hist_table. It gives
 // the answers cmp_hist_table gives (the class decides, then the wrapping
 // history difference), from values taken once per move.
-void sort_moves(int start, int end) {
+void sort_moves_general(int start, int end) {
     const int n = end - start;
-    if (n < 2 || n > MAX_GEN) return;
     const move_entry &k0 = *killer[move_num][0];
     const move_entry &k1 = *killer[move_num][1];
     for (int i = 0; i < n; i++) {
@@ -100,6 +110,47 @@ void sort_moves(int start, int end) {
         sort_buffer[j] = x;
     }
     for (int i = 0; i < n; i++) move_list[start + i] = sort_buffer[i].move;
+}
+
+}  // namespace
+
+// The insertion sort by cmp_hist_table, in the common case of at most one
+// hash move and one refutation in the list: those two go first, and the rest
+// are sorted among themselves, which is the order the full insertion sort
+// gives (no move of the rest ever passes them), with smaller items to shift.
+void sort_moves(int start, int end) {
+    const int n = end - start;
+    if (n < 2 || n > MAX_GEN) return;
+    const move_entry &k0 = *killer[move_num][0];
+    const move_entry &k1 = *killer[move_num][1];
+    int first = -1, second = -1, rest = 0;
+    for (int i = 0; i < n; i++) {
+        const move_entry &m = move_list[start + i];
+        saved_moves[i] = m;
+        const int cls = move_class(m, k0, k1);
+        if (cls == 0) {
+            if (first >= 0) return sort_moves_general(start, end);
+            first = i;
+            continue;
+        }
+        if (cls == 1) {
+            if (second >= 0) return sort_moves_general(start, end);
+            second = i;
+            continue;
+        }
+        const rest_item x = {history_table[m.from][m.to], i};
+        int j = rest;
+        while (j > 0 && history_difference(rest_buffer[j - 1].hist, x.hist) < 0) {
+            rest_buffer[j] = rest_buffer[j - 1];
+            j--;
+        }
+        rest_buffer[j] = x;
+        rest++;
+    }
+    move_entry *out = move_list + start;
+    if (first >= 0) *out++ = saved_moves[first];
+    if (second >= 0) *out++ = saved_moves[second];
+    for (int i = 0; i < rest; i++) *out++ = saved_moves[rest_buffer[i].index];
 }
 
 // Negamax alpha-beta with principal variation windows, the table, and the

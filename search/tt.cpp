@@ -17,6 +17,9 @@ std::uint64_t tt_count = 4194304;
 namespace {
 
 std::uint64_t table_size = 0;  // entries of the current allocation
+// Every entry has its stale bit: true after a reset or a marking until a
+// store or a probe hit changes an entry, so a marking right after one is skipped.
+bool all_stale = false;
 bool hook_registered = false;
 
 // Memory for the table. A large table is asked for in huge pages, which makes
@@ -66,6 +69,7 @@ void init_hash() {
     // be played or printed from a fresh one.
     const tt_entry fresh = {0, -1, 0, TT_STALE, {0, 0, do_not_move}};
     for (std::uint64_t i = 0; i < table_size; i++) table[i] = fresh;
+    all_stale = true;
     hist[0].key = hash_position();
     if (chatter) std::printf("%d entries allocated\n", static_cast<int>(table_size));
 }
@@ -76,11 +80,14 @@ void clean_up_hash() {
     table = nullptr;
     table_size = 0;
     mask = 0;
+    all_stale = false;
 }
 
 // Sets TT_STALE in every entry, so that the new search's results replace the old.
 void mark_all_stale() {
+    if (all_stale) return;
     for (std::uint64_t i = 0; i < table_size; i++) table[i].bound |= TT_STALE;
+    all_stale = true;
 }
 
 // The entry holding this key, with its stale bit cleared, or nullptr.
@@ -89,6 +96,7 @@ tt_entry *tt_probe(std::uint64_t key) {
     tt_entry *e = &table[key & mask];
     if (e->key != key) return nullptr;
     e->bound &= ~TT_STALE;
+    all_stale = false;
     return e;
 }
 
@@ -97,6 +105,7 @@ void tt_store(std::uint64_t key, int depth, int score, int kind, const move_entr
     if (!table) return;
     tt_entry *e = &table[key & mask];
     if ((e->bound & TT_STALE) || e->key != key || e->depth <= depth) {
+        all_stale = false;
         e->key = key;
         e->depth = depth;
         e->score = score;
