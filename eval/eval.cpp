@@ -29,50 +29,58 @@ int mid_game_eval() {
     int pawn_rear[10][2] = {};
     const bool queen_active = move_count <= 14;
 
-    // Pieces, through the walk of each colour.
-    for (int c = BLACK; c <= WHITE; c++) {
+    // Pieces, through the walk of each colour. The two walks are stepped
+    // together, each in its own order, so that their chains of table reads overlap.
+    const auto piece = [&](int c, int sq) {
         const int enemy_king = king_pos[1 - c];
-        for (int sq = 0; sq <= 63; sq = walk_next(sq, c)) {
-            const int p = board[sq][c];
-            mat[c] += piece_val[p];
-            pos[c] += square_val[p][flip[c][sq]];
-            switch (p) {
-            case PAWN: {
-                const int f = (sq & 7) + 1;
-                const int r = c == WHITE ? sq >> 3 : 7 - (sq >> 3);
-                pawn_count[f][c]++;
-                if (pawn_rear[f][c] == 0 || r < pawn_rear[f][c]) pawn_rear[f][c] = r;
-                break;
-            }
-            case KNIGHT:
-                pos[c] += knight_to_king[distance_index(sq, enemy_king)];
-                attack_weight[c] += 1;
-                break;
-            case BISHOP:
-                pos[c] += bishop_control[run(sq, NORTH_EAST) + run(sq, SOUTH_WEST) + run(sq, NORTH_WEST) +
-                                         run(sq, SOUTH_EAST)];
-                attack_weight[c] += 1;
-                break;
-            case ROOK:
-                pos[c] += rook_to_king[distance_index(sq, enemy_king)] +
-                          rook_control[run(sq, EAST) + run(sq, WEST) + run(sq, NORTH) + run(sq, SOUTH)];
-                attack_weight[c] += 1;
-                break;
-            case QUEEN:
-                if (queen_active) {
-                    int m = 0;
-                    for (int d = 0; d < 8; d++) m += run(sq, d);
-                    pos[c] += queen_to_king[distance_index(sq, enemy_king)] + queen_control[m];
-                    attack_weight[c] += 3;
-                } else {
-                    pos[c] -= 600;
-                }
-                break;
-            default:
-                break;
-            }
+        const int p = board[sq][c];
+        mat[c] += piece_val[p];
+        pos[c] += square_val[p][flip[c][sq]];
+        switch (p) {
+        case PAWN: {
+            const int f = (sq & 7) + 1;
+            const int r = c == WHITE ? sq >> 3 : 7 - (sq >> 3);
+            pawn_count[f][c]++;
+            if (pawn_rear[f][c] == 0 || r < pawn_rear[f][c]) pawn_rear[f][c] = r;
+            break;
         }
+        case KNIGHT:
+            pos[c] += knight_to_king[distance_index(sq, enemy_king)];
+            attack_weight[c] += 1;
+            break;
+        case BISHOP:
+            pos[c] += bishop_control[run(sq, NORTH_EAST) + run(sq, SOUTH_WEST) + run(sq, NORTH_WEST) +
+                                     run(sq, SOUTH_EAST)];
+            attack_weight[c] += 1;
+            break;
+        case ROOK:
+            pos[c] += rook_to_king[distance_index(sq, enemy_king)] +
+                      rook_control[run(sq, EAST) + run(sq, WEST) + run(sq, NORTH) + run(sq, SOUTH)];
+            attack_weight[c] += 1;
+            break;
+        case QUEEN:
+            if (queen_active) {
+                int m = 0;
+                for (int d = 0; d < 8; d++) m += run(sq, d);
+                pos[c] += queen_to_king[distance_index(sq, enemy_king)] + queen_control[m];
+                attack_weight[c] += 3;
+            } else {
+                pos[c] -= 600;
+            }
+            break;
+        default:
+            break;
+        }
+    };
+    int sb = 0, sw = 0;
+    while ((sb | sw) <= 63) {
+        piece(BLACK, sb);
+        piece(WHITE, sw);
+        sb = walk_next(sb, BLACK);
+        sw = walk_next(sw, WHITE);
     }
+    for (; sb <= 63; sb = walk_next(sb, BLACK)) piece(BLACK, sb);
+    for (; sw <= 63; sw = walk_next(sw, WHITE)) piece(WHITE, sw);
 
     // Pawn files: isolated, doubled, and rear pawns one rank behind a neighbour's.
     for (int c = BLACK; c <= WHITE; c++) {
