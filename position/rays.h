@@ -59,11 +59,13 @@ inline void drop_piece(int s, int c) {
     int n[8];
     for (int d = 0; d < 8; d++) n[d] = ray_edge[s][d] < here[d][c] ? ray_edge[s][d] : here[d][c];
 #pragma GCC unroll 8
-    for (int d = 0; d < 8; d++)
+    for (int d = 0; d < 8; d++) {
+        if (n[d] > 7) __builtin_unreachable();
         for (int k = 1, t = s + ray_step[d]; k <= n[d]; k++, t += ray_step[d]) {
             if (t < 0 || t > 63) __builtin_unreachable();
             to_piece[t][7 - d][c] = static_cast<std::int8_t>(k);
         }
+    }
 }
 
 // A piece of colour c leaves s: squares that saw it now see what s sees beyond.
@@ -76,11 +78,13 @@ inline void lift_piece(int s, int c) {
         beyond[d] = here[7 - d][c];
     }
 #pragma GCC unroll 8
-    for (int d = 0; d < 8; d++)
+    for (int d = 0; d < 8; d++) {
+        if (n[d] > 7) __builtin_unreachable();
         for (int k = 1, t = s + ray_step[d]; k <= n[d]; k++, t += ray_step[d]) {
             if (t < 0 || t > 63) __builtin_unreachable();
             to_piece[t][7 - d][c] = static_cast<std::int8_t>(k + beyond[d]);
         }
+    }
 }
 
 // The step of the piece walk of colour c from square sq: the next colour-c
