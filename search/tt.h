@@ -10,11 +10,13 @@ constexpr int TT_UPPER = 2;
 constexpr int TT_LOWER = 4;
 constexpr int TT_EXACT = 8;
 
+// Scores stay within a mate score of a million, and the bound bits within
+// four, so both share one word: a 64-bit entry fills half a cache line.
 struct tt_entry {
     std::uint64_t key;
     std::int32_t depth;
-    std::int32_t score;
-    std::int32_t bound;
+    std::int32_t score : 24;
+    std::int32_t bound : 8;
     move_entry move;
 };
 
