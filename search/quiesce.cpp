@@ -14,8 +14,13 @@
 int quiesent(int alpha, int beta) {
     nodes++;
 
-    // Table probe, whatever the stored depth.
+    // Table probe, whatever the stored depth. Outside check the static
+    // evaluation is worked out while the slot is being fetched (it reads
+    // nothing the probe changes).
     const std::uint64_t key = hist[move_num].key;
+    const bool in_check = hist[move_num].flags & FLAG_CHECK;
+    tt_prefetch(key);
+    const int static_score = in_check ? 0 : mid_game_eval();
     if (tt_entry *e = tt_probe(key)) {
         if (e->bound == TT_EXACT) return e->score;
         if (e->bound == TT_LOWER && e->score >= beta) return e->score;
@@ -23,7 +28,7 @@ int quiesent(int alpha, int beta) {
         killer[move_num][0] = &e->move;
     }
 
-    if (!(hist[move_num].flags & FLAG_CHECK)) return mid_game_eval();
+    if (!in_check) return static_score;
     if (repetition_count() > 2) return -250;
 
     // At the capacity of the record or the move stack the line ends here with

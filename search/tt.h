@@ -32,5 +32,10 @@ void clean_up_hash();
 void mark_all_stale();
 // The entry holding this key, with its stale bit cleared, or nullptr.
 tt_entry *tt_probe(std::uint64_t key);
+// Asks the processor to fetch the slot of this key, so that a probe after some
+// other work finds it in the cache.
+inline void tt_prefetch(std::uint64_t key) {
+    if (table) __builtin_prefetch(&table[key & mask]);
+}
 // Stores a result under the replacement rule.
 void tt_store(std::uint64_t key, int depth, int score, int kind, const move_entry &move);
