@@ -159,25 +159,34 @@ int search(int alpha, int depth, int beta) {
     nodes++;
     if (depth <= 0) return quiesent(alpha, beta);
 
-    // Table probe: a deep enough result answers; otherwise its move goes first.
+    // The repetition count and the moves are worked out while the table slot
+    // is fetched; neither reads what the probe changes, and a table answer
+    // drops the moves again.
     const std::uint64_t key = hist[move_num].key;
+    tt_prefetch(key);
+    const int start = list_end;
+    const bool repeated = repetition_count() > 2;
+    // At the capacity of the record or the move stack the line ends with the
+    // static evaluation, so that nothing is written past either.
+    const bool room = move_num < PLY_LIMIT && move_list_has_room();
+    if (room && !repeated) gen_moves();
+
+    // Table probe: a deep enough result answers; otherwise its move goes first.
     if (tt_entry *e = tt_probe(key)) {
         if (depth <= e->depth) {
-            if (e->bound == TT_EXACT) return e->score;
-            if (e->bound == TT_LOWER && e->score >= beta) return e->score;
-            if (e->bound == TT_UPPER && e->score <= alpha) return e->score;
+            const bool answers = e->bound == TT_EXACT || (e->bound == TT_LOWER && e->score >= beta) ||
+                                 (e->bound == TT_UPPER && e->score <= alpha);
+            if (answers) {
+                list_end = start;
+                return e->score;
+            }
         }
         killer[move_num][0] = &e->move;
     }
 
-    if (repetition_count() > 2) return -250;
+    if (repeated) return -250;
+    if (!room) return mid_game_eval();
 
-    // At the capacity of the record or the move stack the line ends here with
-    // the static evaluation, so that nothing is written past either.
-    if (move_num >= PLY_LIMIT || !move_list_has_room()) return mid_game_eval();
-
-    const int start = list_end;
-    gen_moves();
     sort_moves(start, list_end);
 
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
