@@ -153,6 +153,73 @@ void sort_moves(int start, int end) {
     for (int i = 0; i < rest; i++) *out++ = saved_moves[rest_buffer[i].index];
 }
 
+namespace {
+
+// The order of each listed move as one number, higher first: the hash move,
+// the refutation, then the history counter, earlier in the list on a tie.
+std::uint64_t order_key[MOVE_LIST_SIZE];
+
+}  // namespace
+
+// Prepares the order of move_list[start .. end - 1] for pick_move, with the
+// values sort_moves would take. When the list holds the hash move or the
+// refutation twice, or two counters 2^31 or more apart (where the wrapping
+// comparison is not an order), it sorts the list in full instead and answers
+// false. Otherwise the order sort_moves gives is the one stable order by
+// class and counter, and picking the highest key each time gives it too,
+// without sorting what a cutoff leaves unvisited.
+bool order_moves(int start, int end) {
+    const int n = end - start;
+    if (n < 2 || n > MAX_GEN) return false;
+    const move_entry &k0 = *killer[move_num][0];
+    const move_entry &k1 = *killer[move_num][1];
+    bool first = false, second = false;
+    std::int32_t low = INT32_MAX, high = INT32_MIN;
+    for (int i = 0; i < n; i++) {
+        const move_entry &m = move_list[start + i];
+        const int cls = move_class(m, k0, k1);
+        std::uint64_t key;
+        if (cls == 0) {
+            if (first) break;
+            first = true;
+            key = std::uint64_t{1} << 50;
+        } else if (cls == 1) {
+            if (second) break;
+            second = true;
+            key = std::uint64_t{1} << 49;
+        } else {
+            const std::int32_t h = history_table[m.from][m.to];
+            if (h < low) low = h;
+            if (h > high) high = h;
+            // The counter biased to unsigned order, then the place in the list reversed.
+            key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(h) ^ 0x80000000u) << 16) |
+                  static_cast<std::uint64_t>(0xFFFF - i);
+        }
+        order_key[start + i] = key;
+        if (i == n - 1 && (low > high || static_cast<std::int64_t>(high) - low <= INT32_MAX)) return true;
+    }
+    sort_moves(start, end);
+    return false;
+}
+
+// Brings the highest-keyed move of move_list[i .. end - 1] to place i.
+void pick_move(int i, int end) {
+    int best = i;
+    std::uint64_t best_key = order_key[i];
+    for (int j = i + 1; j < end; j++)
+        if (order_key[j] > best_key) {
+            best_key = order_key[j];
+            best = j;
+        }
+    if (best != i) {
+        const move_entry m = move_list[i];
+        move_list[i] = move_list[best];
+        move_list[best] = m;
+        order_key[best] = order_key[i];
+        order_key[i] = best_key;
+    }
+}
+
 // Negamax alpha-beta with principal variation windows, the table, and the
 // history and killer ordering; depth 0 hands over to quiesent.
 int search(int alpha, int depth, int beta) {
@@ -187,7 +254,7 @@ int search(int alpha, int depth, int beta) {
     if (repeated) return -250;
     if (!room) return mid_game_eval();
 
-    sort_moves(start, list_end);
+    const bool picking = order_moves(start, list_end);
 
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
     if (beta >= -999999) {
@@ -196,6 +263,7 @@ int search(int alpha, int depth, int beta) {
         int best_i = -1;
         bool searched = false;
         for (int i = start; i < list_end; i++) {
+            if (picking) pick_move(i, list_end);
             if (!move_list[i].make(&move_list[i])) continue;
             int score;
             if (!searched) {

@@ -24,3 +24,8 @@ int cmp_hist_table(const move_entry *a, const move_entry *b);
 // Orders move_list[start .. end - 1] by cmp_hist_table; deterministic and in
 // bounds for any answers of the comparator.
 void sort_moves(int start, int end);
+// Prepares move_list[start .. end - 1] for taking its moves in sort_moves'
+// order one at a time with pick_move (true), or sorts it in full (false).
+bool order_moves(int start, int end);
+// Brings the next move in that order to place i of the list.
+void pick_move(int i, int end);

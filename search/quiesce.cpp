@@ -37,12 +37,13 @@ int quiesent(int alpha, int beta) {
 
     const int start = list_end;
     gen_moves();
-    sort_moves(start, list_end);
+    const bool picking = order_moves(start, list_end);
 
     if (beta >= -999999) {
         int best = -1000000;
         bool searched = false;
         for (int i = start; i < list_end; i++) {
+            if (picking) pick_move(i, list_end);
             if (!move_list[i].make(&move_list[i])) continue;
             int score;
             if (!searched) {
