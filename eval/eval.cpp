@@ -1,5 +1,7 @@
 #include "eval/eval.h"
 
+#include <array>
+
 #include "eval/eval_tables.h"
 #include "position/board.h"
 #include "position/rays.h"
@@ -15,6 +17,15 @@ inline int run(int sq, int d) {
 }
 
 inline int distance_index(int a, int b) { return a > b ? a - b : b - a; }
+
+// square_val with each colour's flip applied: [colour][piece type][square].
+constexpr auto piece_square = [] {
+    std::array<std::array<row64, 7>, 2> t{};
+    for (int c = BLACK; c <= WHITE; c++)
+        for (int p = EMPTY; p <= KING; p++)
+            for (int sq = 0; sq < 64; sq++) t[c][p][sq] = square_val[p][flip[c][sq]];
+    return t;
+}();
 
 }  // namespace
 
@@ -35,7 +46,7 @@ int mid_game_eval() {
         const int enemy_king = king_pos[1 - c];
         const int p = board[sq][c];
         mat[c] += piece_val[p];
-        pos[c] += square_val[p][flip[c][sq]];
+        pos[c] += piece_square[c][p][sq];
         switch (p) {
         case PAWN: {
             const int f = (sq & 7) + 1;
