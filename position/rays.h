@@ -54,6 +54,7 @@ constexpr auto ray_edge = [] {
 // The entries of s itself are read first; neither operation writes them.
 // The loops never leave the board (n is at most the distance to the edge); the
 // hint tells the compiler so, which it cannot see in loops it unrolls itself.
+// The steps along one ray stay a loop: unrolled, they cost more than they save.
 inline void drop_piece(int s, int c) {
     const std::int8_t(*here)[2] = to_piece[s];
     int n[8];
@@ -61,6 +62,7 @@ inline void drop_piece(int s, int c) {
 #pragma GCC unroll 8
     for (int d = 0; d < 8; d++) {
         if (n[d] > 7) __builtin_unreachable();
+#pragma GCC unroll 1
         for (int k = 1, t = s + ray_step[d]; k <= n[d]; k++, t += ray_step[d]) {
             if (t < 0 || t > 63) __builtin_unreachable();
             to_piece[t][7 - d][c] = static_cast<std::int8_t>(k);
@@ -80,6 +82,7 @@ inline void lift_piece(int s, int c) {
 #pragma GCC unroll 8
     for (int d = 0; d < 8; d++) {
         if (n[d] > 7) __builtin_unreachable();
+#pragma GCC unroll 1
         for (int k = 1, t = s + ray_step[d]; k <= n[d]; k++, t += ray_step[d]) {
             if (t < 0 || t > 63) __builtin_unreachable();
             to_piece[t][7 - d][c] = static_cast<std::int8_t>(k + beyond[d]);
