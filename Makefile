@@ -13,6 +13,7 @@ help:
 	@echo "make run      start vexol at the console with the shipped book"
 	@echo "make test     build both and run every test (installs missing tools when root)"
 	@echo "make install  install vexol, its book and its manual page under PREFIX (now $(PREFIX))"
+	@echo "make CMAKE_FLAGS=-DVEXOL_NATIVE=ON   tune the build for this machine's processor (not portable)"
 
 build:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
