@@ -186,6 +186,9 @@ void restore_start_state() {
     input_ended = false;
     key_seed = 20261222;
     tt_count = 1024;
+    // What main does before it runs its arguments.
+    fill_dir_offset();
+    init_tables();
 }
 
 void set_stdin(const std::string &text) {
@@ -217,28 +220,20 @@ void defuse_exits(std::string &text) {
 
 void run_loop() {
     char line[200];
-    int idle_turns = 0;
     for (;;) {
         if (chatter) show_board();
         adjudicate();
         game_clock = cpu_clock();
-        const int stm = side_to_move();
-        if (comp_moves[stm]) {
+        int charge = 1;
+        if (comp_moves[side_to_move()]) {
             if (search_depth < 1 || search_depth > 2) search_depth = 2;
-            const int before = move_num;
-            if (computer_turn()) charge_turn();
-            // With no input left nothing can stop a search, so a turn that
-            // plays nothing over and over is a spinning process.
-            if (input_ended && move_num == before && comp_moves[side_to_move()]) {
-                if (++idle_turns > 3) fuzz_fail("the computer's turn spins at end of input");
-            } else {
-                idle_turns = 0;
-            }
+            charge = computer_turn();
+            if (!charge && input_ended) return;
         } else {
             if (!read_input_line(line, sizeof line)) return;
             parse_command(line, 0);
-            charge_turn();
         }
+        if (charge) charge_turn();
         check_position();
     }
 }

@@ -11,9 +11,9 @@
 // has before its first command.
 void fuzz_init();
 
-// Puts back the state the program has before its first command (empty board,
-// no tables, the start-up settings), with a fixed key seed and a small
-// transposition table so that every input runs the same way, quickly.
+// Puts back the state the program has when main runs its first argument
+// (empty board, geometry tables, start-up settings), with a fixed key seed and
+// a small transposition table so that every input runs the same way, quickly.
 void restore_start_state();
 
 // Makes text the whole of standard input, followed by end of input.
@@ -23,8 +23,8 @@ void set_stdin(const std::string &text);
 // and ends the text with a RESUME line so that a PAUSE never meets end of input.
 void defuse_exits(std::string &text);
 
-// The program's main loop until standard input ends, with every search held
-// to depth 1 or 2. Aborts if the computer's turn spins without progress.
+// The program's main loop until standard input ends (where main exits), with
+// every search held to depth 1 or 2.
 void run_loop();
 
 // Aborts unless to_piece matches a recomputation from board, no square holds
