@@ -151,6 +151,8 @@ struct engine {
     engine_process p;
     std::size_t seen = 0;  // output before this offset has been handled
     std::string name;
+    std::vector<std::string> moves;  // "move" and "resign" lines read while waiting for something else
+    std::string log;                 // what was sent, for the report of a fault
 };
 
 engine start(const std::string &name, const char *book, const std::vector<std::string> &args = {}) {
@@ -160,12 +162,30 @@ engine start(const std::string &name, const char *book, const std::vector<std::s
     return e;
 }
 
+long long started_ms = now_ms();
+
+// Sends one line, keeping a record of it.
+void tell(engine &e, const std::string &line) {
+    e.log += std::to_string(now_ms() - started_ms) + " > " + line + "\n";
+    if (e.log.size() > 4000) e.log.erase(0, e.log.size() - 3000);
+    send_line(e.p, line);
+}
+
+// The end of what was sent and what came back, for a fault report.
+std::string recent(const engine &e) {
+    const std::string &o = e.p.output;
+    return "sent (ms > line):\n" + e.log.substr(e.log.size() > 1200 ? e.log.size() - 1200 : 0) + "received:\n" +
+           o.substr(o.size() > 1200 ? o.size() - 1200 : 0);
+}
+
 // The next complete output line, waiting up to timeout_ms; false on timeout or end.
 bool next_line(engine &e, std::string &line, int timeout_ms) {
     if (!read_until(e.p, "\n", timeout_ms, e.seen)) return false;
     const std::size_t nl = e.p.output.find('\n', e.seen);
     line = e.p.output.substr(e.seen, nl - e.seen);
     e.seen = nl + 1;
+    if (line.compare(0, 5, "move ") == 0) e.moves.push_back(line.substr(5));
+    if (line == "resign") e.moves.push_back(line);
     return true;
 }
 
@@ -185,7 +205,7 @@ bool wait_for(engine &e, const std::string &prefix, std::string *rest, int timeo
 
 // Sends ping n and waits for its pong.
 bool ping(engine &e, int n, int timeout_ms = 10000) {
-    send_line(e.p, "ping " + std::to_string(n));
+    tell(e, "ping " + std::to_string(n));
     const std::string want = "pong " + std::to_string(n);
     std::string line;
     const long long end = now_ms() + timeout_ms;
@@ -195,8 +215,8 @@ bool ping(engine &e, int n, int timeout_ms = 10000) {
 }
 
 bool enter_xboard(engine &e) {
-    send_line(e.p, "xboard");
-    send_line(e.p, "protover 2");
+    tell(e, "xboard");
+    tell(e, "protover 2");
     return wait_for(e, "feature ping=1", nullptr, 10000);
 }
 
@@ -205,18 +225,19 @@ bool enter_xboard(engine &e) {
 std::string wait_move(engine &e, int timeout_ms) {
     const long long end = now_ms() + timeout_ms;
     std::string line;
-    while (now_ms() < end) {
+    while (e.moves.empty() && now_ms() < end) {
         if (!next_line(e, line, static_cast<int>(end - now_ms()))) break;
-        if (line.compare(0, 5, "move ") == 0) return line.substr(5);
-        if (line == "resign") return line;
         if (line.find("Illegal move") != std::string::npos || line.find("Error") != std::string::npos)
             fail("%s answered \"%s\"", e.name.c_str(), line.c_str());
     }
-    return "";
+    if (e.moves.empty()) return "";
+    const std::string move = e.moves.front();
+    e.moves.erase(e.moves.begin());
+    return move;
 }
 
 int quit(engine &e) {
-    send_line(e.p, "quit");
+    tell(e, "quit");
     return wait_exit(e.p, 5000);
 }
 
@@ -266,12 +287,12 @@ bool play_game(engine &a, engine &b, int depth, int game) {
     while (legal_moves().empty());
     engine *side[2] = {&b, &a};  // by colour: a plays White
     for (engine *e : side) {
-        send_line(e->p, "new");
-        send_line(e->p, "force");
-        send_line(e->p, "sd " + std::to_string(depth));
-        send_line(e->p, "level 40 5 0");
-        send_line(e->p, "post");
-        for (const std::string &m : opening) send_line(e->p, "usermove " + m);
+        tell(*e, "new");
+        tell(*e, "force");
+        tell(*e, "sd " + std::to_string(depth));
+        tell(*e, "level 40 5 0");
+        tell(*e, "post");
+        for (const std::string &m : opening) tell(*e, "usermove " + m);
         if (!ping(*e, 1000 + game)) {
             fail("game %d: %s did not answer ping after the opening", game, e->name.c_str());
             return false;
@@ -283,16 +304,16 @@ bool play_game(engine &a, engine &b, int depth, int game) {
     for (;;) {
         const int stm = side_to_move();
         engine &e = *side[stm];
-        if (!last.empty()) send_line(e.p, "usermove " + last);
+        if (!last.empty()) tell(e, "usermove " + last);
         if (!started[stm]) {
-            send_line(e.p, "time 30000");
-            send_line(e.p, "otim 30000");
-            send_line(e.p, "go");
+            tell(e, "time 30000");
+            tell(e, "otim 30000");
+            tell(e, "go");
             started[stm] = true;
         }
         const std::string move = wait_move(e, 60000);
         if (move.empty()) {
-            fail("game %d: %s stalled at ply %d", game, e.name.c_str(), plies);
+            fail("game %d: %s stalled at ply %d\n%s", game, e.name.c_str(), plies, recent(e).c_str());
             return false;
         }
         if (move == "resign") break;
@@ -306,7 +327,7 @@ bool play_game(engine &a, engine &b, int depth, int game) {
         if (legal_moves().empty() || repetition_count() > 2 || plies >= opt.plies) break;
     }
     for (engine *e : side) {
-        send_line(e->p, "result 1/2-1/2 {soak}");
+        tell(*e, "result 1/2-1/2 {soak}");
         if (!ping(*e, 2000 + game)) {
             fail("game %d: %s did not answer ping after the game", game, e->name.c_str());
             return false;
@@ -346,12 +367,12 @@ void part_news() {
     long rss_first = 0, rss_tenth = 0, rss_last = 0;
     const long long t0 = now_ms();
     for (int i = 1; i <= opt.news; i++) {
-        send_line(e.p, "new");
-        send_line(e.p, "force");
-        send_line(e.p, "e2e4");
-        send_line(e.p, "c7c5");
-        send_line(e.p, "sd 1");
-        send_line(e.p, "go");
+        tell(e, "new");
+        tell(e, "force");
+        tell(e, "e2e4");
+        tell(e, "c7c5");
+        tell(e, "sd 1");
+        tell(e, "go");
         if (wait_move(e, 10000).empty() || !ping(e, i)) {
             fail("news: no move or pong after NEW %d", i);
             return;
@@ -376,12 +397,12 @@ void part_long() {
         fail("long: no feature line");
         return;
     }
-    send_line(e.p, "new");
-    send_line(e.p, "force");
+    tell(e, "new");
+    tell(e, "force");
     const char *const shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     const int plies = HIST_SIZE + 300;
     for (int i = 0; i < plies; i++) {
-        send_line(e.p, shuffle[i % 4]);
+        tell(e, shuffle[i % 4]);
         if (i % 64 == 0) read_for(e.p, 0);
     }
     if (!ping(e, 4242, 30000)) fail("long: no pong after %d plies in force mode", plies);
@@ -389,16 +410,16 @@ void part_long() {
     if (refused != plies - MAX_GAME_PLY)
         fail("long: %d of %d moves refused, expected every move from ply %d on", refused, plies, MAX_GAME_PLY);
     // The computer thinking right at the end of the usable record.
-    send_line(e.p, "new");
-    send_line(e.p, "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1984");
-    send_line(e.p, "sd 3");
-    send_line(e.p, "go");
+    tell(e, "new");
+    tell(e, "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1984");
+    tell(e, "sd 3");
+    tell(e, "go");
     int engine_moves = 0;
     for (int i = 0; i < 6; i++) {
         const std::string move = wait_move(e, 3000);
         if (move.empty()) break;
         engine_moves++;
-        send_line(e.p, "go");
+        tell(e, "go");
     }
     if (!ping(e, 4343, 20000)) fail("long: no pong after searching at the end of the record");
     const int st = quit(e);
@@ -445,7 +466,7 @@ void part_eof() {
     long long worst = 0;
     for (const eof_case &c : cases) {
         engine e = start(c.state, "e2e4 e7e5\n", c.args);
-        for (const std::string &l : c.lines) send_line(e.p, l);
+        for (const std::string &l : c.lines) tell(e, l);
         if (!c.partial.empty() && write(e.p.in_fd, c.partial.data(), c.partial.size()) < 0)
             fail("eof: %s: write", c.state);
         if (c.wait && !read_until(e.p, c.wait, 10000)) fail("eof: %s: no \"%s\" before closing", c.state, c.wait);
@@ -475,8 +496,8 @@ void part_sigint() {
     int sent = 0, pings = 0, engine_moves = 0, games = 0;
     std::uniform_int_distribution<int> delay(0, 40);
     while (sent < opt.sigints) {
-        send_line(e.p, "new");
-        send_line(e.p, "sd 3");
+        tell(e, "new");
+        tell(e, "sd 3");
         reference_start();
         games++;
         for (int ply = 0; ply < 60 && sent < opt.sigints; ply += 2) {
@@ -485,8 +506,9 @@ void part_sigint() {
             const std::string mine = legal[rng() % legal.size()].text;
             play_reference(mine);
             if (legal_moves().empty()) break;
-            send_line(e.p, "usermove " + mine);
+            tell(e, "usermove " + mine);
             read_for(e.p, delay(rng));
+            e.log += std::to_string(now_ms() - started_ms) + " > SIGINT\n";
             signal_engine(e.p, SIGINT);
             sent++;
             if (rng() % 3 == 0) {
@@ -495,11 +517,11 @@ void part_sigint() {
                     return;
                 }
             } else {
-                send_line(e.p, followers[rng() % 4]);
+                tell(e, followers[rng() % 4]);
             }
             const std::string reply = wait_move(e, 30000);
             if (reply.empty() || reply == "resign") {
-                if (reply.empty()) fail("sigint: the engine stalled after an interrupt");
+                if (reply.empty()) fail("sigint: the engine stalled after an interrupt\n%s", recent(e).c_str());
                 break;
             }
             if (!play_reference(reply)) {
@@ -510,6 +532,7 @@ void part_sigint() {
             moves_checked++;
             // An interrupt while it waits for input.
             if (rng() % 4 == 0) {
+                e.log += std::to_string(now_ms() - started_ms) + " > SIGINT\n";
                 signal_engine(e.p, SIGINT);
                 sent++;
                 if (!ping(e, ++pings)) {
