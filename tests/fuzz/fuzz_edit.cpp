@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     parse_command("FORCE", 0);
     set_stdin(input);
     parse_command("EDIT", 0);
-    set_stdin("");
     check_position();
+    // At end of input inside EDIT the program ends: the half-edited position
+    // (kings and flags not yet derived) is never used.
+    if (input_ended) return 0;
+    set_stdin("");
     long budget = 4000;
     walk_moves(2, budget);
     check_position();

@@ -90,10 +90,29 @@ void take_copy(position_copy &p) {
     p.current = hist[move_num];
 }
 
-bool same_as(const position_copy &p) {
-    return std::memcmp(p.board, board, sizeof board) == 0 && std::memcmp(p.to_piece, to_piece, sizeof to_piece) == 0 &&
-           std::memcmp(p.king_pos, king_pos, sizeof king_pos) == 0 && p.move_num == move_num &&
-           std::memcmp(&p.current, &hist[move_num], sizeof p.current) == 0;
+// Which part of the position differs from the copy, or nullptr when none does.
+const char *difference(const position_copy &p) {
+    if (std::memcmp(p.board, board, sizeof board) != 0) return "board";
+    if (std::memcmp(p.to_piece, to_piece, sizeof to_piece) != 0) return "to_piece";
+    if (p.move_num != move_num) return "move_num";
+    if (std::memcmp(&p.current, &hist[move_num], sizeof p.current) != 0) return "the current record entry";
+    // With several kings of a colour king_pos is one of them, and taking a
+    // move of another one back may leave it on that one: no fault.
+    for (int c = 0; c < 2; c++) {
+        int kings = 0;
+        for (int sq = 0; sq < 64; sq++) kings += board[sq][c] == KING;
+        if (kings <= 1 && p.king_pos[c] != king_pos[c]) return "king_pos";
+    }
+    return nullptr;
+}
+
+// Aborts, naming what differs, unless the position equals the copy.
+void expect_same(const position_copy &p, const char *what) {
+    if (const char *d = difference(p)) {
+        static char msg[200];
+        std::snprintf(msg, sizeof msg, "%s (%s differs)", what, d);
+        fuzz_fail(msg);
+    }
 }
 
 }  // namespace
@@ -219,6 +238,7 @@ void defuse_exits(std::string &text) {
 }
 
 void run_loop() {
+    static const bool trace = std::getenv("VEXOL_FUZZ_TRACE") != nullptr;
     char line[200];
     for (;;) {
         if (chatter) show_board();
@@ -231,6 +251,7 @@ void run_loop() {
             if (!charge && input_ended) return;
         } else {
             if (!read_input_line(line, sizeof line)) return;
+            if (trace) std::fprintf(stderr, "line: %s", line);
             parse_command(line, 0);
         }
         if (charge) charge_turn();
@@ -276,9 +297,9 @@ void walk_moves(int depth, long &budget) {
             walk_moves(depth - 1, budget);
             list_end = end;
             hist[move_num].undo();
-            if (!same_as(before)) fuzz_fail("undo did not restore the position");
-        } else if (!same_as(before)) {
-            fuzz_fail("a refused make changed the position");
+            expect_same(before, "undo did not restore the position");
+        } else {
+            expect_same(before, "a refused make changed the position");
         }
     }
     list_end = start;

@@ -3,7 +3,7 @@
 # usage: run.sh BUILD_DIR SECONDS JOBS
 # New inputs go to BUILD_DIR/corpus/<target> (the seeds in tests/fuzz/corpus
 # stay untouched), logs to BUILD_DIR/logs, findings to BUILD_DIR/findings.
-build=$1
+build=$(cd "$1" && pwd)
 seconds=${2:-60}
 jobs=${3:-2}
 here=$(cd "$(dirname "$0")" && pwd)
