@@ -101,16 +101,16 @@ const char *difference(const position_copy &p) {
     for (int c = 0; c < 2; c++) {
         int kings = 0;
         for (int sq = 0; sq < 64; sq++) kings += board[sq][c] == KING;
-        if (kings <= 1 && p.king_pos[c] != king_pos[c]) return "king_pos";
+        if (kings <= 1 && p.king_pos[c] != king_pos[c]) return c == WHITE ? "White's king_pos" : "Black's king_pos";
     }
     return nullptr;
 }
 
 // Aborts, naming what differs, unless the position equals the copy.
-void expect_same(const position_copy &p, const char *what) {
+void expect_same(const position_copy &p, const char *what, const move_entry &m) {
     if (const char *d = difference(p)) {
         static char msg[200];
-        std::snprintf(msg, sizeof msg, "%s (%s differs)", what, d);
+        std::snprintf(msg, sizeof msg, "%s (%s differs) after the move %d-%d", what, d, m.from, m.to);
         fuzz_fail(msg);
     }
 }
@@ -297,9 +297,9 @@ void walk_moves(int depth, long &budget) {
             walk_moves(depth - 1, budget);
             list_end = end;
             hist[move_num].undo();
-            expect_same(before, "undo did not restore the position");
+            expect_same(before, "undo did not restore the position", m);
         } else {
-            expect_same(before, "a refused make changed the position");
+            expect_same(before, "a refused make changed the position", m);
         }
     }
     list_end = start;
