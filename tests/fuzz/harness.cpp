@@ -96,12 +96,13 @@ const char *difference(const position_copy &p) {
     if (std::memcmp(p.to_piece, to_piece, sizeof to_piece) != 0) return "to_piece";
     if (p.move_num != move_num) return "move_num";
     if (std::memcmp(&p.current, &hist[move_num], sizeof p.current) != 0) return "the current record entry";
-    // With several kings of a colour king_pos is one of them, and taking a
-    // move of another one back may leave it on that one: no fault.
+    // With several kings of a colour, or once its king has been taken (a
+    // set-up position may allow that), king_pos means little and taking a
+    // king move back may leave it elsewhere: no fault.
     for (int c = 0; c < 2; c++) {
         int kings = 0;
         for (int sq = 0; sq < 64; sq++) kings += board[sq][c] == KING;
-        if (kings <= 1 && p.king_pos[c] != king_pos[c]) return c == WHITE ? "White's king_pos" : "Black's king_pos";
+        if (kings == 1 && board[p.king_pos[c]][c] == KING && p.king_pos[c] != king_pos[c]) return c == WHITE ? "White's king_pos" : "Black's king_pos";
     }
     return nullptr;
 }
