@@ -31,7 +31,7 @@ void check_initial() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    fuzz_init();
+    fuzz_run run;
     if (!started) {
         restore_start_state();
         set_stdin("");

@@ -10,7 +10,7 @@
 #include "tests/fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    fuzz_init();
+    fuzz_run run;
     std::string text = input_text(data, size, 16384);
     std::string args, input = text;
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {

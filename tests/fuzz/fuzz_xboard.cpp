@@ -5,7 +5,7 @@
 #include "tests/fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    fuzz_init();
+    fuzz_run run;
     std::string input = input_text(data, size, 16384);
     defuse_exits(input);
 

@@ -45,6 +45,7 @@ struct start_state {
 
 start_state *saved = nullptr;
 std::string work_dir;
+int start_dir = -1;  // the folder libFuzzer works in
 
 // A few book lines, so that the computer's first turns go through the book.
 const char *const small_book =
@@ -133,8 +134,10 @@ void fuzz_init() {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
 
     char tmpl[] = "/tmp/vexol-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) fuzz_fail("no working folder");
+    if (!mkdtemp(tmpl)) fuzz_fail("no working folder");
     work_dir = tmpl;
+    start_dir = open(".", O_RDONLY | O_DIRECTORY);
+    if (start_dir < 0 || chdir(tmpl) != 0) fuzz_fail("no working folder");
     if (FILE *f = std::fopen("book.txt", "w")) {
         std::fputs(small_book, f);
         std::fclose(f);
@@ -171,6 +174,16 @@ void fuzz_init() {
     s.show_score = show_score;
     s.move_count = move_count;
     set_stdin("");
+    if (fchdir(start_dir) != 0) fuzz_fail("cannot return to the start folder");
+}
+
+fuzz_run::fuzz_run() {
+    fuzz_init();
+    if (chdir(work_dir.c_str()) != 0) fuzz_fail("no working folder");
+}
+
+fuzz_run::~fuzz_run() {
+    if (fchdir(start_dir) != 0) fuzz_fail("cannot return to the start folder");
 }
 
 void restore_start_state() {

@@ -11,6 +11,14 @@
 // has before its first command.
 void fuzz_init();
 
+// Held for the length of one input: fuzz_init, then the private working
+// folder (where the engine finds book.txt) as the current folder, and the
+// folder libFuzzer started in again afterwards.
+struct fuzz_run {
+    fuzz_run();
+    ~fuzz_run();
+};
+
 // Puts back the state the program has when main runs its first argument
 // (empty board, geometry tables, start-up settings), with a fixed key seed and
 // a small transposition table so that every input runs the same way, quickly.
