@@ -133,11 +133,12 @@ void fuzz_init() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
 
-    char tmpl[] = "/tmp/vexol-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl)) fuzz_fail("no working folder");
+    const char *tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexol-fuzz-XXXXXX";
+    if (!mkdtemp(tmpl.data())) fuzz_fail("no working folder");
     work_dir = tmpl;
     start_dir = open(".", O_RDONLY | O_DIRECTORY);
-    if (start_dir < 0 || chdir(tmpl) != 0) fuzz_fail("no working folder");
+    if (start_dir < 0 || chdir(work_dir.c_str()) != 0) fuzz_fail("no working folder");
     if (FILE *f = std::fopen("book.txt", "w")) {
         std::fputs(small_book, f);
         std::fclose(f);

@@ -7,7 +7,9 @@ build=$(cd "$1" && pwd)
 seconds=${2:-60}
 jobs=${3:-2}
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$build/logs" "$build/findings"
+mkdir -p "$build/logs" "$build/findings" "$build/tmp"
+# The targets' working folders (left behind when a run stops at a finding).
+export TMPDIR="$build/tmp"
 
 run_one() {
     name=$1
