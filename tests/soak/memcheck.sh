@@ -1,8 +1,8 @@
 #!/bin/sh
 # valgrind memcheck of the scripted xboard session (tests/soak/session.txt,
-# repeated): no invalid access, no leak, and the same memory still in use at
-# exit after 2 and after 20 repetitions (each holds NEWs, moves, SETBOARD,
-# EDIT and searches).
+# repeated): no invalid access, no leak, and the same memory in use at exit
+# after 2 and after 20 repetitions (each holds NEWs, moves, SETBOARD, EDIT and
+# searches); then massif: the heap's peak must not grow with the repetitions.
 # usage: memcheck.sh VEXOL_BINARY
 bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,6 +37,19 @@ few=$(run 2) || { echo "memcheck: FAILED (logs in $dir)"; exit 1; }
 many=$(run 20) || { echo "memcheck: FAILED (logs in $dir)"; exit 1; }
 if [ "$few" != "$many" ]; then
     echo "memcheck: FAILED: memory in use at exit grows with the number of NEWs ($few vs $many; logs in $dir)"
+    exit 1
+fi
+# The heap's peak (bytes asked for plus the allocator's overhead) of a run.
+peak() {
+    (cd "$dir" && timeout 900 valgrind --tool=massif --massif-out-file="$dir/massif.$1" "$bin" <"$dir/in.$1" >/dev/null 2>&1)
+    awk -F= '/^mem_heap_B=/ { b = $2 } /^mem_heap_extra_B=/ { if (b + $2 > max) max = b + $2 } END { print max + 0 }' \
+        "$dir/massif.$1"
+}
+peak_few=$(peak 2)
+peak_many=$(peak 20)
+echo "memcheck: heap peak $peak_few bytes with the session x2, $peak_many bytes with x20"
+if [ "$peak_many" -gt $((peak_few + 65536)) ]; then
+    echo "memcheck: FAILED: the heap's peak grows with the number of NEWs (logs in $dir)"
     exit 1
 fi
 rm -rf "$dir"
