@@ -90,3 +90,15 @@ TEST(InputLines, NulByteKeepsTheNextLine) {
     EXPECT_EQ(count_of(out, "pong 2\n"), 1);
     EXPECT_EQ(count_of(out, "pong 3\n"), 1);
 }
+
+// EDIT read while the engine thinks runs after the search stops; when input
+// ends inside it, the engine went on to search the half-edited board (its
+// castling rights still those of the old position) and announced castling
+// with a rook that was no longer there.
+TEST(InputLines, EndOfInputInsideEditWhileThinkingEnds) {
+    int status = -1;
+    const std::string out =
+        run_engine("xboard\nnew\ne2e4\nedit\n#\nKe1\nRh1\nc\nKe8\n", {}, nullptr, &status, 20000);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(count_of(out, "move "), 0) << out;
+}
