@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all build build32 run test test64 test32 clean help
+.PHONY: all build build32 run test test64 test32 install clean help
 
 all: build
 
@@ -12,6 +12,7 @@ help:
 	@echo "make build32  build the 32-bit programs into build32/"
 	@echo "make run      start vexol at the console with the shipped book"
 	@echo "make test     build both and run every test (installs missing tools when root)"
+	@echo "make install  install vexol, its book and its manual page under PREFIX (now $(PREFIX))"
 
 build:
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
@@ -34,6 +35,9 @@ test:
 	  echo "32-bit suite skipped: install Debian's g++-multilib (apt-get install g++-multilib) to run it."; \
 	  if [ -n "$$CI" ]; then echo "CI needs the 32-bit suite"; exit 1; fi; \
 	fi
+	@if ! command -v xboard >/dev/null 2>&1 && [ ! -x /usr/games/xboard ] || ! command -v xvfb-run >/dev/null 2>&1; then \
+	  echo "xboard match test skipped: install Debian's xboard and xvfb (apt-get install xboard xvfb) to run it."; \
+	fi
 	@$(MAKE) --no-print-directory sanitize
 
 test64: build
@@ -43,6 +47,11 @@ test64: build
 test32: build32
 	@echo "== 32-bit suite (build32/) =="
 	@cd build32 && ctest --output-on-failure -j $(JOBS)
+
+# vexol into $(PREFIX)/bin, book.txt into $(PREFIX)/share/vexol, vexol.6 into
+# $(PREFIX)/share/man/man6; DESTDIR stages the whole tree elsewhere.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build build32

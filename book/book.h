@@ -14,8 +14,14 @@ struct book_line {
 
 extern book_line *opening_book;
 
+// Reads book.txt from the working folder and rebuilds the list; needs the
+// initial position with move_num 0 and the key table filled, and leaves it so.
 void load_book();
+// Releases the whole list (also the exit hook).
 void free_book();
 // Plays a book move for the current position and writes its four-character
 // text into text (at least 5 bytes): 1 if it played one, else 0.
 int book_probe(char *text);
+// The probe with a given seed for the draw among the matching lines
+// (book_probe seeds with the current time in seconds).
+int book_play(char *text, std::uint32_t seed);

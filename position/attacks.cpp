@@ -1,6 +1,101 @@
 #include "position/attacks.h"
-// STUB: to be written.
-int threatened(int, int) { return 0; }
-int put_in_check(int, int, int) { return 0; }
-int into_check(int, int, int) { return 0; }
-int out_of_check(int, int, int) { return 0; }
+
+#include "position/board.h"
+#include "position/rays.h"
+
+namespace {
+
+// Is piece type p a slider that moves along ray direction d?
+inline bool slider_on(int p, int d) { return p == QUEEN || p == (((ROOK_LINES >> d) & 1) ? ROOK : BISHOP); }
+
+// Diagonals from which an enemy pawn attacks a square of colour c, as a bit set
+// over directions: Black pawns capture downwards onto White's squares.
+constexpr int pawn_attack_dirs[2] = {(1 << SOUTH_EAST) | (1 << SOUTH_WEST), (1 << NORTH_EAST) | (1 << NORTH_WEST)};
+
+constexpr int rook_dirs[4] = {NORTH, SOUTH, EAST, WEST};
+constexpr int bishop_dirs[4] = {SOUTH_EAST, SOUTH_WEST, NORTH_EAST, NORTH_WEST};
+
+}  // namespace
+
+// Is sq attacked by colour 1 - c? Lines first, then the knight jumps.
+int threatened(int sq, int c) {
+    const int o = 1 - c;
+    const std::int8_t(*tp)[2] = to_piece[sq];
+    for (int d : rook_dirs) {
+        const int n = tp[d][o];
+        if (n < tp[d][c]) {
+            const int p = board[sq + dir_offset[d][n]][o];
+            if (p == ROOK || p == QUEEN || (p == KING && n == 1)) return 1;
+        }
+    }
+    for (int d : bishop_dirs) {
+        const int n = tp[d][o];
+        if (n < tp[d][c]) {
+            const int p = board[sq + dir_offset[d][n]][o];
+            if (p == BISHOP || p == QUEEN) return 1;
+            if (n == 1 && (p == KING || (p == PAWN && ((pawn_attack_dirs[c] >> d) & 1)))) return 1;
+        }
+    }
+    for (int d = 8; d < 16; d++)
+        if (to_edge[sq][d] && board[sq + dir_offset[d][1]][o] == KNIGHT) return 1;
+    return 0;
+}
+
+// Does lifting colour c's piece off `from` open a line from c's king onto an enemy slider?
+int into_check(int from, int c, int to) {
+    const int king = king_pos[c], o = 1 - c;
+    const int g = inverse_dir[king][from];
+    if (g < 0 || g > 7) return 0;
+    if (inverse_dir[king][to] == g) return 0;
+    if (to_piece[from][g][o] >= to_piece[from][g][c]) return 0;
+    // Nothing of colour c between `from` and the king; the bound test keeps a
+    // set-up position without a king from stepping off the board.
+    const int back = 7 - g;
+    const int nb = to_piece[from][back][c];
+    if (nb > to_edge[from][back] || from + dir_offset[back][nb] != king) return 0;
+    const int n = to_piece[king][g][o];
+    return slider_on(board[king + dir_offset[g][n]][o], g) ? 1 : 0;
+}
+
+// After colour 1 - k moved from -> to: does the moved piece, or a line opened
+// through `from`, attack k's king?
+int put_in_check(int from, int k, int to) {
+    const int king = king_pos[k], a = 1 - k;
+    const int e = inverse_dir[king][to];
+    if (e >= 0) {
+        const int p = board[to][a];
+        if (p == PAWN) {
+            if (a == WHITE) {
+                if ((to_edge[to][NORTH_EAST] && king == to + 9) || (to_edge[to][NORTH_WEST] && king == to + 7)) return 1;
+            } else {
+                if ((to_edge[to][SOUTH_EAST] && king == to - 7) || (to_edge[to][SOUTH_WEST] && king == to - 9)) return 1;
+            }
+        } else if (p == KNIGHT) {
+            if (e >= 8) return 1;
+        } else if (e <= 7) {
+            const int n = to_piece[king][e][a];
+            if (n < to_piece[king][e][k] && slider_on(board[king + dir_offset[e][n]][a], e)) return 1;
+        }
+    }
+    return into_check(from, k, to);
+}
+
+// c is in check and plays from -> to (no king move): is every checker captured
+// or blocked on its line, with no new line opened?
+int out_of_check(int from, int to, int c) {
+    const int king = king_pos[c], o = 1 - c;
+    const int e = inverse_dir[king][to];
+    if (e < 0) return 0;
+    const int dist = to > king ? to - king : king - to;
+    for (int d = 0; d < 8; d++) {
+        const int n = to_piece[king][d][o];
+        if (n >= to_piece[king][d][c]) continue;
+        const int p = board[king + dir_offset[d][n]][o];
+        if (!slider_on(p, d) && !(n == 1 && p == PAWN && ((pawn_attack_dirs[c] >> d) & 1))) continue;
+        const int reach = dir_offset[d][n] < 0 ? -dir_offset[d][n] : dir_offset[d][n];
+        if (e != d || dist > reach) return 0;
+    }
+    for (int d = 8; d < 16; d++)
+        if (to_edge[king][d] && board[king + dir_offset[d][1]][o] == KNIGHT && to != king + dir_offset[d][1]) return 0;
+    return into_check(from, c, to) ? 0 : 1;
+}

@@ -12,20 +12,42 @@ int move_num = 0;
 move_entry move_list[MOVE_LIST_SIZE] = {{0, 0, do_not_move}};
 int list_end = 2;
 
+// Nothing to take back.
 void do_nothing() {}
 
+namespace {
+
+// Puts a piece of colour c on the empty square sq.
+inline void put_piece(int sq, int c, int type) {
+    board[sq][c] = type;
+    drop_piece(sq, c);
+}
+
+}  // namespace
+
+// Empties the board and puts up the pieces of the initial position.
 void init_board() {
     for (auto &sq : board) sq[BLACK] = sq[WHITE] = EMPTY;
     for (int f = 0; f < 8; f++) {
-        board[f][WHITE] = starting_order[f];
-        drop_piece(f, WHITE);
-        board[8 + f][WHITE] = PAWN;
-        drop_piece(8 + f, WHITE);
-        board[48 + f][BLACK] = PAWN;
-        drop_piece(48 + f, BLACK);
-        board[56 + f][BLACK] = starting_order[f];
-        drop_piece(56 + f, BLACK);
+        put_piece(f, WHITE, starting_order[f]);
+        put_piece(8 + f, WHITE, PAWN);
+        put_piece(48 + f, BLACK, PAWN);
+        put_piece(56 + f, BLACK, starting_order[f]);
     }
     king_pos[WHITE] = 4;
     king_pos[BLACK] = 60;
+}
+
+// NEW's position steps: geometry, initial position, empty record and move stack.
+void reset_game() {
+    fill_dir_offset();
+    init_tables();
+    init_board();
+    move_num = 0;
+    hist[0].flags = 31;
+    hist[0].to = 0;
+    hist[0].from = 0;
+    hist[0].undo = do_nothing;
+    move_list[0] = {0, 0, do_not_move};
+    list_end = 2;
 }

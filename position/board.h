@@ -33,8 +33,10 @@ constexpr int FLAG_JUMP = 0x40;   // produced by a two-square pawn advance
 // reached PLY_LIMIT: the searches stop deepening there.
 constexpr int HIST_SIZE = 4096;
 constexpr int PLY_LIMIT = HIST_SIZE - 2;
-// Game moves (typed, protocol, book) are refused from this ply on, so that a
-// search from the last game position still has room for its look-ahead.
+// The make functions themselves check nothing (they are the innermost step of
+// every search). Game moves (typed, protocol, book: do_move) are refused from
+// this ply on, and SETBOARD refuses a move number that lands on it or beyond,
+// so that a search from the last game position still has room for its look-ahead.
 constexpr int MAX_GAME_PLY = HIST_SIZE - 128;
 // move_list is larger than any nest of generations a real search makes.
 // MAX_GEN bounds what one gen_moves can append for any board (64 pieces, at
@@ -81,6 +83,10 @@ void init_board();
 
 // The undo of entry 0: taking back the first position of the record does nothing.
 void do_nothing();
+
+// NEW's steps for the position: geometry, initial position, an empty record
+// (entry 0 with flags 31 and do_nothing) and an empty move stack. Keys are not touched.
+void reset_game();
 
 // The colour to move in the current position.
 inline int side_to_move() { return hist[move_num].flags & FLAG_WHITE; }

@@ -1,10 +1,96 @@
 #include "position/keys.h"
-// STUB: to be written.
+
+#include <ctime>
+
+#include "position/board.h"
+#include "position/rays.h"
+
 std::uint64_t hash_lookup[2][7][64];
 std::int64_t key_seed = -1;
-void seed_random(std::uint32_t) {}
-std::uint32_t next_random() { return 0; }
-std::uint64_t random_key() { return 0; }
-void fill_hash_lookup() {}
-std::uint64_t hash_position() { return 0; }
-int repetition_count() { return 0; }
+
+namespace {
+
+std::uint64_t random_state = 0;
+
+// The piece walk restricted to every other rank: a step that lands on the
+// a-file square of the next rank goes on to the rank after it.
+inline int walk_alternate(int sq, int c) {
+    const int next = walk_next(sq, c);
+    return (next & 7) ? next : next + 8;
+}
+
+}  // namespace
+
+// Restarts the generator from seed.
+void seed_random(std::uint32_t seed) { random_state = seed; }
+
+// One draw in 0 .. 2^31 - 1: a 64-bit mixing step, all in unsigned arithmetic
+// so that the 32-bit and 64-bit builds draw the same sequence.
+std::uint32_t next_random() {
+    random_state += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t z = random_state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return static_cast<std::uint32_t>(z >> 33);
+}
+
+// Five draws, shifted by 0..4 places and combined: a value of bits 0..34.
+std::uint64_t random_key() {
+    std::uint64_t key = 0;
+    for (int i = 0; i < 5; i++) key ^= static_cast<std::uint64_t>(next_random()) << i;
+    return key;
+}
+
+// Seeds the generator and fills hash_lookup colour by colour, piece by piece, square by square.
+void fill_hash_lookup() {
+    const std::uint32_t seed = key_seed >= 0 ? static_cast<std::uint32_t>(key_seed)
+                                             : static_cast<std::uint32_t>(std::time(nullptr));
+    seed_random(seed);
+    for (auto &colour : hash_lookup)
+        for (auto &piece : colour)
+            for (auto &cell : piece) cell = random_key();
+}
+
+// The key of hist[move_num]: the piece walk of both colours, the state term,
+// complemented when Black is to move.
+std::uint64_t hash_position() {
+    // Each colour's walk is dealt out over two chains, one for the odd and
+    // one for the even ranks (a chain that lands on the a-file square of the
+    // other's rank hops on to the next one). The four chains are independent,
+    // and stepping them together lets the processor overlap their table reads.
+    std::uint64_t k0 = 0, k1 = 0, k2 = 0, k3 = 0;
+    int b0 = 0, b1 = 8, w0 = 0, w1 = 8;
+    while ((b0 | b1 | w0 | w1) <= 63) {
+        k0 ^= hash_lookup[BLACK][board[b0][BLACK]][b0];
+        k1 ^= hash_lookup[BLACK][board[b1][BLACK]][b1];
+        k2 ^= hash_lookup[WHITE][board[w0][WHITE]][w0];
+        k3 ^= hash_lookup[WHITE][board[w1][WHITE]][w1];
+        b0 = walk_alternate(b0, BLACK);
+        b1 = walk_alternate(b1, BLACK);
+        w0 = walk_alternate(w0, WHITE);
+        w1 = walk_alternate(w1, WHITE);
+    }
+    for (; b0 <= 63; b0 = walk_alternate(b0, BLACK)) k0 ^= hash_lookup[BLACK][board[b0][BLACK]][b0];
+    for (; b1 <= 63; b1 = walk_alternate(b1, BLACK)) k1 ^= hash_lookup[BLACK][board[b1][BLACK]][b1];
+    for (; w0 <= 63; w0 = walk_alternate(w0, WHITE)) k2 ^= hash_lookup[WHITE][board[w0][WHITE]][w0];
+    for (; w1 <= 63; w1 = walk_alternate(w1, WHITE)) k3 ^= hash_lookup[WHITE][board[w1][WHITE]][w1];
+    std::uint64_t key = k0 ^ k1 ^ k2 ^ k3;
+    const hist_entry &e = hist[move_num];
+    key ^= hash_lookup[e.flags & FLAG_WHITE][e.captured][e.flags & 0x3F];
+    if (!(e.flags & FLAG_WHITE)) key = ~key;
+    return key;
+}
+
+// Counts the earlier entries with the current key, back to the last capture or change of rights.
+int repetition_count() {
+    const hist_entry &cur = hist[move_num];
+    if (move_num == 0 || cur.captured != EMPTY) return 0;
+    int count = 0;
+    for (int j = move_num;; j--) {
+        if (hist[j].key == cur.key) count++;
+        if (j == 1 || hist[j - 1].captured != EMPTY || ((hist[j - 1].flags ^ cur.flags) & ~(FLAG_WHITE | FLAG_CHECK)))
+            break;
+    }
+    return count;
+}

@@ -1,16 +1,185 @@
 #include "position/makemove.h"
-// STUB: to be written.
-int normal_move(const move_entry *) { return 0; }
-int rook_move(const move_entry *) { return 0; }
-int king_move(const move_entry *) { return 0; }
-int pawn_jump(const move_entry *) { return 0; }
-int wh_en_passant(const move_entry *) { return 0; }
-int bl_en_passant(const move_entry *) { return 0; }
-int wk_castle(const move_entry *) { return 0; }
-int wq_castle(const move_entry *) { return 0; }
-int bk_castle(const move_entry *) { return 0; }
-int bq_castle(const move_entry *) { return 0; }
-int pawn_to_queen(const move_entry *) { return 0; }
-int pawn_to_rook(const move_entry *) { return 0; }
-int pawn_to_bishop(const move_entry *) { return 0; }
-int pawn_to_knight(const move_entry *) { return 0; }
+
+#include "position/attacks.h"
+#include "position/keys.h"
+#include "position/rays.h"
+#include "position/unmake.h"
+
+namespace {
+
+// The castling right a rook on this corner stands for (0 elsewhere).
+constexpr auto corner_right = [] {
+    std::array<int, 64> t{};
+    t[0] = FLAG_WQ;
+    t[7] = FLAG_WK;
+    t[56] = FLAG_BQ;
+    t[63] = FLAG_BK;
+    return t;
+}();
+
+// Moves colour c's piece from -> to in to_piece and board.
+inline void shift(int from, int to, int c) {
+    lift_piece(from, c);
+    drop_piece(to, c);
+    board[to][c] = board[from][c];
+    board[from][c] = EMPTY;
+}
+
+// The flags of the next entry before this move's own changes.
+inline int next_flags(int flags) { return (flags & ~(FLAG_CHECK | FLAG_JUMP)) ^ FLAG_WHITE; }
+
+// Takes colour c's piece off `to`; returns its type (EMPTY when there was none).
+inline int take(int to, int c) {
+    const int captured = board[to][c];
+    if (captured != EMPTY) {
+        lift_piece(to, c);
+        board[to][c] = EMPTY;
+    }
+    return captured;
+}
+
+// Writes the new entry's fields and its key; move_num already points at it.
+inline void record(hist_entry &e, int from, int to, int captured, int flags, undo_fn undo) {
+    e.from = from;
+    e.to = to;
+    e.captured = captured;
+    e.flags = flags;
+    e.undo = undo;
+    e.key = hash_position();
+}
+
+// Is the move from -> to of the side to move legal as far as pins and checks go?
+inline bool line_safe(const hist_entry &cur, int from, int to, int mover) {
+    return (cur.flags & FLAG_CHECK) ? out_of_check(from, to, mover) != 0 : into_check(from, mover, to) == 0;
+}
+
+// The model move: test, move, capture, check flag, key. from_rights lists the
+// rights a piece leaving `from` removes (a rook leaving its corner).
+inline int plain_move(const move_entry *m, int from_rights) {
+    const int from = m->from, to = m->to;
+    const hist_entry &cur = hist[move_num];
+    const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
+    if (!line_safe(cur, from, to, mover)) return 0;
+    shift(from, to, mover);
+    int flags = next_flags(cur.flags) & ~from_rights;
+    const int captured = take(to, opp);
+    if (captured == ROOK) flags &= ~corner_right[to];
+    if (put_in_check(from, opp, to)) flags |= FLAG_CHECK;
+    record(hist[++move_num], from, to, captured, flags, undo_normal_move);
+    return 1;
+}
+
+// A promotion: the pawn becomes the new piece on `from`, then moves as a plain move.
+inline int promote(const move_entry *m, int piece) {
+    const int mover = side_to_move();
+    board[m->from][mover] = piece;
+    if (!plain_move(m, 0)) {
+        board[m->from][mover] = PAWN;
+        return 0;
+    }
+    hist[move_num].undo = undo_promote;
+    return 1;
+}
+
+// An en-passant capture; the taken pawn stands `behind` the destination.
+inline int en_passant(const move_entry *m, int behind, undo_fn undo) {
+    const int from = m->from, to = m->to, victim = to + behind;
+    const hist_entry &cur = hist[move_num];
+    const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
+    shift(from, to, mover);
+    lift_piece(victim, opp);
+    board[victim][opp] = EMPTY;
+    if (threatened(king_pos[mover], mover)) {
+        board[victim][opp] = PAWN;
+        drop_piece(victim, opp);
+        shift(to, from, mover);
+        return 0;
+    }
+    int flags = next_flags(cur.flags);
+    if (threatened(king_pos[opp], opp)) flags |= FLAG_CHECK;
+    record(hist[++move_num], from, to, PAWN, flags, undo);
+    return 1;
+}
+
+// A castling of colour c: the king home -> king_to, crossing `pass`; the rook rook_from -> rook_to.
+inline int castle(int c, int king_to, int pass, int rook_from, int rook_to, int rights, undo_fn undo) {
+    if (threatened(pass, c) || threatened(king_to, c)) return 0;
+    const int home = c == WHITE ? 4 : 60;
+    const hist_entry &cur = hist[move_num];
+    shift(home, king_to, c);
+    king_pos[c] = king_to;
+    shift(rook_from, rook_to, c);
+    int flags = next_flags(cur.flags) & ~rights;
+    if (put_in_check(rook_from, 1 - c, rook_to)) flags |= FLAG_CHECK;
+    record(hist[++move_num], home, king_to, EMPTY, flags, undo);
+    return 1;
+}
+
+}  // namespace
+
+// Knight, bishop and queen moves; pawn single steps and captures.
+int normal_move(const move_entry *m) { return plain_move(m, 0); }
+
+// A rook move; a rook leaving a corner gives up that corner's right.
+int rook_move(const move_entry *m) { return plain_move(m, corner_right[m->from]); }
+
+// A king step: refused onto an attacked square (asked with the king lifted, so
+// that it does not shield the squares behind it); gives up both rights.
+int king_move(const move_entry *m) {
+    const int from = m->from, to = m->to;
+    const hist_entry &cur = hist[move_num];
+    const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
+    lift_piece(from, mover);
+    if (threatened(to, mover)) {
+        drop_piece(from, mover);
+        return 0;
+    }
+    drop_piece(to, mover);
+    board[to][mover] = board[from][mover];
+    board[from][mover] = EMPTY;
+    king_pos[mover] = to;
+    int flags = next_flags(cur.flags) & ~(mover == WHITE ? FLAG_WK | FLAG_WQ : FLAG_BK | FLAG_BQ);
+    const int captured = take(to, opp);
+    if (captured == ROOK) flags &= ~corner_right[to];
+    if (into_check(from, opp, to)) flags |= FLAG_CHECK;
+    record(hist[++move_num], from, to, captured, flags, undo_king_move);
+    return 1;
+}
+
+// A two-square pawn advance, remembered for an en-passant reply.
+int pawn_jump(const move_entry *m) {
+    const int from = m->from, to = m->to;
+    const hist_entry &cur = hist[move_num];
+    const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
+    if (!line_safe(cur, from, to, mover)) return 0;
+    shift(from, to, mover);
+    int flags = next_flags(cur.flags) | FLAG_JUMP;
+    if (put_in_check(from, opp, to)) flags |= FLAG_CHECK;
+    hist_entry &e = hist[++move_num];
+    e.jump_to = to;
+    record(e, from, to, EMPTY, flags, undo_normal_move);
+    return 1;
+}
+
+// En passant by White: the taken pawn stands below the destination.
+int wh_en_passant(const move_entry *m) { return en_passant(m, -8, undo_wh_en_passant); }
+// En passant by Black: the taken pawn stands above the destination.
+int bl_en_passant(const move_entry *m) { return en_passant(m, 8, undo_bl_en_passant); }
+
+// White O-O: king e1-g1 across f1, rook h1-f1.
+int wk_castle(const move_entry *) { return castle(WHITE, 6, 5, 7, 5, FLAG_WK | FLAG_WQ, undo_wk_castle); }
+// White O-O-O: king e1-c1 across d1, rook a1-d1.
+int wq_castle(const move_entry *) { return castle(WHITE, 2, 3, 0, 3, FLAG_WK | FLAG_WQ, undo_wq_castle); }
+// Black O-O: king e8-g8 across f8, rook h8-f8.
+int bk_castle(const move_entry *) { return castle(BLACK, 62, 61, 63, 61, FLAG_BK | FLAG_BQ, undo_bk_castle); }
+// Black O-O-O: king e8-c8 across d8, rook a8-d8.
+int bq_castle(const move_entry *) { return castle(BLACK, 58, 59, 56, 59, FLAG_BK | FLAG_BQ, undo_bq_castle); }
+
+// Promotion to a queen.
+int pawn_to_queen(const move_entry *m) { return promote(m, QUEEN); }
+// Promotion to a rook.
+int pawn_to_rook(const move_entry *m) { return promote(m, ROOK); }
+// Promotion to a bishop.
+int pawn_to_bishop(const move_entry *m) { return promote(m, BISHOP); }
+// Promotion to a knight.
+int pawn_to_knight(const move_entry *m) { return promote(m, KNIGHT); }

@@ -1,12 +1,139 @@
 #include "position/movegen.h"
-// STUB: to be written.
+
+#include "position/makemove.h"
+#include "position/rays.h"
+
+namespace {
+
+// Appends {from, to, make} at the cursor.
+inline void add(move_entry *&p, int from, int to, make_fn make) {
+    p->from = from;
+    p->to = to;
+    p->make = make;
+    ++p;
+}
+
+// The four promotion entries, queen first.
+inline void add_promotions(move_entry *&p, int from, int to) {
+    add(p, from, to, pawn_to_queen);
+    add(p, from, to, pawn_to_rook);
+    add(p, from, to, pawn_to_bishop);
+    add(p, from, to, pawn_to_knight);
+}
+
+// A slider's moves along the given directions: the empty squares, then an enemy piece if one ends the line.
+inline void gen_slides(int sq, const int *dirs, int count, make_fn make) {
+    const int c = side_to_move(), o = 1 - c;
+    const std::int8_t(*tp)[2] = to_piece[sq];
+    move_entry *p = move_list + list_end;
+    for (int i = 0; i < count; i++) {
+        const int d = dirs[i];
+        int n = to_edge[sq][d];
+        if (tp[d][o] < n) n = tp[d][o];
+        if (tp[d][c] - 1 < n) n = tp[d][c] - 1;
+        const int step = dir_offset[d][1];
+        for (int t = sq + step; n > 0; n--, t += step) add(p, sq, t, make);
+    }
+    list_end = static_cast<int>(p - move_list);
+}
+
+constexpr int queen_dirs[8] = {EAST, NORTH_EAST, NORTH, NORTH_WEST, SOUTH_EAST, SOUTH, SOUTH_WEST, WEST};
+constexpr int rook_dirs[4] = {NORTH, SOUTH, EAST, WEST};
+constexpr int bishop_dirs[4] = {NORTH_EAST, SOUTH_WEST, SOUTH_EAST, NORTH_WEST};
+
+// A pawn's moves. fwd is +8 or -8; the pawn promotes from promo_rank, jumps from
+// jump_rank, and on last_rank (only a set-up position puts it there) it has none.
+template <int c>
+inline void gen_pawn(int sq) {
+    constexpr int o = 1 - c;
+    constexpr int fwd = c == WHITE ? 8 : -8;
+    constexpr int promo_rank = c == WHITE ? 6 : 1, jump_rank = c == WHITE ? 1 : 6, last_rank = c == WHITE ? 7 : 0;
+    // Captures towards the higher file, then the lower one.
+    constexpr int hi_dir = c == WHITE ? NORTH_EAST : SOUTH_EAST, lo_dir = c == WHITE ? NORTH_WEST : SOUTH_WEST;
+    constexpr int hi = fwd + 1, lo = fwd - 1;
+    const int r = sq >> 3;
+    if (r == last_rank) return;
+    move_entry *p = move_list + list_end;
+    const int ahead = sq + fwd;
+    const bool ahead_free = board[ahead][BLACK] == EMPTY && board[ahead][WHITE] == EMPTY;
+    if (r == promo_rank) {
+        if (ahead_free) add_promotions(p, sq, ahead);
+        if (to_edge[sq][hi_dir] && board[sq + hi][o] != EMPTY) add_promotions(p, sq, sq + hi);
+        if (to_edge[sq][lo_dir] && board[sq + lo][o] != EMPTY) add_promotions(p, sq, sq + lo);
+    } else {
+        if (ahead_free) {
+            add(p, sq, ahead, normal_move);
+            const int jump = ahead + fwd;
+            if (r == jump_rank && board[jump][BLACK] == EMPTY && board[jump][WHITE] == EMPTY) add(p, sq, jump, pawn_jump);
+        }
+        if (to_edge[sq][hi_dir] && board[sq + hi][o] != EMPTY) add(p, sq, sq + hi, normal_move);
+        if (to_edge[sq][lo_dir] && board[sq + lo][o] != EMPTY) add(p, sq, sq + lo, normal_move);
+        const hist_entry &cur = hist[move_num];
+        if (cur.flags & FLAG_JUMP) {
+            const int j = cur.jump_to;
+            if (inverse_dir[sq][j] >= 0 && (sq - j == 1 || j - sq == 1))
+                add(p, sq, j + fwd, c == WHITE ? wh_en_passant : bl_en_passant);
+        }
+    }
+    list_end = static_cast<int>(p - move_list);
+}
+
+// A king's steps, then castling. The entries name e1/e8 as origin; the king
+// must stand there (a set-up position may hold a second king elsewhere).
+template <int c>
+inline void gen_king(int sq) {
+    move_entry *p = move_list + list_end;
+    for (int d = 0; d < 8; d++) {
+        const int t = sq + dir_offset[d][1];
+        if (to_edge[sq][d] && board[t][c] == EMPTY) add(p, sq, t, king_move);
+    }
+    const int flags = hist[move_num].flags;
+    constexpr int home = c == WHITE ? 4 : 60;
+    constexpr int k_right = c == WHITE ? FLAG_WK : FLAG_BK, q_right = c == WHITE ? FLAG_WQ : FLAG_BQ;
+    if (sq == home && (flags & (k_right | q_right)) && !(flags & FLAG_CHECK)) {
+        const std::int8_t(*tp)[2] = to_piece[home];
+        if ((flags & k_right) && tp[EAST][c] > 2 && tp[EAST][1 - c] > 3)
+            add(p, home, home + 2, c == WHITE ? wk_castle : bk_castle);
+        if ((flags & q_right) && tp[WEST][c] > 3 && tp[WEST][1 - c] > 4)
+            add(p, home, home - 2, c == WHITE ? wq_castle : bq_castle);
+    }
+    list_end = static_cast<int>(p - move_list);
+}
+
+}  // namespace
+
+// The generator of the walk's squares that hold no piece of the side to move.
 void empty(int) {}
-void gen_wh_pawn(int) {}
-void gen_bl_pawn(int) {}
-void gen_knight(int) {}
-void gen_bishop(int) {}
-void gen_rook(int) {}
-void gen_queen(int) {}
-void gen_wh_king(int) {}
-void gen_bl_king(int) {}
-void gen_moves() {}
+
+// A White pawn's moves.
+void gen_wh_pawn(int sq) { gen_pawn<WHITE>(sq); }
+// A Black pawn's moves.
+void gen_bl_pawn(int sq) { gen_pawn<BLACK>(sq); }
+
+// A knight's jumps onto squares without a piece of its own colour.
+void gen_knight(int sq) {
+    const int c = side_to_move();
+    move_entry *p = move_list + list_end;
+    for (int d = 8; d < 16; d++) {
+        const int t = sq + dir_offset[d][1];
+        if (to_edge[sq][d] && board[t][c] == EMPTY) add(p, sq, t, normal_move);
+    }
+    list_end = static_cast<int>(p - move_list);
+}
+
+// A bishop's moves: north-east, south-west, south-east, north-west.
+void gen_bishop(int sq) { gen_slides(sq, bishop_dirs, 4, normal_move); }
+// A rook's moves: north, south, east, west.
+void gen_rook(int sq) { gen_slides(sq, rook_dirs, 4, rook_move); }
+// A queen's moves along all eight rays, east first.
+void gen_queen(int sq) { gen_slides(sq, queen_dirs, 8, normal_move); }
+// The White king's moves.
+void gen_wh_king(int sq) { gen_king<WHITE>(sq); }
+// The Black king's moves.
+void gen_bl_king(int sq) { gen_king<BLACK>(sq); }
+
+// Runs the generator of every square on the piece walk of the side to move.
+void gen_moves() {
+    const int c = side_to_move();
+    for (int sq = 0; sq <= 63; sq = walk_next(sq, c)) gen_table[board[sq][c] * 2 + c](sq);
+}

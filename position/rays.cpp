@@ -5,11 +5,13 @@ std::int8_t to_edge[64][16];
 std::int8_t inverse_dir[64][64];
 std::int8_t to_piece[64][8][2];
 
+// dir_offset[d][s]: the square difference of s steps along direction d.
 void fill_dir_offset() {
     for (int d = 0; d < 16; d++)
         for (int s = 0; s < 8; s++) dir_offset[d][s] = s * (dir[d][0] + 8 * dir[d][1]);
 }
 
+// to_edge by counting steps, to_piece for an empty board, inverse_dir from the rays and jumps.
 void init_tables() {
     for (int d = 0; d < 16; d++)
         for (int y = 0; y < 8; y++)

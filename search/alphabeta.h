@@ -15,6 +15,9 @@ extern std::int64_t history_score[64];
 void reset_killers();
 // Fills history_score with 2^i (NEW).
 void fill_history_score();
+// Adds history_score[depth] to the move's history counter (wrapping; nothing
+// from depth 32 on).
+void add_history(const move_entry &m, int depth);
 
 int search(int alpha, int depth, int beta);
 int cmp_hist_table(const move_entry *a, const move_entry *b);

@@ -1,3 +1,68 @@
 #include "search/quiesce.h"
-// STUB: to be written.
-int quiesent(int, int) { return 0; }
+
+#include "eval/eval.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/movegen.h"
+#include "position/unmake.h"
+#include "search/alphabeta.h"
+#include "search/root.h"
+#include "search/tt.h"
+
+// The horizon: the static evaluation outside check; in check, every evasion
+// is searched further, so that a mate at the horizon is scored as one.
+int quiesent(int alpha, int beta) {
+    nodes++;
+
+    // Table probe, whatever the stored depth.
+    const std::uint64_t key = hist[move_num].key;
+    if (tt_entry *e = tt_probe(key)) {
+        if (e->bound == TT_EXACT) return e->score;
+        if (e->bound == TT_LOWER && e->score >= beta) return e->score;
+        if (e->bound == TT_UPPER && e->score <= alpha) return e->score;
+        killer[move_num][0] = &e->move;
+    }
+
+    if (!(hist[move_num].flags & FLAG_CHECK)) return mid_game_eval();
+    if (repetition_count() > 2) return -250;
+
+    // At the capacity of the record or the move stack the line ends here with
+    // the static evaluation, so that nothing is written past either.
+    if (move_num >= PLY_LIMIT || !move_list_has_room()) return mid_game_eval();
+
+    const int start = list_end;
+    gen_moves();
+    sort_moves(start, list_end);
+
+    if (beta >= -999999) {
+        int best = -1000000;
+        bool searched = false;
+        for (int i = start; i < list_end; i++) {
+            if (!move_list[i].make(&move_list[i])) continue;
+            int score;
+            if (!searched) {
+                score = -quiesent(-beta, -alpha);
+                searched = true;
+            } else {
+                score = -quiesent(-alpha - 1, -alpha);
+                if (score > alpha && score < beta) score = -quiesent(-beta, -alpha);
+            }
+            if (score > best) {
+                best = score;
+                if (score > alpha) alpha = score;
+            }
+            undo_move();
+            if (best >= beta) break;
+        }
+        if (searched) {
+            list_end = start;
+            return best;
+        }
+    }
+    list_end = start;
+
+    // In check with no move searched: mated (or the beta guard).
+    const int result = move_num - 1000000;
+    tt_store(key, 0, result, TT_EXACT, move_list[0]);
+    return result;
+}

@@ -1,9 +1,213 @@
 #include "search/root.h"
-// STUB: to be written.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "position/notation.h"
+#include "position/unmake.h"
+#include "search/alphabeta.h"
+#include "search/pv.h"
+#include "search/timectl.h"
+#include "search/tt.h"
+#include "shell/console.h"
+#include "shell/state.h"
+
 int best_score = 0;
 int resigncounter = 0;
 int have_resigned = 0;
 int show_score = 1;
 int move_count = 0;
 std::uint32_t nodes = 0;
-int root_search(int) { return 0; }
+std::uint64_t total_nodes = 0;
+
+namespace {
+
+constexpr int LINE_SIZE = 200;
+
+// The letter of a promotion's piece, or 0 for any other move.
+char promotion_letter(make_fn make) {
+    if (make == pawn_to_queen) return 'q';
+    if (make == pawn_to_rook) return 'r';
+    if (make == pawn_to_bishop) return 'b';
+    if (make == pawn_to_knight) return 'n';
+    return 0;
+}
+
+// Prints "move %s" for m; a promotion carries its piece letter, as the
+// protocol writes promotions, so that a front-end never reads a queen for
+// an under-promotion.
+void announce_move(const move_entry &m) {
+    char text[8];
+    move_to_str(text, &m);
+    if (const char letter = promotion_letter(m.make)) {
+        text[4] = letter;
+        text[5] = 0;
+    }
+    std::printf("move %s\n", text);
+}
+
+// Halves every history counter while any one of them exceeds 1000, visiting
+// the counters in order.
+void age_history() {
+    for (int k = 0; k < 64; k++)
+        for (int l = 0; l < 64; l++)
+            while (history_table[k][l] > 1000)
+                for (auto &row : history_table)
+                    for (auto &h : row) h >>= 1;
+}
+
+// The first legal move of move_list[start .. end - 1], or nullptr.
+const move_entry *first_legal(int start, int end) {
+    for (int i = start; i < end; i++) {
+        if (move_list[i].make(&move_list[i])) {
+            undo_move();
+            return &move_list[i];
+        }
+    }
+    return nullptr;
+}
+
+// The record is full and no move can be played: the turn takes one line as
+// the user's turn would (so the engine neither spins nor plays past the
+// record), and ends the program at end of input as the main loop does.
+int record_full() {
+    char line[LINE_SIZE];
+    if (!read_input_line(line, LINE_SIZE)) std::exit(0);
+    parse_command(line, 0);
+    return 1;
+}
+
+}  // namespace
+
+// Iterative deepening over the root moves with resignation, the clock and
+// input polling; announces and plays the move of the last completed iteration.
+int root_search(int depth_limit) {
+    const int start = list_end;
+    if (move_num >= PLY_LIMIT || !move_list_has_room()) return record_full();
+
+    // 1. Root moves, stale marking, start time.
+    gen_moves();
+    const int end = list_end;
+    mark_all_stale();
+    const std::int64_t t0 = cpu_clock();
+    const std::uint64_t root_key = hist[move_num].key;
+
+    move_entry best_move = {0, 0, nullptr};
+    bool have_best = false;  // a completed iteration found a legal move
+    bool last_found = false;
+    int command_result = 0;  // nonzero: a line read while thinking stopped the search
+    char line[LINE_SIZE];
+
+    // 2. The iterations.
+    for (int d = 0;; d++) {
+        const std::int64_t t1 = cpu_clock();
+        age_history();
+        if (tt_entry *e = tt_probe(root_key)) killer[move_num][0] = &e->move;
+        sort_moves(start, end);
+
+        nodes = 0;
+        int g = -1000000;
+        int best_i = -1;
+        bool stopped = false;
+        for (int i = start; i < end; i++) {
+            if (show_score) {
+                std::printf("best_score = %d\n", best_score);
+                show_score = 0;
+            }
+
+            // Resignation after a run of hopeless visits.
+            if (move_count > 20) {
+                if (best_score < -1800) {
+                    if (++resigncounter == 7) {
+                        std::printf("[vexol] resigns\n");
+                        std::printf("resign\n");
+                        have_resigned = 1;
+                        stopped = true;
+                        break;
+                    }
+                } else {
+                    resigncounter = 0;
+                }
+            }
+
+            // From the second iteration on: the clock, then waiting input.
+            if (d >= 1) {
+                const std::int64_t s = (cpu_clock() - t0) / 1000000;
+                if (s > my_secs / 2 || (move_count > 40 && (cpu_clock() - t0) / 1000000 > my_secs / 4)) {
+                    move_count++;
+                    stopped = true;
+                    break;
+                }
+                // At end of input the search goes on as if no line had come.
+                if (poll() && read_input_line(line, LINE_SIZE)) {
+                    const int r = parse_command(line, 1);
+                    if (r != 0) {
+                        command_result = r;
+                        stopped = true;
+                        break;
+                    }
+                }
+            }
+
+            if (!move_list[i].make(&move_list[i])) continue;
+            if (best_i < 0) best_i = i;
+            const int score = repetition_count() > 2 ? -250 : -search(-1000000, d, -g);
+            if (score > g) {
+                best_score = score;
+                g = score;
+                best_i = i;
+            }
+            undo_move();
+        }
+
+        last_found = best_i >= 0;
+        if (!stopped && last_found) {
+            best_move = move_list[best_i];
+            have_best = true;
+            add_history(best_move, d);
+            tt_store(root_key, d, g, TT_EXACT, best_move);
+        }
+        total_nodes += nodes;
+
+        if (post_thinking) {
+            std::printf("%2d %8d %7d %u ", d, g, static_cast<int>((cpu_clock() - t1) / 10000), nodes);
+            print_pv();
+            std::printf("\n");
+        }
+        if (stopped || d >= depth_limit) break;
+    }
+
+    // 3. Finish. Without a completed iteration the move, if one is needed,
+    // is the first legal root move.
+    show_score = 1;
+    const move_entry *fallback = have_best ? nullptr : first_legal(start, end);
+    const move_entry play = have_best ? best_move : fallback ? *fallback : move_list[0];
+    const bool can_play = have_best || fallback;
+    list_end = start;
+
+    if (command_result == -2) {
+        if (can_play) {
+            if (!have_resigned) announce_move(play);
+            play.make(&play);
+        }
+        parse_command(line, 0);
+        return 1;
+    }
+    if (command_result == -1) {
+        parse_command(line, 0);
+        return 1;
+    }
+    if (hist[move_num].flags & FLAG_CHECK) {
+        if (!can_play) return 0;
+        announce_move(play);
+        play.make(&play);
+        return 1;
+    }
+    if (!last_found || have_resigned || !can_play) return 0;
+    announce_move(play);
+    return play.make(&play);
+}

@@ -8,7 +8,10 @@ extern int resigncounter;
 extern int have_resigned;
 extern int show_score;
 extern int move_count;
-extern std::uint32_t nodes;
+extern std::uint32_t nodes;  // nodes of the current iteration
+// Nodes of every iteration of every search, added after each iteration (the
+// bench's count).
+extern std::uint64_t total_nodes;
 
 // Nonzero when the turn is over (a move was played, or a command read while
 // thinking ended it); 0 when no move was played.

@@ -28,6 +28,8 @@ void xb_time(const char *line);
 void xb_otim(const char *line);
 void xb_pause(const char *line);
 
-// Reads one line of at most size - 1 characters from standard input; false at
-// end of input or on a read error (input_ended is then set).
+// Reads one line from standard input, keeping at most size - 1 characters of
+// it (the rest of a longer line is read and dropped, so that it never arrives
+// as a line of its own); false at end of input or on a read error
+// (input_ended is then set).
 bool read_input_line(char *buf, int size);

@@ -1,10 +1,106 @@
 #include "search/tt.h"
-// STUB: to be written.
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "position/keys.h"
+#include "position/unmake.h"
+#include "shell/state.h"
+
 tt_entry *table = nullptr;
 std::uint64_t mask = 0;
 std::uint64_t tt_count = 4194304;
-void init_hash() {}
-void clean_up_hash() {}
-void mark_all_stale() {}
-tt_entry *tt_probe(std::uint64_t) { return nullptr; }
-void tt_store(std::uint64_t, int, int, int, const move_entry &) {}
+
+namespace {
+
+std::uint64_t table_size = 0;  // entries of the current allocation
+bool hook_registered = false;
+
+// Memory for the table. A large table is asked for in huge pages, which makes
+// the first reset several times faster than faulting in small pages.
+void *allocate_bytes(std::size_t bytes) {
+    constexpr std::size_t huge_page = std::size_t{1} << 21;
+    if (bytes < huge_page || bytes > SIZE_MAX - huge_page) return std::malloc(bytes);
+    const std::size_t rounded = (bytes + huge_page - 1) & ~(huge_page - 1);
+    void *p = std::aligned_alloc(huge_page, rounded);
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
+// Allocates count entries, halving count until an allocation succeeds; a
+// failure at one entry ends the program silently.
+void allocate_table() {
+    for (;;) {
+        if (tt_count == 0) std::exit(1);
+        if (tt_count <= SIZE_MAX / sizeof(tt_entry)) {
+            void *p = allocate_bytes(static_cast<std::size_t>(tt_count) * sizeof(tt_entry));
+            if (p) {
+                table = static_cast<tt_entry *>(p);
+                table_size = tt_count;
+                return;
+            }
+        }
+        tt_count /= 2;
+    }
+}
+
+}  // namespace
+
+// NEW's key and table step: fresh keys, a fresh fully stale table, the start key.
+void init_hash() {
+    if (chatter) std::printf("Initializing hash...");
+    fill_hash_lookup();
+    if (!hook_registered) {
+        std::atexit(clean_up_hash);
+        hook_registered = true;
+    }
+    // A table of the size asked for is kept: the reset below makes it fresh,
+    // and reusing its pages keeps NEW fast.
+    if (table && table_size != tt_count) clean_up_hash();
+    if (!table) allocate_table();
+    mask = table_size - 1;
+    // The placeholder move goes into every entry, so that nothing invalid can
+    // be played or printed from a fresh one.
+    const tt_entry fresh = {0, -1, 0, TT_STALE, {0, 0, do_not_move}};
+    for (std::uint64_t i = 0; i < table_size; i++) table[i] = fresh;
+    hist[0].key = hash_position();
+    if (chatter) std::printf("%d entries allocated\n", static_cast<int>(table_size));
+}
+
+// Frees the table (exit hook).
+void clean_up_hash() {
+    std::free(table);
+    table = nullptr;
+    table_size = 0;
+    mask = 0;
+}
+
+// Sets TT_STALE in every entry, so that the new search's results replace the old.
+void mark_all_stale() {
+    for (std::uint64_t i = 0; i < table_size; i++) table[i].bound |= TT_STALE;
+}
+
+// The entry holding this key, with its stale bit cleared, or nullptr.
+tt_entry *tt_probe(std::uint64_t key) {
+    if (!table) return nullptr;
+    tt_entry *e = &table[key & mask];
+    if (e->key != key) return nullptr;
+    e->bound &= ~TT_STALE;
+    return e;
+}
+
+// Overwrites the slot when it is stale, holds another key, or was searched no deeper.
+void tt_store(std::uint64_t key, int depth, int score, int kind, const move_entry &move) {
+    if (!table) return;
+    tt_entry *e = &table[key & mask];
+    if ((e->bound & TT_STALE) || e->key != key || e->depth <= depth) {
+        e->key = key;
+        e->depth = depth;
+        e->score = score;
+        e->bound = kind;
+        e->move = move;
+    }
+}

@@ -1,4 +1,56 @@
 #include "shell/adjudicate.h"
-// STUB: to be written.
-int has_legal_move() { return 0; }
-void adjudicate() {}
+
+#include <cstdio>
+
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/movegen.h"
+#include "position/unmake.h"
+#include "shell/console.h"
+#include "shell/state.h"
+
+namespace {
+// Prints a result line and switches the computer off.
+void announce(const char *result) {
+    std::printf("%s", result);
+    parse_command(xboard_mode ? "FORCE" : "OFF", 0);
+}
+}  // namespace
+
+// Tries the generated moves in order until one is legal, taking it back at once.
+int has_legal_move() {
+    // A position at the record's end has no room to try a move in.
+    if (move_num >= PLY_LIMIT || !move_list_has_room()) return 0;
+    const int start = list_end;
+    gen_moves();
+    int legal = 0;
+    for (int i = start; i < list_end; i++)
+        if (move_list[i].make(&move_list[i])) {
+            undo_move();
+            legal = 1;
+            break;
+        }
+    list_end = start;
+    return legal;
+}
+
+// Announces checkmate, stalemate, repetition or a game too long for the record.
+void adjudicate() {
+    bool over = false;
+    if (move_num < PLY_LIMIT && !has_legal_move()) {
+        over = true;
+        if (hist[move_num].flags & FLAG_CHECK) {
+            const int w = hist[move_num].flags & FLAG_WHITE ? 1 : 0;
+            std::printf("%d-%d {%s was checkmated}\n", 1 - w, w, w ? "White" : "Black");
+            parse_command(xboard_mode ? "FORCE" : "OFF", 0);
+        } else {
+            announce("1/2-1/2 {Stalemate}\n");
+        }
+    }
+    if (repetition_count() > 2) {
+        over = true;
+        announce("1/2-1/2 {Draw by repetition}\n");
+    }
+    // Game moves are refused from here on, so the game cannot go on.
+    if (!over && move_num >= MAX_GAME_PLY) announce("1/2-1/2 {Game too long}\n");
+}

@@ -12,12 +12,19 @@ struct command_entry {
 // Size of the command-word buffer (the scan reads at most 1000 characters).
 constexpr int WORD_SIZE = 1001;
 
+// The console commands in lookup order, closed by the end marker.
+extern const command_entry console_commands[];
+
 // Scans the first word of line into word (upper-cased), finds it in table
 // (closed by an entry with a null name, which matches every other word) and
 // applies the level rule. Returns the matching entry, and in *refused the
-// negative level result (0 when the command may run).
+// negative level result (0 when the command may run); returns nullptr when
+// the line holds no word at all.
 const command_entry *find_command(const command_entry *table, const char *line, int level, char *word,
                                   int *refused);
+
+// Upper-cases text in place; a carriage return or line feed ends it.
+void upper_case(char *text);
 
 // Runs one console line at the given level (0 between turns, 1 while thinking).
 int parse_command(const char *line, int level);

@@ -1,4 +1,42 @@
 #include "shell/newgame.h"
-// STUB: to be written.
-void new_game() {}
-void do_new(const char *) {}
+
+#include <cstdio>
+
+#include "book/book.h"
+#include "position/board.h"
+#include "position/rays.h"
+#include "position/unmake.h"
+#include "search/alphabeta.h"
+#include "search/root.h"
+#include "search/tt.h"
+#include "shell/state.h"
+
+// Puts the engine into the state of a fresh game, in the order each step relies on.
+void new_game() {
+    std::setbuf(stdin, nullptr);
+    std::setbuf(stdout, nullptr);
+    fill_dir_offset();
+    init_tables();
+    init_board();
+    move_num = 0;
+    hist[0].flags = 31;
+    hist[0].to = 0;
+    hist[0].from = 0;
+    hist[0].undo = do_nothing;
+    move_list[0] = {0, 0, do_not_move};
+    list_end = 2;
+    init_hash();
+    std::printf("[vexol] loading opening book\n");
+    load_book();
+    game_mode = 0;
+    fill_history_score();
+    reset_killers();
+    comp_moves[BLACK] = 1;
+    comp_moves[WHITE] = 0;
+    // A resignation belongs to the game it happened in.
+    have_resigned = 0;
+    resigncounter = 0;
+}
+
+// The console NEW.
+void do_new(const char *) { new_game(); }

@@ -1,3 +1,93 @@
 #include "xboard/edit.h"
-// STUB: to be written.
-void xb_edit(const char *) {}
+
+#include "position/attacks.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/rays.h"
+#include "search/timectl.h"
+#include "shell/console.h"
+
+namespace {
+constexpr char piece_letters[] = " PNBRQK";
+
+// The square named by the second and third characters of the line, or -1.
+int square_operand(const char *line) {
+    if (line[0] == 0 || line[1] < 'A' || line[1] > 'H') return -1;
+    if (line[2] < '1' || line[2] > '8') return -1;
+    return (line[1] - 'A') + 8 * (line[2] - '1');
+}
+
+// Takes whatever stands on sq off the board.
+void clear_square(int sq) {
+    for (int c : {WHITE, BLACK})
+        if (board[sq][c] != EMPTY) {
+            lift_piece(sq, c);
+            board[sq][c] = EMPTY;
+        }
+}
+
+// The piece type of a placement letter, or EMPTY.
+int piece_of(char letter) {
+    for (int p = PAWN; p <= KING; p++)
+        if (piece_letters[p] == letter) return p;
+    return EMPTY;
+}
+
+// Derives kings, rights and check from the placement and makes the current
+// entry the base of a new record.
+void finish_edit() {
+    for (int c : {BLACK, WHITE})
+        for (int sq = 0; sq < 64; sq++)
+            if (board[sq][c] == KING) king_pos[c] = sq;
+    hist_entry &e = hist[move_num];
+    e.flags &= FLAG_WHITE;
+    if (king_pos[WHITE] == 4 && board[7][WHITE] == ROOK) e.flags |= FLAG_WK;
+    if (king_pos[WHITE] == 4 && board[0][WHITE] == ROOK) e.flags |= FLAG_WQ;
+    if (king_pos[BLACK] == 60 && board[63][BLACK] == ROOK) e.flags |= FLAG_BK;
+    if (king_pos[BLACK] == 60 && board[56][BLACK] == ROOK) e.flags |= FLAG_BQ;
+    const int stm = e.flags & FLAG_WHITE;
+    if (threatened(king_pos[stm], stm)) e.flags |= FLAG_CHECK;
+    e.undo = do_nothing;
+    for (int j = 0; j < move_num; j++) hist[j].key = 0;
+    e.captured = EMPTY;
+    e.key = hash_position();
+}
+}  // namespace
+
+// Reads edit sub-commands until "." (or the end of input, which keeps the
+// pieces placed so far and nothing else).
+void xb_edit(const char *) {
+    int colour = WHITE;
+    char line[200];
+    for (;;) {
+        if (!read_input_line(line, sizeof line)) return;
+        upper_case(line);
+        const int sq = square_operand(line);
+        switch (line[0]) {
+        case '#':
+            for (int c : {BLACK, WHITE})
+                for (int s = 0; s < 64; s++)
+                    if (board[s][c] != EMPTY) {
+                        board[s][c] = EMPTY;
+                        lift_piece(s, c);
+                    }
+            break;
+        case 'C':
+            colour = 1 - colour;
+            break;
+        case '.':
+            finish_edit();
+            return;
+        case 'X':
+            if (sq >= 0) clear_square(sq);
+            break;
+        default:
+            if (const int p = piece_of(line[0]); p != EMPTY && sq >= 0) {
+                clear_square(sq);
+                board[sq][colour] = p;
+                drop_piece(sq, colour);
+            }
+            break;
+        }
+    }
+}

@@ -1,19 +1,184 @@
 #include "xboard/xboard.h"
-// STUB: to be written.
-int parse_xboard_command(const char *, int) { return 0; }
-void xb_xboard(const char *) {}
-void xb_protover(const char *) {}
-void xb_new(const char *) {}
-void xb_quit(const char *) {}
+
+#include <cctype>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "position/attacks.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/notation.h"
+#include "position/unmake.h"
+#include "search/timectl.h"
+#include "shell/newgame.h"
+#include "shell/state.h"
+#include "xboard/edit.h"
+#include "xboard/setboard.h"
+
+// VARIANT, ST and ANALYZE have no handler: they are answered as unknown words,
+// and their levels decide whether they first stop a running search.
+const command_entry xboard_commands[] = {
+    {"XBOARD", 1, xb_xboard},     {"PROTOVER", 1, xb_protover}, {"NEW", 0, xb_new},
+    {"VARIANT", 0, nullptr},      {"QUIT", 1, xb_quit},         {"RANDOM", 1, xb_no_op},
+    {"FORCE", 0, xb_force},       {"GO", 0, xb_go},             {"PLAYOTHER", 0, xb_playother},
+    {"WHITE", 0, xb_white},       {"BLACK", 0, xb_black},       {"LEVEL", 1, xb_level},
+    {"ST", 1, nullptr},           {"SD", 1, xb_sd},             {"TIME", 1, xb_time},
+    {"OTIM", 1, xb_otim},         {"USERMOVE", 0, xb_usermove}, {"?", -1, xb_no_op},
+    {"PING", 0, xb_ping},         {"DRAW", 0, xb_no_op},        {"RESULT", 1, xb_force},
+    {"SETBOARD", 0, xb_setboard}, {"EDIT", 0, xb_edit},         {"HINT", 1, xb_no_op},
+    {"BK", 1, xb_no_op},          {"UNDO", 0, xb_undo},         {"REMOVE", 0, xb_remove},
+    {"HARD", 1, xb_no_op},        {"EASY", 1, xb_no_op},        {"POST", 1, xb_post},
+    {"NOPOST", 1, xb_nopost},     {"ANALYZE", 0, nullptr},      {"NAME", 1, xb_no_op},
+    {"RATING", 1, xb_no_op},      {"ICS", 1, xb_no_op},         {"COMPUTER", 1, xb_no_op},
+    {"PAUSE", 1, xb_pause},       {"ACCEPTED", 1, xb_no_op},    {"REJECTED", 1, xb_no_op},
+    {nullptr, 0, nullptr},
+};
+
+namespace {
+// Reads the number after the command word, clamped to the int range
+// (absurd numbers stay harmless); false when there is none.
+bool read_argument(const char *line, int *n) {
+    const char *p = line;
+    while (std::isspace(static_cast<unsigned char>(*p))) p++;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p))) p++;
+    char *end;
+    const long long v = std::strtoll(p, &end, 10);
+    if (end == p) return false;
+    *n = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    return true;
+}
+}  // namespace
+
+// Runs one protocol line: a command, a move from the front-end, or an error reply.
+int parse_xboard_command(const char *line, int level) {
+    char word[WORD_SIZE];
+    int refused;
+    const command_entry *e = find_command(xboard_commands, line, level, word, &refused);
+    if (!e) return 0;  // a line without a word is ignored
+    if (refused) return refused;
+    if (e->handler) {
+        e->handler(line);
+        return 0;
+    }
+    if (looks_good(word)) {
+        // The engine's own side is never moved for it by the front-end.
+        if (comp_moves[side_to_move()] || !do_move(word)) std::printf("Illegal move: %s\n", word);
+    } else {
+        std::printf("Error (unknown command): %s\n", word);
+    }
+    return 0;
+}
+
+// Enters xboard mode for good.
+void xb_xboard(const char *) {
+    std::printf("feature done=0\n");
+    std::signal(SIGINT, SIGINT_handler);
+    xboard_mode = 1;
+    chatter = 0;
+}
+
+// Announces the engine's features to a version 2 front-end.
+void xb_protover(const char *line) {
+    int version;
+    if (!read_argument(line, &version) || version != 2) return;
+    // The text is the engine's own announcement, "sigterm-0" included.
+    std::printf("feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 ");
+    std::printf("draw=0 analyze=0 ics=1 sigint=0 sigterm-0 myname=\"Vexol v0.8.2 TZ\" ");
+    std::printf("variants=\"normal\" colors=0 setboard=1 pause=0 done=1\n");
+}
+
+// A new game with the engine on Black and Black's clock its own.
+void xb_new(const char *) {
+    new_game();
+    engine_clock = BLACK;
+}
+
+// Ends the program.
+void xb_quit(const char *) { std::exit(0); }
+
+// Commands the engine accepts and ignores.
 void xb_no_op(const char *) {}
-void xb_force(const char *) {}
-void xb_go(const char *) {}
-void xb_playother(const char *) {}
-void xb_white(const char *) {}
-void xb_black(const char *) {}
-void xb_usermove(const char *) {}
-void xb_ping(const char *) {}
-void xb_undo(const char *) {}
-void xb_remove(const char *) {}
-void xb_post(const char *) {}
-void xb_nopost(const char *) {}
+
+// The engine plays neither side.
+void xb_force(const char *) { comp_moves[BLACK] = comp_moves[WHITE] = 0; }
+
+// The engine plays the side to move.
+void xb_go(const char *) {
+    const int stm = side_to_move();
+    comp_moves[stm] = 1;
+    comp_moves[1 - stm] = 0;
+    engine_clock = stm;
+}
+
+// The engine plays the side not to move.
+void xb_playother(const char *) {
+    const int stm = side_to_move();
+    comp_moves[1 - stm] = 1;
+    comp_moves[stm] = 0;
+    engine_clock = 1 - stm;
+}
+
+namespace {
+// Gives the move to colour c in the current position; its check flag and key
+// follow, so the table and the repetition count stay right.
+void set_side_to_move(int c) {
+    hist_entry &e = hist[move_num];
+    e.flags = c == WHITE ? e.flags | FLAG_WHITE : e.flags & ~FLAG_WHITE;
+    e.flags &= ~FLAG_CHECK;
+    if (threatened(king_pos[c], c)) e.flags |= FLAG_CHECK;
+    e.key = hash_position();
+}
+}  // namespace
+
+// White to move, the engine on Black.
+void xb_white(const char *) {
+    comp_moves[BLACK] = 1;
+    comp_moves[WHITE] = 0;
+    engine_clock = BLACK;
+    set_side_to_move(WHITE);
+}
+
+// Black to move, the engine on White.
+void xb_black(const char *) {
+    comp_moves[WHITE] = 1;
+    comp_moves[BLACK] = 0;
+    engine_clock = WHITE;
+    set_side_to_move(BLACK);
+}
+
+// The opponent's move, played unless the engine is to move.
+void xb_usermove(const char *line) {
+    char word[11];
+    if (std::sscanf(line, "%*s %10s", word) != 1) {
+        std::printf("Error (missing argument): %s\n", "USERMOVE");
+        return;
+    }
+    upper_case(word);
+    if (comp_moves[side_to_move()] || !do_move(word)) std::printf("Illegal move: %s\n", word);
+}
+
+// Answers ping n with pong n.
+void xb_ping(const char *line) {
+    int n;
+    if (!read_argument(line, &n))
+        std::printf("Error (missing argument): %s\n", "PING");
+    else
+        std::printf("pong %d\n", n);
+}
+
+// Takes back one move.
+void xb_undo(const char *) { undo_move(); }
+
+// Takes back the last two moves.
+void xb_remove(const char *) {
+    undo_move();
+    undo_move();
+}
+
+// Thinking lines on.
+void xb_post(const char *) { post_thinking = 1; }
+
+// Thinking lines off.
+void xb_nopost(const char *) { post_thinking = 0; }

@@ -1,6 +1,11 @@
 // The xboard protocol interpreter and its handlers.
 #pragma once
 
+#include "shell/console.h"
+
+// The protocol's commands in lookup order, closed by the end marker.
+extern const command_entry xboard_commands[];
+
 int parse_xboard_command(const char *line, int level);
 
 void xb_xboard(const char *line);

@@ -1,0 +1,75 @@
+// In-process set-up for the evaluation and search tests: the state NEW leaves
+// (without the book), a small table, fixed keys, and no input polling.
+#pragma once
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/rays.h"
+#include "position/unmake.h"
+#include "search/alphabeta.h"
+#include "search/root.h"
+#include "search/timectl.h"
+#include "search/tt.h"
+#include "shell/state.h"
+#include "xboard/setboard.h"
+
+// The initial position with a fresh record, table, killers and history.
+inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
+    chatter = 0;
+    post_thinking = 0;
+    fill_dir_offset();
+    init_tables();
+    init_board();
+    move_num = 0;
+    hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, do_nothing};
+    move_list[0] = {0, 0, do_not_move};
+    list_end = 2;
+    key_seed = 12345;
+    tt_count = table_entries;
+    init_hash();
+    reset_killers();
+    fill_history_score();
+    std::memset(history_table, 0, sizeof history_table);
+    best_score = 0;
+    resigncounter = 0;
+    have_resigned = 0;
+    show_score = 1;
+    move_count = 0;
+    nodes = 0;
+    total_nodes = 0;
+    my_secs = INT_MAX;
+    input_ended = true;
+    interrupted = 0;
+}
+
+// Sets up a position from FEN text through the SETBOARD reader.
+inline bool set_fen(const std::string &fen) { return setboard_line(("setboard " + fen).c_str()) == 1; }
+
+// Puts the pieces of a FEN placement field on an empty board, for tests that
+// need only the placement and the side to move (no castling rights).
+inline void place_pieces(const char *placement, int side) {
+    init_tables();
+    for (auto &sq : board) sq[BLACK] = sq[WHITE] = EMPTY;
+    int rank = 7, file = 0;
+    for (const char *p = placement; *p; p++) {
+        if (*p == '/') {
+            rank--;
+            file = 0;
+        } else if (std::isdigit(static_cast<unsigned char>(*p))) {
+            file += *p - '0';
+        } else {
+            const int c = std::isupper(static_cast<unsigned char>(*p)) ? WHITE : BLACK;
+            const int type = static_cast<int>(std::strchr(" PNBRQK", std::toupper(static_cast<unsigned char>(*p))) - " PNBRQK");
+            const int sq = rank * 8 + file++;
+            board[sq][c] = type;
+            drop_piece(sq, c);
+            if (type == KING) king_pos[c] = sq;
+        }
+    }
+    hist[move_num].flags = side == WHITE ? FLAG_WHITE : 0;
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/console.h"
+#include "shell/state.h"
+#include "tests/shell_fixture.h"
+
+namespace {
+const char *const help_text =
+    "NEW - start a new game\n"
+    "UNDO - undo the last move(s)\n"
+    "GO - make the computer play the next move\n"
+    "OFF - turn off the computer opponent\n"
+    "MOVE - force the computer to move immeditately\n"
+    "SHOW - show information about the current game\n"
+    "CHATTER - toggles between verbose and quiet modes\n"
+    "EXIT - exit the program\n"
+    "QUIT - exit the program\n"
+    "XBOARD - enter xboard mode\n"
+    "HELP - show this help message\n";
+
+struct dispatch_case {
+    const char *line;
+    int level;
+    int result;
+    const char *output;
+};
+
+class Console : public ::testing::Test {
+protected:
+    void SetUp() override { fresh_game(); }
+};
+}  // namespace
+
+// The table, the upper-casing, the first-word rule and the level rule.
+TEST_F(Console, DispatchesByFirstWordAndLevel) {
+    const dispatch_case cases[] = {
+        {"help", 0, 0, help_text},
+        {"hElP me please", 0, 0, help_text},
+        {"  HELP\r\n", 1, 0, help_text},
+        {"hello", 0, 0, "Error (unknown command): HELLO\n"},
+        {"e2e5", 0, 0, "Illegal move: E2E5\n"},
+        {"move", 0, -1, ""},
+        {"move", 1, -2, ""},
+        {"new", 1, -1, ""},
+        {"undo", 1, -1, ""},
+        {"e2e4", 1, -1, ""},
+        {"hello", 1, -1, ""},
+        {"", 0, 0, ""},
+        {"   \t \n", 1, 0, ""},
+        {"off", 1, 0, ""},
+    };
+    for (const auto &c : cases) {
+        int result = 99;
+        const std::string out = output_of([&] { result = parse_command(c.line, c.level); });
+        EXPECT_EQ(result, c.result) << c.line;
+        EXPECT_EQ(out, c.output) << c.line;
+    }
+    EXPECT_EQ(move_num, 0);
+}
+
+TEST_F(Console, FindCommandCutsTheWordAtItsBufferAndClearsTheInterrupt) {
+    std::string line(1500, 'q');
+    char word[WORD_SIZE];
+    int refused = 7;
+    interrupted = 1;
+    const command_entry *e = find_command(console_commands, line.c_str(), 0, word, &refused);
+    EXPECT_EQ(interrupted, 0);
+    EXPECT_EQ(std::string(word), std::string(1000, 'Q'));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->name, nullptr);  // the end marker
+    EXPECT_EQ(refused, 0);
+
+    e = find_command(console_commands, "quit now", 1, word, &refused);
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->name, "QUIT");
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(find_command(console_commands, " \n", 0, word, &refused), nullptr);
+}
+
+TEST_F(Console, MovesArePlayedSilentlyForTheSideToMove) {
+    EXPECT_EQ(run_lines({"e2e4", "E7E5", "nf3"}), "");
+    EXPECT_EQ(move_num, 3);
+    EXPECT_EQ(board[21][WHITE], KNIGHT);
+}
+
+TEST_F(Console, GoOffAndChatterSwitches) {
+    run_lines({"go"});
+    EXPECT_EQ(comp_moves[WHITE], 1);
+    EXPECT_EQ(comp_moves[BLACK], 0);
+    run_lines({"off"});
+    EXPECT_EQ(comp_moves[WHITE], 0);
+    EXPECT_EQ(comp_moves[BLACK], 0);
+    run_lines({"chatter"});
+    EXPECT_EQ(chatter, 0);
+    EXPECT_EQ(post_thinking, 0);
+    run_lines({"CHATTER"});
+    EXPECT_EQ(chatter, 1);
+    EXPECT_EQ(post_thinking, 1);
+}
+
+TEST_F(Console, UndoTakesBackToTheUsersTurn) {
+    run_lines({"undo"});  // at the start: nothing to take back
+    EXPECT_EQ(move_num, 0);
+
+    // The user's move and the computer's reply go together.
+    ASSERT_TRUE(play({"e2e4", "e7e5"}));
+    run_lines({"undo"});
+    EXPECT_EQ(move_num, 0);
+    EXPECT_EQ(board[12][WHITE], PAWN);
+
+    // With the computer off, one move at a time.
+    ASSERT_TRUE(play({"e2e4", "e7e5"}));
+    run_lines({"off", "undo"});
+    EXPECT_EQ(move_num, 1);
+    EXPECT_EQ(board[52][BLACK], PAWN);
+}
+
+TEST_F(Console, XboardHandsEveryLaterLineToTheProtocol) {
+    EXPECT_EQ(run_lines({"xboard"}), "feature done=0\n");
+    EXPECT_EQ(xboard_mode, 1);
+    EXPECT_EQ(chatter, 0);
+    EXPECT_EQ(run_lines({"help"}), "Error (unknown command): HELP\n");
+    EXPECT_EQ(run_lines({"ping 3"}), "pong 3\n");
+}

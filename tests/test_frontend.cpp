@@ -1,0 +1,248 @@
+// The engine under a front-end: a scripted session over pipes as xboard opens
+// one, and a match of two engines under the real xboard program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/movegen.h"
+#include "position/notation.h"
+#include "position/rays.h"
+#include "position/unmake.h"
+#include "tests/engine_process.h"
+
+namespace {
+
+// Scratch folders made by this file's tests, removed when the test program ends.
+struct scratch_folders {
+    std::vector<std::string> dirs;
+    ~scratch_folders() {
+        std::error_code ec;
+        for (const auto &d : dirs) std::filesystem::remove_all(d, ec);
+    }
+} scratch;
+
+// A fresh folder holding book.txt with the given text (none for nullptr).
+std::string scratch_dir(const char *book) {
+    scratch.dirs.push_back(make_engine_dir(book));
+    return scratch.dirs.back();
+}
+
+std::string shipped_book() {
+    std::ifstream in(VEXOL_SOURCE_DIR "/book.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The initial position in this process, to judge the engine's moves.
+void start_position() {
+    fill_dir_offset();
+    init_tables();
+    init_board();
+    move_num = 0;
+    hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, do_nothing};
+    move_list[0] = {0, 0, do_not_move};
+    list_end = 2;
+    key_seed = 99;
+    fill_hash_lookup();
+    hist[0].key = hash_position();
+}
+
+// The legal moves of the side to move, as text.
+std::vector<std::string> legal_moves() {
+    std::vector<std::string> v;
+    const int start = list_end;
+    gen_moves();
+    const int end = list_end;
+    for (int i = start; i < end; i++) {
+        if (!move_list[i].make(&move_list[i])) continue;
+        char text[5];
+        move_to_str(text, &move_list[i]);
+        v.push_back(text);
+        hist[move_num].undo();
+    }
+    list_end = start;
+    return v;
+}
+
+// The text of the first "move ..." line at or after from; empty if none arrived.
+std::string engine_move(engine_process &e, std::size_t &from) {
+    if (!read_until(e, "move ", 20000, from)) return "";
+    const std::size_t at = e.output.find("move ", from);
+    if (!read_until(e, "\n", 5000, at)) return "";
+    const std::size_t end = e.output.find('\n', at);
+    from = end + 1;
+    return e.output.substr(at + 5, end - at - 5);
+}
+
+// Plays moves as xboard would (time and otim before each move, "?" now and
+// then) and checks every engine reply against this process's own generator.
+void play_engine(engine_process &e, std::size_t &from, int engine_moves, bool engine_first) {
+    int clock = 30000;
+    for (int n = 0; n < engine_moves; n++) {
+        if (!engine_first || n > 0) {
+            const auto ours = legal_moves();
+            if (ours.empty()) return;
+            const std::string m = ours[(static_cast<std::size_t>(move_num) * 7 + 3) % ours.size()];
+            ASSERT_TRUE(do_move(m.c_str()));
+            send_line(e, "time " + std::to_string(clock));
+            send_line(e, "otim " + std::to_string(clock + 100));
+            send_line(e, "usermove " + m);
+            if (n % 3 == 1) send_line(e, "?");
+        }
+        if (legal_moves().empty()) return;
+        const std::string reply = engine_move(e, from);
+        ASSERT_FALSE(reply.empty()) << "no engine move after\n" << e.output;
+        ASSERT_TRUE(do_move(reply.c_str())) << "illegal engine move " << reply << " in\n" << e.output;
+        clock -= 50;
+    }
+}
+
+TEST(Frontend, ScriptedXboardSessionOverPipes) {
+    const std::string book = shipped_book();
+    engine_process e = start_engine(scratch_dir(book.c_str()));
+    send_line(e, "xboard");
+    send_line(e, "protover 2");
+    ASSERT_TRUE(read_until(e, "done=1\n")) << e.output;
+    for (const char *f : {"ping", "setboard", "playother", "san", "usermove", "time", "draw", "analyze", "ics",
+                          "sigint", "variants", "colors", "pause", "done"})
+        send_line(e, std::string("accepted ") + f);
+    send_line(e, "rejected sigterm-0");
+    send_line(e, "new");
+    send_line(e, "random");
+    send_line(e, "level 40 1 0");
+    send_line(e, "post");
+    send_line(e, "hard");
+    send_line(e, "sd 3");
+    send_line(e, "ping 1");
+    ASSERT_TRUE(read_until(e, "pong 1\n")) << e.output;
+    std::size_t from = e.output.size();
+
+    // The engine plays Black, then, after a new game, White.
+    start_position();
+    play_engine(e, from, 12, false);
+    send_line(e, "result 1/2-1/2 {Game drawn by agreement}");
+    send_line(e, "new");
+    send_line(e, "random");
+    send_line(e, "level 40 1 0");
+    send_line(e, "time 30000");
+    send_line(e, "otim 30000");
+    send_line(e, "go");
+    start_position();
+    play_engine(e, from, 8, true);
+    send_line(e, "result 0-1 {White resigns}");
+    send_line(e, "ping 2");
+    ASSERT_TRUE(read_until(e, "pong 2\n", 20000, from)) << e.output;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+
+    EXPECT_EQ(e.output.find("Illegal move"), std::string::npos) << e.output;
+    EXPECT_EQ(e.output.find("Error ("), std::string::npos) << e.output;
+}
+
+// The program's path when it is installed (in PATH or Debian's games folder).
+std::string find_program(const std::string &name) {
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    path += ":/usr/games:/usr/bin";
+    std::istringstream dirs(path);
+    for (std::string d; std::getline(dirs, d, ':');) {
+        const std::string p = d + "/" + name;
+        if (!d.empty() && access(p.c_str(), X_OK) == 0) return p;
+    }
+    return "";
+}
+
+struct pgn_game {
+    std::string result;  // the Result tag
+    std::string ending;  // the comment before the closing result, as xboard wrote it
+    std::string closing; // the result token that closes the movetext
+};
+
+std::vector<pgn_game> read_pgn(const std::string &file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    std::vector<pgn_game> games;
+    static const std::regex result_tag(R"re(\[Result "([^"]*)"\])re");
+    static const std::regex ending(R"(\{([^{}]*)\}\s*(1-0|0-1|1/2-1/2|\*)\s*$)");
+    for (std::size_t at = s.find("[Event "); at != std::string::npos;) {
+        const std::size_t next = s.find("[Event ", at + 1);
+        const std::string game = s.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        pgn_game g;
+        std::smatch m;
+        if (std::regex_search(game, m, result_tag)) g.result = m[1];
+        if (std::regex_search(game, m, ending)) {
+            g.ending = m[1];
+            g.closing = m[2];
+        }
+        games.push_back(g);
+        at = next;
+    }
+    return games;
+}
+
+// Two vexol processes, each in a folder with the shipped book, play two games
+// under xboard on a virtual display; every game must end in a proper result.
+TEST(Frontend, MatchUnderXboard) {
+    const std::string xboard = find_program("xboard");
+    const std::string xvfb_run = find_program("xvfb-run");
+    if (xboard.empty() || xvfb_run.empty())
+        GTEST_SKIP() << "xboard match skipped: install Debian's xboard and xvfb (apt-get install xboard xvfb)";
+
+    const std::string book = shipped_book();
+    const std::string first = scratch_dir(book.c_str());
+    const std::string second = scratch_dir(book.c_str());
+    const std::string work = scratch_dir(nullptr);
+    const std::string pgn = work + "/games.pgn";
+    const std::string debug = work + "/xboard.debug";
+    // A display number of its own, so that suites running side by side do not
+    // race for the same one (xvfb-run -a goes on from there to a free one).
+    const std::string display = std::to_string(100 + getpid() % 800);
+    // 40 moves in 5 minutes at depth 3: each move takes a fraction of a second.
+    // HOME points at the scratch folder so xboard's settings stay out of the
+    // user's; timeout bounds the whole match.
+    const std::string command = "cd " + work + " && HOME=" + work + " timeout -k 5 150 " + xvfb_run + " -a -n " + display + " " + xboard +
+                                " -fcp " + VEXOL_BINARY + " -fd " + first + " -scp " + VEXOL_BINARY + " -sd " + second +
+                                " -mg 2 -tc 5 -mps 40 -depth 3 -autoCallFlag true -xponder -matchPause 200"
+                                " -adjudicateDrawMoves 120 -adjudicateLossThreshold -1000 -xanimate -xexit"
+                                " -soundProgram '' -saveSettingsFile " +
+                                work + "/xboardrc -saveSettingsOnExit false -sgf " + pgn +
+                                " -debug -nameOfDebugFile " + debug + " >" + work + "/xboard.log 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 124) << "the match did not end within its time";
+
+    const auto games = read_pgn(pgn);
+    ASSERT_EQ(games.size(), 2u) << "saved games in " << pgn;
+    static const std::regex proper(R"(checkmate|mates|resigns|repetition|stalemate|adjudication|insufficient|draw)",
+                                   std::regex::icase);
+    static const std::regex fault(R"(time|illegal|forfeit|crash|exit|terminat|false|stall|abort|disconnect)",
+                                  std::regex::icase);
+    for (const auto &g : games) {
+        SCOPED_TRACE("game ending {" + g.ending + "} " + g.closing);
+        EXPECT_TRUE(g.result == "1-0" || g.result == "0-1" || g.result == "1/2-1/2") << g.result;
+        EXPECT_EQ(g.closing, g.result);
+        EXPECT_TRUE(std::regex_search(g.ending, proper));
+        EXPECT_FALSE(std::regex_search(g.ending, fault));
+    }
+    // No engine refused a command or a move that xboard sent.
+    std::ifstream log(debug);
+    for (std::string line; std::getline(log, line);) {
+        if (line.find("<first") == std::string::npos && line.find("<second") == std::string::npos) continue;
+        EXPECT_EQ(line.find("Illegal move"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Error ("), std::string::npos) << line;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "search_setup.h"
+
+namespace {
+
+// A record of six plies, White to move at the even entries, every ply charged 100.
+void record_of_six_plies() {
+    move_num = 6;
+    for (int j = 0; j <= 6; j++) {
+        hist[j].flags = j % 2 == 0 ? FLAG_WHITE : 0;
+        hist[j].time_used = 100;
+    }
+}
+
+struct clock_command_case {
+    const char *name;
+    void (*handler)(const char *);
+    const char *line;
+    int engine_colour;
+    int my_secs_after;
+    int engine_base_after;
+    int other_base_after;
+    int depth_after;
+};
+
+const clock_command_case clock_command_cases[] = {
+    {"Level40_5_0", xb_level, "level 40 5 0", WHITE, 5, 5, 90000, 32},
+    {"Level0_2_12", xb_level, "level 0 2 12", BLACK, 2, 2, 90000, 32},
+    {"LevelWithoutASecondNumber", xb_level, "level 40", WHITE, 77, 90000, 90000, 32},
+    {"Time", xb_time, "time 12345", WHITE, 77, 12345, 90000, 32},
+    {"TimeWithoutANumber", xb_time, "time", WHITE, 77, 90000, 90000, 32},
+    {"Otim999LimitsTheDepth", xb_otim, "otim 999", WHITE, 77, 90000, 999, 4},
+    {"Otim1000LeavesIt", xb_otim, "otim 1000", WHITE, 77, 90000, 1000, 32},
+    {"Sd3", xb_sd, "sd 3", WHITE, 77, 90000, 90000, 3},
+    {"SdWithoutANumber", xb_sd, "SD", WHITE, 77, 90000, 90000, -1},
+    {"SdWithAnAbsurdNumber", xb_sd, "sd 99999999999999999999", WHITE, 77, 90000, 90000, INT_MAX},
+    {"SdWithANegativeNumber", xb_sd, "sd -7", WHITE, 77, 90000, 90000, -7},
+};
+
+class ClockCommand : public ::testing::TestWithParam<clock_command_case> {};
+
+TEST_P(ClockCommand, SetsItsValues) {
+    const clock_command_case &c = GetParam();
+    my_secs = 77;
+    base[BLACK] = base[WHITE] = 90000;
+    search_depth = 32;
+    engine_clock = c.engine_colour;
+    record_of_six_plies();
+    c.handler(c.line);
+    EXPECT_EQ(my_secs, c.my_secs_after);
+    EXPECT_EQ(base[c.engine_colour], c.engine_base_after);
+    EXPECT_EQ(base[1 - c.engine_colour], c.other_base_after);
+    EXPECT_EQ(search_depth, c.depth_after);
+    move_num = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClockCommand, ::testing::ValuesIn(clock_command_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// TIME for White clears the entries White's moves produced (Black to move) and no other;
+// OTIM then clears Black's.
+TEST(ClockCommand, ClearsTheTimeOfOneColour) {
+    record_of_six_plies();
+    engine_clock = WHITE;
+    xb_time("time 5000");
+    EXPECT_EQ(hist[0].time_used, 100);
+    for (int j = 1; j <= 6; j++) EXPECT_EQ(hist[j].time_used, j % 2 == 1 ? 0 : 100) << j;
+    xb_otim("otim 5000");
+    for (int j = 1; j <= 6; j++) EXPECT_EQ(hist[j].time_used, 0) << j;
+    EXPECT_EQ(hist[0].time_used, 100);
+    move_num = 0;
+}
+
+TEST(ChargeTurn, ChargesCentisecondsAndClearsTheNextEntry) {
+    move_num = 3;
+    hist[3].time_used = 10;
+    hist[4].time_used = 999;
+    game_clock = cpu_clock() - 250000;
+    charge_turn();
+    EXPECT_GE(hist[3].time_used, 35);
+    EXPECT_LT(hist[3].time_used, 10 + 25 + 100);
+    EXPECT_EQ(hist[4].time_used, 0);
+    move_num = 0;
+}
+
+// Processor time comes in microseconds: it never runs ahead of the wall clock.
+TEST(CpuClock, CountsMicrosecondsOfProcessorTime) {
+    const auto wall0 = std::chrono::steady_clock::now();
+    const std::int64_t c0 = cpu_clock();
+    std::int64_t c1 = c0;
+    volatile unsigned spin = 0;
+    while (c1 - c0 < 30000 && std::chrono::steady_clock::now() - wall0 < std::chrono::seconds(3)) {
+        for (int i = 0; i < 10000; i++) spin = spin + 1;
+        c1 = cpu_clock();
+    }
+    const auto wall_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - wall0).count();
+    EXPECT_GE(c1 - c0, 30000);
+    EXPECT_GE(wall_us + 1000, c1 - c0);
+}
+
+// Runs body in a child whose standard input reads the given text.
+void with_input(const char *text) {
+    char name[] = "/tmp/vexol_input_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) std::exit(90);
+    if (write(fd, text, std::strlen(text)) != static_cast<ssize_t>(std::strlen(text))) std::exit(91);
+    close(fd);
+    if (!std::freopen(name, "r", stdin)) std::exit(92);
+    unlink(name);
+}
+
+TEST(PauseDeathTest, SwallowsLinesUpToResume) {
+    EXPECT_EXIT(
+        {
+            with_input("e2e4\nnew\n rEsUmE \nReSuMe\r\nnext\n");
+            input_ended = false;
+            xb_pause("pause");
+            char buf[200];
+            const bool ok = read_input_line(buf, sizeof buf) && std::strcmp(buf, "next\n") == 0;
+            std::exit(ok ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+TEST(PauseDeathTest, EndOfInputWhilePausedExits) {
+    EXPECT_EXIT(
+        {
+            with_input("e2e4\n");
+            xb_pause("pause");
+            std::exit(8);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A line longer than the buffer is cut, and its tail is not read as a line of its own.
+TEST(ReadInputLineDeathTest, DropsTheTailOfAnOverlongLine) {
+    EXPECT_EXIT(
+        {
+            const std::string text = std::string(300, 'x') + "new\nquit\n";
+            with_input(text.c_str());
+            char buf[200];
+            bool ok = read_input_line(buf, sizeof buf) && std::strlen(buf) == 199;
+            ok = ok && read_input_line(buf, sizeof buf) && std::strcmp(buf, "quit\n") == 0;
+            ok = ok && !read_input_line(buf, sizeof buf) && input_ended;
+            std::exit(ok ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+TEST(PollDeathTest, ReportsWaitingInputTheFlagAndNothingAfterTheEnd) {
+    EXPECT_EXIT(
+        {
+            int p[2];
+            if (pipe(p) != 0 || dup2(p[0], 0) < 0) std::exit(90);
+            input_ended = false;
+            interrupted = 0;
+            bool ok = poll() == 0;
+            interrupted = 1;
+            ok = ok && poll() == 1;
+            interrupted = 0;
+            if (write(p[1], "go\n", 3) != 3) std::exit(91);
+            ok = ok && poll() == 1;
+            input_ended = true;
+            ok = ok && poll() == 0;
+            std::exit(ok ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "search/timectl.h"
+#include "shell/state.h"
+#include "tests/shell_fixture.h"
+#include "xboard/xboard.h"
+
+namespace {
+const char *const feature_line =
+    "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 "
+    "draw=0 analyze=0 ics=1 sigint=0 sigterm-0 myname=\"Vexol v0.8.2 TZ\" "
+    "variants=\"normal\" colors=0 setboard=1 pause=0 done=1\n";
+
+class Xboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fresh_game();
+        xboard_mode = 1;
+        chatter = 0;
+    }
+};
+}  // namespace
+
+TEST_F(Xboard, FeatureAnnouncementAndPing) {
+    xboard_mode = 0;
+    chatter = 1;
+    EXPECT_EQ(run_lines({"xboard", "protover 2"}), std::string("feature done=0\n") + feature_line);
+    EXPECT_EQ(chatter, 0);
+    EXPECT_EQ(run_lines({"protover 3", "protover", "protover x"}), "");
+    EXPECT_EQ(run_lines({"ping 7", "PING -3", "ping 99999999999999999999"}), "pong 7\npong -3\npong 2147483647\n");
+    EXPECT_EQ(run_lines({"ping"}), "Error (missing argument): PING\n");
+    EXPECT_EQ(run_lines({"usermove"}), "Error (missing argument): USERMOVE\n");
+}
+
+// Commands answered as unknown, ignored ones, and the level rule while thinking.
+TEST_F(Xboard, LevelRuleAndUnknownWords) {
+    struct level_case {
+        const char *line;
+        int level;
+        int result;
+        const char *output;
+    } cases[] = {
+        {"st 10", 1, 0, "Error (unknown command): ST\n"},
+        {"variant normal", 1, -1, ""},
+        {"variant normal", 0, 0, "Error (unknown command): VARIANT\n"},
+        {"analyze", 1, -1, ""},
+        {"analyze", 0, 0, "Error (unknown command): ANALYZE\n"},
+        {"help", 0, 0, "Error (unknown command): HELP\n"},
+        {"?", 1, -2, ""},
+        {"?", 0, -1, ""},
+        {"ping 1", 1, -1, ""},
+        {"draw", 1, -1, ""},
+        {"usermove e2e4", 1, -1, ""},
+        {"e2e4", 1, -1, ""},
+        {"post", 1, 0, ""},
+        {"hint", 1, 0, ""},
+        {"bk", 1, 0, ""},
+        {"hard", 1, 0, ""},
+        {"easy", 1, 0, ""},
+        {"name someone", 1, 0, ""},
+        {"rating 2000 1500", 1, 0, ""},
+        {"ics -", 1, 0, ""},
+        {"computer", 1, 0, ""},
+        {"accepted usermove", 1, 0, ""},
+        {"rejected sigint", 1, 0, ""},
+        {"random", 1, 0, ""},
+        {"draw", 0, 0, ""},
+        {"", 1, 0, ""},
+    };
+    for (const auto &c : cases) {
+        int result = 99;
+        const std::string out = output_of([&] { result = parse_command(c.line, c.level); });
+        EXPECT_EQ(result, c.result) << c.line;
+        EXPECT_EQ(out, c.output) << c.line;
+    }
+    EXPECT_EQ(move_num, 0);
+}
+
+// Moves from the front-end are refused while the engine is to move.
+TEST_F(Xboard, MovesOnlyWhenTheEngineIsNotToMove) {
+    comp_moves[WHITE] = 1;
+    comp_moves[BLACK] = 0;
+    EXPECT_EQ(run_lines({"usermove e2e4", "e2e4"}), "Illegal move: E2E4\nIllegal move: E2E4\n");
+    EXPECT_EQ(move_num, 0);
+
+    comp_moves[WHITE] = 0;
+    comp_moves[BLACK] = 1;
+    EXPECT_EQ(run_lines({"usermove e2e4"}), "");
+    EXPECT_EQ(move_num, 1);
+    EXPECT_EQ(run_lines({"force", "e7e5", "usermove g1f3", "usermove g1f3", "e2e5"}),
+              "Illegal move: G1F3\nIllegal move: E2E5\n");
+    EXPECT_EQ(move_num, 3);
+    EXPECT_EQ(run_lines({"hello"}), "Error (unknown command): HELLO\n");
+}
+
+TEST_F(Xboard, WhoPlaysWhichSide) {
+    struct side_case {
+        const char *setup;  // a move played first, or nullptr
+        const char *command;
+        int engine_white, engine_black, clock, white_to_move;
+    } cases[] = {
+        {nullptr, "new_state", 0, 1, BLACK, 1},
+        {nullptr, "go", 1, 0, WHITE, 1},
+        {"e2e4", "go", 0, 1, BLACK, 0},
+        {nullptr, "playother", 0, 1, BLACK, 1},
+        {"e2e4", "playother", 1, 0, WHITE, 0},
+        {"e2e4", "white", 0, 1, BLACK, 1},
+        {nullptr, "black", 1, 0, WHITE, 0},
+        {nullptr, "force", 0, 0, BLACK, 1},
+    };
+    for (const auto &c : cases) {
+        fresh_game();
+        xboard_mode = 1;
+        if (c.setup) {
+            ASSERT_TRUE(play({c.setup}));
+        }
+        if (std::string(c.command) != "new_state") run_lines({c.command});
+        EXPECT_EQ(comp_moves[WHITE], c.engine_white) << c.command;
+        EXPECT_EQ(comp_moves[BLACK], c.engine_black) << c.command;
+        EXPECT_EQ(engine_clock, c.clock) << c.command;
+        EXPECT_EQ(side_to_move(), c.white_to_move) << c.command;
+        EXPECT_EQ(hist[move_num].key, hash_position()) << c.command;
+    }
+}
+
+// WHITE and BLACK keep the key and the check flag of the position right.
+TEST_F(Xboard, SideChangeRecomputesKeyAndCheck) {
+    ASSERT_TRUE(play({"e2e4", "f7f6", "d1h5"}));  // Black in check
+    const std::uint64_t checked_key = hist[move_num].key;
+    run_lines({"white"});
+    EXPECT_EQ(side_to_move(), WHITE);
+    EXPECT_FALSE(hist[move_num].flags & FLAG_CHECK);
+    EXPECT_NE(hist[move_num].key, checked_key);
+    run_lines({"black"});
+    EXPECT_TRUE(hist[move_num].flags & FLAG_CHECK);
+    EXPECT_EQ(hist[move_num].key, checked_key);
+}
+
+TEST_F(Xboard, UndoAndRemove) {
+    ASSERT_TRUE(play({"e2e4", "e7e5", "g1f3"}));
+    run_lines({"undo"});
+    EXPECT_EQ(move_num, 2);
+    run_lines({"remove"});
+    EXPECT_EQ(move_num, 0);
+    run_lines({"remove", "undo"});
+    EXPECT_EQ(move_num, 0);
+    EXPECT_EQ(board[12][WHITE], PAWN);
+}
+
+TEST_F(Xboard, PostAndNopost) {
+    run_lines({"nopost"});
+    EXPECT_EQ(post_thinking, 0);
+    run_lines({"post"});
+    EXPECT_EQ(post_thinking, 1);
+}
+
+// The clock rows reach their handlers, and PAUSE consumes lines up to RESUME.
+TEST_F(Xboard, TimeCommandsAndPause) {
+    run_lines({"white", "sd 3", "time 500", "otim 999"});
+    EXPECT_EQ(base[BLACK], 500);
+    EXPECT_EQ(base[WHITE], 999);
+    EXPECT_EQ(search_depth, 4);
+    run_lines({"sd 3", "level 40 5 0"});
+    EXPECT_EQ(search_depth, 3);
+    EXPECT_EQ(my_secs, 5);
+    EXPECT_EQ(base[BLACK], 5);
+
+    feed_stdin("e2e4\nping 1\n Resume\nresume\nping 2\n");
+    EXPECT_EQ(run_lines({"pause"}), "");
+    EXPECT_EQ(move_num, 0);
+    char line[200];
+    ASSERT_TRUE(read_input_line(line, sizeof line));
+    EXPECT_STREQ(line, "ping 2\n");
+}

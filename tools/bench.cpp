@@ -1,0 +1,100 @@
+// vexol-bench: searches a fixed set of positions to a fixed depth through the
+// root search, with fixed keys and no clock, and prints the node counts. The
+// total is the search's signature: any change to the search or the
+// evaluation that alters it shows up here.
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "position/board.h"
+#include "position/keys.h"
+#include "search/alphabeta.h"
+#include "search/root.h"
+#include "search/timectl.h"
+#include "search/tt.h"
+#include "shell/state.h"
+#include "tools/bench_positions.h"
+#include "xboard/setboard.h"
+
+namespace {
+
+constexpr int BENCH_DEPTH = 5;
+constexpr std::int64_t BENCH_SEED = 20240601;
+
+[[noreturn]] void usage() {
+    std::fprintf(stderr, "usage: vexol-bench [DEPTH]   (DEPTH 0..20, default %d)\n", BENCH_DEPTH);
+    std::exit(2);
+}
+
+// The state a fresh game gives the search: keys from the fixed seed, a fresh
+// table, killers and history.
+void fresh_search_state() {
+    reset_game();
+    key_seed = BENCH_SEED;
+    init_hash();
+    reset_killers();
+    fill_history_score();
+    std::memset(history_table, 0, sizeof history_table);
+    best_score = 0;
+    resigncounter = 0;
+    have_resigned = 0;
+}
+
+std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point since) {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
+}
+
+std::uint64_t per_second(std::uint64_t n, std::uint64_t ms) { return ms ? n * 1000 / ms : 0; }
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    int depth = BENCH_DEPTH;
+    if (argc > 2) usage();
+    if (argc == 2) {
+        depth = 0;
+        for (const char *c = argv[1]; *c; c++) {
+            if (*c < '0' || *c > '9' || depth > 20) usage();
+            depth = depth * 10 + (*c - '0');
+        }
+        if (!*argv[1] || depth > 20) usage();
+    }
+
+    // Quiet, unlimited in time, and never waiting for input.
+    chatter = 0;
+    post_thinking = 0;
+    my_secs = INT_MAX;
+    move_count = 0;
+    input_ended = true;
+
+    std::uint64_t total = 0;
+    std::uint64_t total_ms = 0;
+    int n = 0;
+    for (const char *fen : bench_positions) {
+        n++;
+        fresh_search_state();
+        if (!setboard_line(("setboard " + std::string(fen)).c_str())) {
+            std::fprintf(stderr, "vexol-bench: position %d refused: %s\n", n, fen);
+            return 1;
+        }
+        show_score = 0;
+        const std::uint64_t before = total_nodes;
+        const auto started = std::chrono::steady_clock::now();
+        root_search(depth);
+        const std::uint64_t ms = elapsed_ms(started);
+        const std::uint64_t count = total_nodes - before;
+        total += count;
+        total_ms += ms;
+        std::printf("position %2d nodes %llu ms %llu nps %llu\n", n, static_cast<unsigned long long>(count),
+                    static_cast<unsigned long long>(ms), static_cast<unsigned long long>(per_second(count, ms)));
+    }
+    std::printf("nodes %llu ms %llu nps %llu\n", static_cast<unsigned long long>(total),
+                static_cast<unsigned long long>(total_ms),
+                static_cast<unsigned long long>(per_second(total, total_ms)));
+    return 0;
+}

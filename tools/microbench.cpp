@@ -1,0 +1,73 @@
+// vexol-microbench: the cost of one call of the hot paths the search runs at
+// every node: the static evaluation, make + undo, and move generation.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "eval/eval.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/movegen.h"
+#include "position/unmake.h"
+#include "xboard/setboard.h"
+
+namespace {
+
+// An opening, a middlegame with many moves, and an endgame.
+constexpr std::array<const char *, 3> positions = {
+    "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 1 5",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+};
+
+void set_position(int i) {
+    reset_game();
+    key_seed = 1;
+    fill_hash_lookup();
+    hist[0].key = hash_position();
+    if (!setboard_line(("setboard " + std::string(positions[i])).c_str())) {
+        std::fprintf(stderr, "vexol-microbench: position refused\n");
+        std::exit(1);
+    }
+}
+
+void BM_mid_game_eval(benchmark::State &state) {
+    set_position(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(mid_game_eval());
+}
+
+void BM_gen_moves(benchmark::State &state) {
+    set_position(static_cast<int>(state.range(0)));
+    const int start = list_end;
+    for (auto _ : state) {
+        gen_moves();
+        benchmark::DoNotOptimize(list_end);
+        list_end = start;
+    }
+}
+
+// One make and its undo, averaged over the position's pseudo-legal moves
+// (an illegal one costs a refused make only).
+void BM_make_undo(benchmark::State &state) {
+    set_position(static_cast<int>(state.range(0)));
+    const int start = list_end;
+    gen_moves();
+    const int end = list_end;
+    int i = start;
+    for (auto _ : state) {
+        if (move_list[i].make(&move_list[i])) undo_move();
+        if (++i == end) i = start;
+    }
+    list_end = start;
+}
+
+}  // namespace
+
+BENCHMARK(BM_mid_game_eval)->DenseRange(0, 2);
+BENCHMARK(BM_make_undo)->DenseRange(0, 2);
+BENCHMARK(BM_gen_moves)->DenseRange(0, 2);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,120 @@
+// vexol-perft: counts the leaves of the move tree of a position to a fixed
+// depth with the engine's own generator, make and undo functions.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "position/notation.h"
+#include "position/unmake.h"
+#include "xboard/setboard.h"
+
+namespace {
+
+constexpr int MAX_DEPTH = 20;  // keeps every walk well inside the record
+constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The usage line on standard error, exit status 2.
+[[noreturn]] void usage() {
+    std::fprintf(stderr, "usage: vexol-perft [--divide] DEPTH [FEN]   (DEPTH 1..%d, FEN as one argument)\n",
+                 MAX_DEPTH);
+    std::exit(2);
+}
+
+// The leaves below the current position at the given depth (at least 1).
+std::uint64_t perft(int depth) {
+    if (!move_list_has_room()) {
+        std::fprintf(stderr, "vexol-perft: the move stack is full\n");
+        std::exit(1);
+    }
+    const int start = list_end;
+    gen_moves();
+    const int end = list_end;
+    std::uint64_t nodes = 0;
+    for (int i = start; i < end; i++) {
+        const move_entry *m = &move_list[i];
+        if (!m->make(m)) continue;
+        nodes += depth > 1 ? perft(depth - 1) : 1;
+        undo_move();
+    }
+    list_end = start;
+    return nodes;
+}
+
+// The root moves with their leaf counts, one line each; returns the total.
+std::uint64_t divide(int depth) {
+    const int start = list_end;
+    gen_moves();
+    const int end = list_end;
+    std::uint64_t nodes = 0;
+    for (int i = start; i < end; i++) {
+        const move_entry *m = &move_list[i];
+        if (!m->make(m)) continue;
+        const std::uint64_t count = depth > 1 ? perft(depth - 1) : 1;
+        undo_move();
+        char text[6];
+        move_to_str(text, m);
+        const char *promo = m->make == pawn_to_queen    ? "q"
+                            : m->make == pawn_to_rook   ? "r"
+                            : m->make == pawn_to_bishop ? "b"
+                            : m->make == pawn_to_knight ? "n"
+                                                        : "";
+        std::printf("%s%s: %llu\n", text, promo, static_cast<unsigned long long>(count));
+        nodes += count;
+    }
+    list_end = start;
+    return nodes;
+}
+
+}  // namespace
+
+// vexol-perft [--divide] DEPTH [FEN]
+int main(int argc, char **argv) {
+    int arg = 1;
+    bool show_divide = false;
+    if (arg < argc && !std::strcmp(argv[arg], "--divide")) {
+        show_divide = true;
+        arg++;
+    }
+    if (arg >= argc) usage();
+    const char *depth_text = argv[arg++];
+    int depth = 0;
+    for (const char *c = depth_text; *c; c++) {
+        if (*c < '0' || *c > '9' || depth > MAX_DEPTH) usage();
+        depth = depth * 10 + (*c - '0');
+    }
+    if (depth < 1 || depth > MAX_DEPTH) usage();
+    const char *fen = arg < argc ? argv[arg++] : START_FEN;
+    if (arg < argc) usage();
+
+    // The new-game steps the position needs, with a fixed key seed.
+    reset_game();
+    key_seed = 1;
+    fill_hash_lookup();
+    hist[0].key = hash_position();
+    if (!setboard_line(("setboard " + std::string(fen)).c_str())) {
+        std::fprintf(stderr, "vexol-perft: not a position: %s\n", fen);
+        usage();
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    std::uint64_t total = 0;
+    std::uint64_t last = show_divide ? divide(depth) : 0;
+    for (int d = 1; d <= depth; d++) {
+        const std::uint64_t nodes = d == depth && show_divide ? last : perft(d);
+        std::printf("perft %d %llu\n", d, static_cast<unsigned long long>(nodes));
+        total += nodes;
+    }
+    const auto us = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+    std::printf("nodes %llu ms %llu nps %llu\n", static_cast<unsigned long long>(total),
+                static_cast<unsigned long long>(us / 1000),
+                static_cast<unsigned long long>(us ? total * 1000000 / us : 0));
+    return 0;
+}
