@@ -258,6 +258,7 @@ void run_loop() {
     for (;;) {
         if (chatter) show_board();
         adjudicate();
+        if (input_ended) return;
         game_clock = cpu_clock();
         int charge = 1;
         if (comp_moves[side_to_move()]) {
