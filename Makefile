@@ -62,11 +62,11 @@ clean:
 #                scripted session and end of input in every state; any report fails
 # make memcheck  valgrind memcheck of the scripted session (build/vexol)
 # make fuzz      build-fuzz/ (clang++, libFuzzer): every target for FUZZ_SECONDS,
-#                FUZZ_JOBS at a time; new inputs in build-fuzz/corpus/
+#                FUZZ_JOBS (6: all) at a time; new inputs in build-fuzz/corpus/
 # make soak      the soak runs over pipes (build/vexol); SOAK_ARGS="--games 500" and
 #                the like for longer runs
 FUZZ_SECONDS ?= 60
-FUZZ_JOBS ?= $(JOBS)
+FUZZ_JOBS ?= 6
 SOAK_ARGS ?=
 SANITIZER_LOGS = $(CURDIR)/build-asan/sanitizer-reports
 

@@ -1,10 +1,22 @@
 #!/bin/sh
-# The published perft counts of six positions, checked with vexol-perft.
-# usage: perft-suite.sh VEXOL_PERFT
+# The perft suite (tests/data/perft.epd) through vexol-perft: each position at
+# its deepest listed depth of at most LIMIT leaves (default 5,000,000).
+# usage: perft-suite.sh VEXOL_PERFT [LIMIT]
 perft=$1
+limit=${2:-5000000}
+suite=$(cd "$(dirname "$0")/../data" && pwd)/perft.epd
 failed=0
-check() {
-    depth=$1; want=$2; fen=$3
+# One line per position: depth, leaves, FEN.
+awk -F' ;' -v limit="$limit" '!/^#/ && NF > 1 {
+    depth = 0
+    for (i = 2; i <= NF; i++) {
+        split($i, f, " ")
+        d = substr(f[1], 2)
+        if (f[2] + 0 <= limit && d + 0 > depth) { depth = d; leaves = f[2] }
+    }
+    if (depth) print depth, leaves, $1
+}' "$suite" >"${TMPDIR:-/tmp}/vexol-perft-suite.$$"
+while read -r depth want fen; do
     got=$("$perft" "$depth" "$fen" | sed -n "s/^perft $depth //p")
     if [ "$got" = "$want" ]; then
         echo "perft $depth $want ok: $fen"
@@ -12,11 +24,6 @@ check() {
         echo "perft $depth: got '$got', expected $want: $fen"
         failed=1
     fi
-}
-check 5 4865609 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
-check 4 4085603 "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
-check 5 674624 "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"
-check 4 422333 "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"
-check 4 2103487 "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8"
-check 4 3894594 "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"
+done <"${TMPDIR:-/tmp}/vexol-perft-suite.$$"
+rm -f "${TMPDIR:-/tmp}/vexol-perft-suite.$$"
 exit $failed
