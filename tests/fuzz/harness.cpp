@@ -55,12 +55,14 @@ const char *const small_book =
     "d2d4 d7d5 c2c4 e7e6 Nc3 Nf6\n"
     "c4 e5 Nc3 Nf6 g3 d5 cxd5 Nxd5\n";
 
+// Exit hook: the working folder goes away with the process.
 void remove_work_dir() {
     if (work_dir.empty()) return;
     unlink((work_dir + "/book.txt").c_str());
     rmdir(work_dir.c_str());
 }
 
+// Copies a whole array or value.
 template <class T>
 void copy_of(T &to, const T &from) {
     std::memcpy(&to, &from, sizeof to);
@@ -83,6 +85,7 @@ struct position_copy {
     hist_entry current;
 };
 
+// Copies the current position.
 void take_copy(position_copy &p) {
     copy_of(p.board, board);
     copy_of(p.to_piece, to_piece);

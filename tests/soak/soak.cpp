@@ -48,11 +48,13 @@ struct options {
     int blocks = 20;
 } opt;
 
+// Wall-clock milliseconds.
 long long now_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Prints a line of the report.
 void say(const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
@@ -61,6 +63,7 @@ void say(const char *fmt, ...) {
     std::fflush(report);
 }
 
+// Reports a failed check and counts it.
 void fail(const char *fmt, ...) {
     failures++;
     std::fprintf(report, "FAIL: ");
@@ -72,6 +75,7 @@ void fail(const char *fmt, ...) {
     std::fflush(report);
 }
 
+// The whole of a file, or "" when it cannot be read.
 std::string read_file(const std::string &path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -125,6 +129,7 @@ bool play_reference(const std::string &text) {
     return false;
 }
 
+// The reference board back at the initial position, as a new game.
 void reference_start() {
     if (!setboard_line((std::string("setboard ") + start_fen).c_str())) fail("the reference board refused the start position");
 }
@@ -155,6 +160,7 @@ struct engine {
     std::string log;                 // what was sent, for the report of a fault
 };
 
+// Starts an engine in a fresh folder holding book (none when nullptr).
 engine start(const std::string &name, const char *book, const std::vector<std::string> &args = {}) {
     engine e;
     e.name = name;
@@ -214,6 +220,7 @@ bool ping(engine &e, int n, int timeout_ms = 10000) {
     return false;
 }
 
+// xboard and protover 2, then waits for the feature announcement.
 bool enter_xboard(engine &e) {
     tell(e, "xboard");
     tell(e, "protover 2");
@@ -236,11 +243,13 @@ std::string wait_move(engine &e, int timeout_ms) {
     return move;
 }
 
+// Sends quit; the exit status, or -1 if the engine did not end.
 int quit(engine &e) {
     tell(e, "quit");
     return wait_exit(e.p, 5000);
 }
 
+// The engine's resident memory in kB (VmRSS), or -1.
 long vm_rss_kb(const engine &e) {
     std::ifstream in("/proc/" + std::to_string(e.p.pid) + "/status");
     std::string key;
@@ -266,7 +275,7 @@ bool sanitizer_report(const std::string &out) {
 
 long games_played = 0, moves_checked = 0;
 
-// A random opening of a few legal plies on the reference board; false if it ended the game.
+// A random opening of a few legal plies, played on the reference board.
 std::vector<std::string> random_opening(int plies) {
     std::vector<std::string> moves;
     reference_start();
@@ -337,6 +346,7 @@ bool play_game(engine &a, engine &b, int depth, int game) {
     return true;
 }
 
+// Many short games of vexol against vexol, every move checked.
 void part_games() {
     const std::string book = read_file(std::string(VEXOL_SOURCE_DIR) + "/book.txt");
     engine a = start("white", book.c_str()), b = start("black", book.c_str());
@@ -358,6 +368,7 @@ void part_games() {
 
 // ---- Many NEWs: memory must stay steady ----
 
+// NEW many times over, with a move and a search each time; memory must stay put.
 void part_news() {
     engine e = start("news", "e2e4 e7e5 g1f3\nd2d4 d7d5 c2c4\n");
     if (!enter_xboard(e)) {
@@ -391,6 +402,7 @@ void part_news() {
 
 // ---- A game longer than the record ----
 
+// A force-mode game past the record's capacity, then searches at its end.
 void part_long() {
     engine e = start("long", nullptr);
     if (!enter_xboard(e)) {
@@ -440,6 +452,7 @@ struct eof_case {
     int limit_ms;         // the process must end within this time
 };
 
+// End of input in every state: status 0, soon.
 void part_eof() {
     // A thinking engine first finishes its search (one second of processor
     // time at most before its first LEVEL), then ends.
@@ -485,6 +498,7 @@ void part_eof() {
 
 // ---- Interrupt signals at random moments ----
 
+// Games against random moves with interrupts at random moments.
 void part_sigint() {
     engine e = start("sigint", nullptr);
     if (!enter_xboard(e)) {
@@ -551,6 +565,7 @@ void part_sigint() {
 
 // ---- The scripted session (sanitizer and valgrind runs) ----
 
+// The scripted session, repeated, in one run.
 void part_session() {
     const std::string block = read_file(std::string(VEXOL_SOURCE_DIR) + "/tests/soak/session.txt");
     if (block.empty()) {
