@@ -514,12 +514,15 @@ void part_sigint() {
         tell(e, "sd 3");
         reference_start();
         games++;
+        std::string game;  // the moves so far, for a fault report
         for (int ply = 0; ply < 60 && sent < opt.sigints; ply += 2) {
             std::vector<legal_move> legal = legal_moves();
             if (legal.empty() || repetition_count() > 2) break;
             const std::string mine = legal[rng() % legal.size()].text;
             play_reference(mine);
-            if (legal_moves().empty()) break;
+            game += mine + " ";
+            // A move that ends the game gets no reply: the engine adjudicates.
+            if (legal_moves().empty() || repetition_count() > 2) break;
             tell(e, "usermove " + mine);
             read_for(e.p, delay(rng));
             e.log += std::to_string(now_ms() - started_ms) + " > SIGINT\n";
@@ -535,13 +538,16 @@ void part_sigint() {
             }
             const std::string reply = wait_move(e, 30000);
             if (reply.empty() || reply == "resign") {
-                if (reply.empty()) fail("sigint: the engine stalled after an interrupt\n%s", recent(e).c_str());
+                if (reply.empty())
+                    fail("sigint: the engine stalled after an interrupt (repetition count %d) in the game %s\n%s",
+                         repetition_count(), game.c_str(), recent(e).c_str());
                 break;
             }
             if (!play_reference(reply)) {
                 fail("sigint: illegal engine move %s", reply.c_str());
                 return;
             }
+            game += reply + " ";
             engine_moves++;
             moves_checked++;
             // An interrupt while it waits for input.
