@@ -68,10 +68,13 @@ inline void gen_pawn(int sq) {
         }
         if (to_edge[sq][hi_dir] && board[sq + hi][o] != EMPTY) add(p, sq, sq + hi, normal_move);
         if (to_edge[sq][lo_dir] && board[sq + lo][o] != EMPTY) add(p, sq, sq + lo, normal_move);
+        // En passant beside the pawn that has just jumped. That it is an enemy
+        // pawn is true in play; the protocol's WHITE and BLACK can flip the
+        // side to move afterwards, and the capture must not lift a piece that is not there.
         const hist_entry &cur = hist[move_num];
         if (cur.flags & FLAG_JUMP) {
             const int j = cur.jump_to;
-            if (inverse_dir[sq][j] >= 0 && (sq - j == 1 || j - sq == 1))
+            if (inverse_dir[sq][j] >= 0 && (sq - j == 1 || j - sq == 1) && board[j][o] == PAWN)
                 add(p, sq, j + fwd, c == WHITE ? wh_en_passant : bl_en_passant);
         }
     }

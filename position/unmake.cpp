@@ -4,6 +4,10 @@
 
 namespace {
 
+// The colour of the piece the entry's move put on `to`. The entry's side bit
+// says the same, except after the protocol's WHITE or BLACK flipped it.
+inline int mover_of(const hist_entry &cur) { return board[cur.to][WHITE] != EMPTY ? WHITE : BLACK; }
+
 // Moves colour c's piece back from `to` to `from`.
 inline void shift_back(int from, int to, int c) {
     lift_piece(to, c);
@@ -29,10 +33,10 @@ inline void uncastle(int c, int king_to, int rook_from, int rook_to) {
     move_num--;
 }
 
-// Takes back an en-passant capture; the taken pawn stood `behind` the destination.
-inline void un_en_passant(int behind) {
+// Takes back an en-passant capture by mover; the taken pawn stood `behind` the destination.
+inline void un_en_passant(int mover, int behind) {
     const hist_entry &cur = hist[move_num];
-    const int opp = cur.flags & FLAG_WHITE, mover = 1 - opp;
+    const int opp = 1 - mover;
     shift_back(cur.from, cur.to, mover);
     const int victim = cur.to + behind;
     board[victim][opp] = PAWN;
@@ -45,7 +49,7 @@ inline void un_en_passant(int behind) {
 // Takes back a normal, rook or two-square pawn move.
 void undo_normal_move() {
     const hist_entry &cur = hist[move_num];
-    const int opp = cur.flags & FLAG_WHITE, mover = 1 - opp;
+    const int mover = mover_of(cur), opp = 1 - mover;
     shift_back(cur.from, cur.to, mover);
     restore_capture(cur, opp);
     move_num--;
@@ -54,7 +58,7 @@ void undo_normal_move() {
 // Takes back a king step.
 void undo_king_move() {
     const hist_entry &cur = hist[move_num];
-    const int opp = cur.flags & FLAG_WHITE, mover = 1 - opp;
+    const int mover = mover_of(cur), opp = 1 - mover;
     king_pos[mover] = cur.from;
     shift_back(cur.from, cur.to, mover);
     restore_capture(cur, opp);
@@ -64,7 +68,7 @@ void undo_king_move() {
 // Takes back a promotion: the new piece turns back into the pawn it was.
 void undo_promote() {
     const hist_entry &cur = hist[move_num];
-    const int opp = cur.flags & FLAG_WHITE, mover = 1 - opp;
+    const int mover = mover_of(cur), opp = 1 - mover;
     board[cur.to][mover] = PAWN;
     shift_back(cur.from, cur.to, mover);
     restore_capture(cur, opp);
@@ -80,9 +84,9 @@ void undo_bk_castle() { uncastle(BLACK, 62, 63, 61); }
 // Takes back Black O-O-O.
 void undo_bq_castle() { uncastle(BLACK, 58, 56, 59); }
 // Takes back an en-passant capture by White.
-void undo_wh_en_passant() { un_en_passant(-8); }
+void undo_wh_en_passant() { un_en_passant(WHITE, -8); }
 // Takes back an en-passant capture by Black.
-void undo_bl_en_passant() { un_en_passant(8); }
+void undo_bl_en_passant() { un_en_passant(BLACK, 8); }
 
 // The make function of the placeholder move: never plays anything.
 int do_not_move(const move_entry *) { return 0; }

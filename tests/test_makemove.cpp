@@ -220,6 +220,33 @@ TEST(MakeMove, CastlingUndo) {
     }
 }
 
+// The protocol's WHITE and BLACK flip the side bit of the current entry; an
+// undo afterwards must still take back the move that was made.
+TEST(MakeMove, UndoIgnoresAFlippedSideBit) {
+    const struct {
+        const char *fen;
+        const char *move;
+    } cases[] = {
+        {START_FEN, "e2e4"},
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5"},   // a capture
+        {"4k3/8/8/3p4/4P3/8/8/4K3 b - - 0 1", "d5e4"},
+        {"3r3k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7d8n"},    // a capturing promotion
+        {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "e1d2"},     // a king capture
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6"},   // en passant
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "e4d3"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O-O"},
+    };
+    for (const auto &c : cases) {
+        new_fen(c.fen);
+        const saved_position before;
+        ASSERT_EQ(do_move(c.move), 1) << c.fen << " " << c.move;
+        hist[move_num].flags ^= FLAG_WHITE;
+        undo_move();
+        EXPECT_TRUE(before.unchanged()) << c.fen << " " << c.move;
+        EXPECT_EQ(to_piece_errors(), 0) << c.fen << " " << c.move;
+    }
+}
+
 TEST(MakeMove, PlaceholderAndFirstEntryDoNothing) {
     new_start();
     const saved_position before;

@@ -95,6 +95,19 @@ TEST(Movegen, EnPassantOnlyBesideTheJumpedPawn) {
     expect_moves(moves_from("c4"), {{"c4", "c3", normal_move}, {"c4", "b3", normal_move}, {"c4", "d3", bl_en_passant}});
 }
 
+// The protocol's WHITE and BLACK may hand the move back to the side that has
+// just jumped: its own pawn on the jump square is nothing to take.
+TEST(Movegen, NoEnPassantOfOwnPawnAfterSideFlip) {
+    new_fen("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
+    ASSERT_EQ(do_move("e2e4"), 1);
+    expect_moves(moves_from("d4"), {{"d4", "d3", normal_move}, {"d4", "e3", bl_en_passant}});
+    new_fen("4k3/8/8/8/3P4/8/4P3/4K3 w - - 0 1");
+    ASSERT_EQ(do_move("e2e4"), 1);
+    hist[move_num].flags ^= FLAG_WHITE;  // White to move again, FLAG_JUMP still set
+    expect_moves(moves_from("d4"), {{"d4", "d5", normal_move}});
+    expect_moves(moves_from("e4"), {{"e4", "e5", normal_move}});
+}
+
 TEST(Movegen, CastlingNeedsRightsEmptySquaresAndNoCheck) {
     new_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     move_entry m;
