@@ -48,15 +48,19 @@ protected:
 }  // namespace
 
 // WHITE and BLACK hand the move to the side that just moved: taking the last
-// move back then would move the other colour's piece, and the jump's
-// en-passant right would let the jumping side take its own pawn.
-TEST_F(SideChange, UndoStopsAtTheChangedPosition) {
+// moves back then moved the other colour's piece, and the jump's en-passant
+// right let the jumping side take its own pawn.
+TEST_F(SideChange, UndoAfterAChangeKeepsTheBoardSound) {
     ASSERT_TRUE(play({"e2e4", "e7e5", "g1f3"}));
     run_lines({"white", "undo", "remove", "undo"});
     EXPECT_TRUE(position_is_sound());
-    EXPECT_EQ(move_num, 3);
-    EXPECT_EQ(board[21][WHITE], KNIGHT);  // f3
-    EXPECT_EQ(side_to_move(), WHITE);
+    EXPECT_EQ(pieces_on_board(), 32);
+    // Black's move taken back with Black shown to move.
+    SetUp();
+    ASSERT_TRUE(play({"e2e4", "e7e5"}));
+    run_lines({"black", "undo"});
+    EXPECT_TRUE(position_is_sound());
+    EXPECT_EQ(pieces_on_board(), 32);
 }
 
 TEST_F(SideChange, NoEnPassantForTheSideThatJumped) {

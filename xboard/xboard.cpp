@@ -112,14 +112,6 @@ namespace {
 // follow, so the table and the repetition count stay right.
 void set_side_to_move(int c) {
     hist_entry &e = hist[move_num];
-    // When the side changes, the entry's undo would take its move back for
-    // the wrong colour and its en-passant right would go to the side that
-    // made the jump: the position becomes the base of the record, as after
-    // SETBOARD, without an en-passant right.
-    if ((e.flags & FLAG_WHITE) != c) {
-        e.undo = do_nothing;
-        e.flags &= ~FLAG_JUMP;
-    }
     e.flags = c == WHITE ? e.flags | FLAG_WHITE : e.flags & ~FLAG_WHITE;
     e.flags &= ~FLAG_CHECK;
     if (threatened(king_pos[c], c)) e.flags |= FLAG_CHECK;
