@@ -160,11 +160,23 @@ struct engine {
     std::string log;                 // what was sent, for the report of a fault
 };
 
+// The engines' working folders, removed at the end.
+std::vector<std::string> scratch_dirs;
+
+// Removes the engines' working folders (each holds at most book.txt).
+void remove_scratch_dirs() {
+    for (const std::string &d : scratch_dirs) {
+        unlink((d + "/book.txt").c_str());
+        rmdir(d.c_str());
+    }
+}
+
 // Starts an engine in a fresh folder holding book (none when nullptr).
 engine start(const std::string &name, const char *book, const std::vector<std::string> &args = {}) {
     engine e;
     e.name = name;
     e.p = start_engine(make_engine_dir(book), args);
+    scratch_dirs.push_back(e.p.dir);
     return e;
 }
 
@@ -582,8 +594,17 @@ void part_session() {
     for (int i = 0; i < opt.blocks; i++) input += block;
     input += "quit\n";
     const std::string book = read_file(std::string(VEXOL_SOURCE_DIR) + "/book.txt");
-    int status = -1;
-    const std::string out = run_engine(input, {}, book.c_str(), &status, 300000);
+    engine e = start("session", book.c_str());
+    std::size_t off = 0;
+    while (off < input.size()) {
+        const ssize_t n = write(e.p.in_fd, input.data() + off, input.size() - off);
+        if (n <= 0) break;
+        off += static_cast<std::size_t>(n);
+        read_for(e.p, 0);
+    }
+    close_input(e.p);
+    const int status = wait_exit(e.p, 300000);
+    const std::string &out = e.p.output;
     const int pongs = count_of(out, "pong ");
     const int want = count_of(block, "ping ") * opt.blocks;
     if (status != 0) fail("session: exit status %d", status);
@@ -628,6 +649,7 @@ int main(int argc, char **argv) {
         else if (p == "session") part_session();
         else fail("unknown part %s", p.c_str());
     }
+    remove_scratch_dirs();
     say(failures ? "soak: %d failure(s)\n" : "soak: all checks held\n", failures);
     return failures ? 1 : 0;
 }
