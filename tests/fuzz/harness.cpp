@@ -289,7 +289,12 @@ void check_position() {
     for (int sq = 0; sq < 64; sq++)
         for (int d = 0; d < 8; d++)
             for (int c = 0; c < 2; c++)
-                if (to_piece[sq][d][c] != expected_reach(sq, d, c)) fuzz_fail("to_piece disagrees with board");
+                if (to_piece[sq][d][c] != expected_reach(sq, d, c)) {
+                    static char msg[120];
+                    std::snprintf(msg, sizeof msg, "to_piece disagrees with board (square %d, ray %d, colour %d: %d, not %d)",
+                                  sq, d, c, to_piece[sq][d][c], expected_reach(sq, d, c));
+                    fuzz_fail(msg);
+                }
 }
 
 void check_key() {
