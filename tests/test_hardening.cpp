@@ -1,8 +1,6 @@
 // Regressions found by the fuzz and soak runs.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 
 #include "tests/engine_process.h"
@@ -35,18 +33,6 @@ int pieces_on_board() {
     int n = 0;
     for (const auto &sq : board) n += (sq[BLACK] != EMPTY) + (sq[WHITE] != EMPTY);
     return n;
-}
-
-// Runs the engine on input (then end of input) without a book, removing its
-// working folder afterwards; the whole output.
-std::string run_clean(const std::string &input, int *status) {
-    engine_process e = start_engine(make_engine_dir(nullptr));
-    const std::string dir = e.dir;
-    send_line(e, input.substr(0, input.size() - 1));  // send_line adds the last line feed
-    close_input(e);
-    *status = wait_exit(e, 20000);
-    rmdir(dir.c_str());
-    return e.output;
 }
 
 class SideChange : public ::testing::Test {
@@ -101,7 +87,7 @@ TEST_F(SideChange, NoEnPassantForTheSideThatJumped) {
 TEST(InputLines, NulByteKeepsTheNextLine) {
     int status = -1;
     const std::string out =
-        run_clean(std::string("xboard\nping 1\nab\0c\nping 2\npause\nx\0y\nresume\nping 3\n", 50), &status);
+        run_engine(std::string("xboard\nping 1\nab\0c\nping 2\npause\nx\0y\nresume\nping 3\n", 50), {}, nullptr, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(count_of(out, "pong 1\n"), 1);
     EXPECT_EQ(count_of(out, "pong 2\n"), 1);
@@ -115,7 +101,7 @@ TEST(InputLines, NulByteKeepsTheNextLine) {
 TEST(InputLines, EndOfInputInsideEditWhileThinkingEnds) {
     int status = -1;
     const std::string out =
-        run_clean("xboard\nnew\ne2e4\nedit\n#\nKe1\nRh1\nc\nKe8\n", &status);
+        run_engine("xboard\nnew\ne2e4\nedit\n#\nKe1\nRh1\nc\nKe8\n", {}, nullptr, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(count_of(out, "move "), 0) << out;
 }

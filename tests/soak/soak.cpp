@@ -160,23 +160,11 @@ struct engine {
     std::string log;                 // what was sent, for the report of a fault
 };
 
-// The engines' working folders, removed at the end.
-std::vector<std::string> scratch_dirs;
-
-// Removes the engines' working folders (each holds at most book.txt).
-void remove_scratch_dirs() {
-    for (const std::string &d : scratch_dirs) {
-        unlink((d + "/book.txt").c_str());
-        rmdir(d.c_str());
-    }
-}
-
 // Starts an engine in a fresh folder holding book (none when nullptr).
 engine start(const std::string &name, const char *book, const std::vector<std::string> &args = {}) {
     engine e;
     e.name = name;
     e.p = start_engine(make_engine_dir(book), args);
-    scratch_dirs.push_back(e.p.dir);
     return e;
 }
 
@@ -649,7 +637,6 @@ int main(int argc, char **argv) {
         else if (p == "session") part_session();
         else fail("unknown part %s", p.c_str());
     }
-    remove_scratch_dirs();
     say(failures ? "soak: %d failure(s)\n" : "soak: all checks held\n", failures);
     return failures ? 1 : 0;
 }
