@@ -106,7 +106,8 @@ const char *difference(const position_copy &p) {
     for (int c = 0; c < 2; c++) {
         int kings = 0;
         for (int sq = 0; sq < 64; sq++) kings += board[sq][c] == KING;
-        if (kings == 1 && board[p.king_pos[c]][c] == KING && p.king_pos[c] != king_pos[c]) return c == WHITE ? "White's king_pos" : "Black's king_pos";
+        if (kings == 1 && board[p.king_pos[c]][c] == KING && p.king_pos[c] != king_pos[c])
+            return c == WHITE ? "White's king_pos" : "Black's king_pos";
     }
     return nullptr;
 }
@@ -291,8 +292,9 @@ void check_position() {
             for (int c = 0; c < 2; c++)
                 if (to_piece[sq][d][c] != expected_reach(sq, d, c)) {
                     static char msg[120];
-                    std::snprintf(msg, sizeof msg, "to_piece disagrees with board (square %d, ray %d, colour %d: %d, not %d)",
-                                  sq, d, c, to_piece[sq][d][c], expected_reach(sq, d, c));
+                    std::snprintf(msg, sizeof msg,
+                                  "to_piece disagrees with board (square %d, ray %d, colour %d: %d, not %d)", sq, d, c,
+                                  to_piece[sq][d][c], expected_reach(sq, d, c));
                     fuzz_fail(msg);
                 }
 }
