@@ -39,6 +39,7 @@ test:
 	@if ! command -v xboard >/dev/null 2>&1 && [ ! -x /usr/games/xboard ] || ! command -v xvfb-run >/dev/null 2>&1; then \
 	  echo "xboard match test skipped: install Debian's xboard and xvfb (apt-get install xboard xvfb) to run it."; \
 	fi
+	@$(MAKE) --no-print-directory sanitize
 
 test64: build
 	@echo "== 64-bit suite (build/) =="
@@ -55,3 +56,47 @@ install: build
 
 clean:
 	rm -rf build build32
+
+# ---- Hardening: sanitizer suite, valgrind session, fuzzing, soak runs ----
+# make sanitize  build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer,
+#                _GLIBCXX_ASSERTIONS): the whole suite, the perft suite, the
+#                scripted session and end of input in every state; any report fails
+# make memcheck  valgrind memcheck of the scripted session (build/vexol)
+# make fuzz      build-fuzz/ (clang++, libFuzzer): every target for FUZZ_SECONDS,
+#                FUZZ_JOBS (6: all) at a time; new inputs in build-fuzz/corpus/
+# make soak      the soak runs over pipes (build/vexol); SOAK_ARGS="--games 500" and
+#                the like for longer runs
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 6
+SOAK_ARGS ?=
+SANITIZER_LOGS = $(CURDIR)/build-asan/sanitizer-reports
+
+.PHONY: sanitize memcheck fuzz fuzz-build soak
+
+sanitize:
+	@echo "== sanitizer suite (build-asan/) =="
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DVEXOL_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
+	@export ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan:detect_leaks=1 \
+	  UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1; \
+	  (cd build-asan && ctest --output-on-failure -j $(JOBS)) && \
+	  { [ ! -x build-asan/vexol-perft ] || sh tests/soak/perft-suite.sh build-asan/vexol-perft; } && \
+	  build-asan/vexol-soak session eof; status=$$?; \
+	  if ls $(SANITIZER_LOGS)/* >/dev/null 2>&1; then cat $(SANITIZER_LOGS)/*; echo "sanitizer reports above"; exit 1; fi; \
+	  exit $$status
+
+memcheck: build
+	@sh tests/soak/memcheck.sh build/vexol
+
+fuzz-build:
+	@command -v clang++ >/dev/null 2>&1 || { echo "make fuzz needs clang: apt-get install clang libclang-rt-14-dev"; exit 1; }
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVEXOL_FUZZ=ON -DBUILD_TESTING=OFF \
+	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+
+fuzz: fuzz-build
+	@sh tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+soak: build
+	@./build/vexol-soak $(SOAK_ARGS)

@@ -122,11 +122,14 @@ void xb_pause(const char *) {
 // Reads one line, keeping at most size - 1 characters of it (the rest of a
 // longer line is read and dropped); false at end of input or on a read error.
 bool read_input_line(char *buf, int size) {
+    // Cleared first so that the search for the line feed below also sees
+    // past a NUL byte inside the line.
+    std::memset(buf, 0, static_cast<std::size_t>(size));
     if (!std::fgets(buf, size, stdin)) {
         input_ended = true;
         return false;
     }
-    if (!std::strchr(buf, '\n')) {
+    if (!std::memchr(buf, '\n', static_cast<std::size_t>(size))) {
         int ch;
         while ((ch = std::getchar()) != EOF && ch != '\n') {
         }

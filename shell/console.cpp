@@ -67,12 +67,12 @@ const command_entry *find_command(const command_entry *table, const char *line, 
     return e;
 }
 
-// Runs one line: a console command, a move, or (in xboard mode) a protocol line.
-int parse_command(const char *line, int level) {
-    if (xboard_mode) return parse_xboard_command(line, level);
+// Runs one line against a command table: the command's handler, or the word
+// as a move (refused with "Illegal move" while the engine is to move).
+int interpret(const command_entry *table, const char *line, int level, int engine_to_move) {
     char word[WORD_SIZE];
     int refused;
-    const command_entry *e = find_command(console_commands, line, level, word, &refused);
+    const command_entry *e = find_command(table, line, level, word, &refused);
     if (!e) return 0;  // a line without a word is ignored
     if (refused) return refused;
     if (e->handler) {
@@ -80,11 +80,17 @@ int parse_command(const char *line, int level) {
         return 0;
     }
     if (looks_good(word)) {
-        if (!do_move(word)) std::printf("Illegal move: %s\n", word);
+        if (engine_to_move || !do_move(word)) std::printf("Illegal move: %s\n", word);
     } else {
         std::printf("Error (unknown command): %s\n", word);
     }
     return 0;
+}
+
+// Runs one line: a console command, a move, or (in xboard mode) a protocol line.
+int parse_command(const char *line, int level) {
+    if (xboard_mode) return parse_xboard_command(line, level);
+    return interpret(console_commands, line, level, 0);
 }
 
 // Prints one row per console command.

@@ -23,6 +23,10 @@ extern const command_entry console_commands[];
 const command_entry *find_command(const command_entry *table, const char *line, int level, char *word,
                                   int *refused);
 
+// Runs one line against a command table at the given level: the matching
+// command's handler, or the word as a move, or the unknown-command reply.
+int interpret(const command_entry *table, const char *line, int level, int engine_to_move);
+
 // Upper-cases text in place; a carriage return or line feed ends it.
 void upper_case(char *text);
 

@@ -29,6 +29,9 @@ int main(int argc, char **argv) {
     for (;;) {
         if (chatter) show_board();
         adjudicate();
+        // Once input has ended no new turn starts: a search that ran an EDIT
+        // cut short by the end of input returns here with a half-edited board.
+        if (input_ended) std::exit(0);
         game_clock = cpu_clock();
         int charge = 1;
         if (comp_moves[side_to_move()]) {

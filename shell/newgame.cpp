@@ -4,8 +4,6 @@
 
 #include "book/book.h"
 #include "position/board.h"
-#include "position/rays.h"
-#include "position/unmake.h"
 #include "search/alphabeta.h"
 #include "search/root.h"
 #include "search/tt.h"
@@ -15,16 +13,7 @@
 void new_game() {
     std::setbuf(stdin, nullptr);
     std::setbuf(stdout, nullptr);
-    fill_dir_offset();
-    init_tables();
-    init_board();
-    move_num = 0;
-    hist[0].flags = 31;
-    hist[0].to = 0;
-    hist[0].from = 0;
-    hist[0].undo = do_nothing;
-    move_list[0] = {0, 0, do_not_move};
-    list_end = 2;
+    reset_game();
     init_hash();
     std::printf("[vexol] loading opening book\n");
     load_book();

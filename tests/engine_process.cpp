@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 long long now_ms() {
@@ -32,12 +33,25 @@ bool pump(engine_process &e, int wait_ms) {
     e.output.append(buf, static_cast<std::size_t>(n));
     return true;
 }
+// Folders made for the engines, removed when the test program ends (by the
+// process that made them, not by a forked child that exits).
+struct engine_dirs {
+    std::vector<std::string> dirs;
+    pid_t owner = getpid();
+    ~engine_dirs() {
+        if (getpid() != owner) return;
+        std::error_code ec;
+        for (const auto &d : dirs) std::filesystem::remove_all(d, ec);
+    }
+} made_dirs;
 }  // namespace
 
 std::string make_engine_dir(const char *book) {
     char tmpl[] = "/tmp/vexol-test-XXXXXX";
     const char *d = mkdtemp(tmpl);
-    std::string dir = d ? d : "/tmp";
+    if (!d) return "/tmp";
+    std::string dir = d;
+    made_dirs.dirs.push_back(dir);
     if (book) {
         FILE *f = std::fopen((dir + "/book.txt").c_str(), "w");
         if (f) {

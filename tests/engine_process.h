@@ -13,7 +13,7 @@ struct engine_process {
 };
 
 // A fresh temporary folder holding book.txt with the given contents
-// (no book.txt at all when book is nullptr).
+// (no book.txt at all when book is nullptr); removed when the test program ends.
 std::string make_engine_dir(const char *book);
 
 // Starts the engine in dir with the given arguments.

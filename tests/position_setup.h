@@ -12,14 +12,16 @@
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "position/rays.h"
+#include "position/unmake.h"
 #include "xboard/setboard.h"
 
 constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // A fresh game (fixed keys) at the initial position.
-inline void new_start() {
+inline void new_start(std::int64_t seed = 7) {
     reset_game();
-    key_seed = 7;
+    hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, do_nothing};
+    key_seed = seed;
     fill_hash_lookup();
     hist[0].key = hash_position();
 }

@@ -23,38 +23,10 @@
 #include "position/unmake.h"
 #include "shell/state.h"
 #include "tests/engine_process.h"
+#include "tests/position_setup.h"
 
 namespace {
 
-// Scratch folders made by this file's tests, removed when the test program ends.
-struct scratch_folders {
-    std::vector<std::string> dirs;
-    ~scratch_folders() {
-        std::error_code ec;
-        for (const auto &d : dirs) std::filesystem::remove_all(d, ec);
-    }
-} scratch;
-
-// A fresh folder holding book.txt with the given text (none for nullptr).
-std::string scratch_dir(const char *book) {
-    scratch.dirs.push_back(make_engine_dir(book));
-    return scratch.dirs.back();
-}
-
-// The initial position with an empty record and a fixed key table (NEW's steps 2 to 7
-// without the transposition table).
-void start_position() {
-    fill_dir_offset();
-    init_tables();
-    init_board();
-    move_num = 0;
-    hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, do_nothing};
-    move_list[0] = {0, 0, do_not_move};
-    list_end = 2;
-    key_seed = 4711;
-    fill_hash_lookup();
-    hist[0].key = hash_position();
-}
 
 // The book records from the first line of the file to the last.
 std::vector<const book_line *> lines_in_file_order() {
@@ -77,7 +49,7 @@ protected:
         old_dir = cwd ? cwd : ".";
         std::free(cwd);
         chatter = 0;
-        start_position();
+        new_start(4711);
     }
     void TearDown() override {
         free_book();
@@ -85,7 +57,7 @@ protected:
     }
     // Loads the book and returns what load_book printed (with chatter on).
     std::string load(const char *book) {
-        EXPECT_EQ(chdir(scratch_dir(book).c_str()), 0);
+        EXPECT_EQ(chdir(make_engine_dir(book).c_str()), 0);
         chatter = 1;
         testing::internal::CaptureStdout();
         load_book();
@@ -176,7 +148,7 @@ TEST_F(BookFile, MissingOrUnreadableBookLeavesItEmpty) {
     EXPECT_EQ(move_num, 0);
 
     // book.txt a folder: fopen succeeds and every read fails; reading must stop.
-    const std::string dir = scratch_dir(nullptr);
+    const std::string dir = make_engine_dir(nullptr);
     ASSERT_EQ(mkdir((dir + "/book.txt").c_str(), 0755), 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     alarm(10);  // a reading loop that spins is killed instead of hanging the suite
@@ -212,7 +184,7 @@ TEST_F(BookFile, MemoryRunningOutMidBookLeavesTheInitialPosition) {
     text << in.rdbuf();
     std::string big;
     for (int i = 0; i < 100; i++) big += text.str();
-    ASSERT_EQ(chdir(scratch_dir(big.c_str()).c_str()), 0);
+    ASSERT_EQ(chdir(make_engine_dir(big.c_str()).c_str()), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -302,7 +274,7 @@ TEST(BookEngine, ComputerPlaysFromTheBook) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        engine_process e = start_engine(scratch_dir(c.book));
+        engine_process e = start_engine(make_engine_dir(c.book));
         send_line(e, c.input);
         EXPECT_TRUE(read_until(e, "move ", 20000));
         // Quit only once the move is out: a search would obey the line at once.
@@ -316,7 +288,7 @@ TEST(BookEngine, ComputerPlaysFromTheBook) {
 }
 
 TEST(BookEngine, NewRereadsTheFileAndUndoNeverReturnsToIt) {
-    engine_process e = start_engine(scratch_dir("e2e4 e7e5\n"), {"xboard"});
+    engine_process e = start_engine(make_engine_dir("e2e4 e7e5\n"), {"xboard"});
     send_line(e, "protover 2");
     send_line(e, "sd 2");
     send_line(e, "post");
@@ -367,7 +339,7 @@ TEST(BookEngine, ManyNewCommandsKeepMemorySteady) {
     std::stringstream text;
     text << in.rdbuf();
     const std::string book = text.str();
-    engine_process e = start_engine(scratch_dir(book.c_str()), {"xboard"});
+    engine_process e = start_engine(make_engine_dir(book.c_str()), {"xboard"});
     auto news = [&](int n, int id) {
         for (int i = 0; i < n; i++) send_line(e, "new");
         send_line(e, "ping " + std::to_string(id));

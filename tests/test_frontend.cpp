@@ -20,43 +20,16 @@
 #include "position/rays.h"
 #include "position/unmake.h"
 #include "tests/engine_process.h"
+#include "tests/position_setup.h"
 
 namespace {
 
-// Scratch folders made by this file's tests, removed when the test program ends.
-struct scratch_folders {
-    std::vector<std::string> dirs;
-    ~scratch_folders() {
-        std::error_code ec;
-        for (const auto &d : dirs) std::filesystem::remove_all(d, ec);
-    }
-} scratch;
-
-// A fresh folder holding book.txt with the given text (none for nullptr).
-std::string scratch_dir(const char *book) {
-    scratch.dirs.push_back(make_engine_dir(book));
-    return scratch.dirs.back();
-}
 
 std::string shipped_book() {
     std::ifstream in(VEXOL_SOURCE_DIR "/book.txt");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// The initial position in this process, to judge the engine's moves.
-void start_position() {
-    fill_dir_offset();
-    init_tables();
-    init_board();
-    move_num = 0;
-    hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, do_nothing};
-    move_list[0] = {0, 0, do_not_move};
-    list_end = 2;
-    key_seed = 99;
-    fill_hash_lookup();
-    hist[0].key = hash_position();
 }
 
 // The legal moves of the side to move, as text.
@@ -111,7 +84,7 @@ void play_engine(engine_process &e, std::size_t &from, int engine_moves, bool en
 
 TEST(Frontend, ScriptedXboardSessionOverPipes) {
     const std::string book = shipped_book();
-    engine_process e = start_engine(scratch_dir(book.c_str()));
+    engine_process e = start_engine(make_engine_dir(book.c_str()));
     send_line(e, "xboard");
     send_line(e, "protover 2");
     ASSERT_TRUE(read_until(e, "done=1\n")) << e.output;
@@ -130,7 +103,7 @@ TEST(Frontend, ScriptedXboardSessionOverPipes) {
     std::size_t from = e.output.size();
 
     // The engine plays Black, then, after a new game, White.
-    start_position();
+    new_start(99);
     play_engine(e, from, 12, false);
     send_line(e, "result 1/2-1/2 {Game drawn by agreement}");
     send_line(e, "new");
@@ -139,7 +112,7 @@ TEST(Frontend, ScriptedXboardSessionOverPipes) {
     send_line(e, "time 30000");
     send_line(e, "otim 30000");
     send_line(e, "go");
-    start_position();
+    new_start(99);
     play_engine(e, from, 8, true);
     send_line(e, "result 0-1 {White resigns}");
     send_line(e, "ping 2");
@@ -202,9 +175,9 @@ TEST(Frontend, MatchUnderXboard) {
         GTEST_SKIP() << "xboard match skipped: install Debian's xboard and xvfb (apt-get install xboard xvfb)";
 
     const std::string book = shipped_book();
-    const std::string first = scratch_dir(book.c_str());
-    const std::string second = scratch_dir(book.c_str());
-    const std::string work = scratch_dir(nullptr);
+    const std::string first = make_engine_dir(book.c_str());
+    const std::string second = make_engine_dir(book.c_str());
+    const std::string work = make_engine_dir(nullptr);
     const std::string pgn = work + "/games.pgn";
     const std::string debug = work + "/xboard.debug";
     // A display number of its own, so that suites running side by side do not

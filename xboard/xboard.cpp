@@ -12,6 +12,7 @@
 #include "position/notation.h"
 #include "position/unmake.h"
 #include "search/timectl.h"
+#include "shell/console.h"
 #include "shell/newgame.h"
 #include "shell/state.h"
 #include "xboard/edit.h"
@@ -52,23 +53,9 @@ bool read_argument(const char *line, int *n) {
 }  // namespace
 
 // Runs one protocol line: a command, a move from the front-end, or an error reply.
+// The engine's own side is never moved for it by the front-end.
 int parse_xboard_command(const char *line, int level) {
-    char word[WORD_SIZE];
-    int refused;
-    const command_entry *e = find_command(xboard_commands, line, level, word, &refused);
-    if (!e) return 0;  // a line without a word is ignored
-    if (refused) return refused;
-    if (e->handler) {
-        e->handler(line);
-        return 0;
-    }
-    if (looks_good(word)) {
-        // The engine's own side is never moved for it by the front-end.
-        if (comp_moves[side_to_move()] || !do_move(word)) std::printf("Illegal move: %s\n", word);
-    } else {
-        std::printf("Error (unknown command): %s\n", word);
-    }
-    return 0;
+    return interpret(xboard_commands, line, level, comp_moves[side_to_move()]);
 }
 
 // Enters xboard mode for good.

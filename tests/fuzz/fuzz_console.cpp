@@ -1,0 +1,39 @@
+// Console sessions: optional command-line arguments, the initial NEW, then
+// the input as the lines the main loop reads.
+//
+// Input: arguments, one per line, up to the first NUL byte; after it the
+// standard input. Without a NUL byte the whole input is standard input.
+
+#include <cstring>
+
+#include "shell/console.h"
+#include "tests/fuzz/harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    fuzz_run run;
+    std::string text = input_text(data, size, 16384);
+    std::string args, input = text;
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+        args = text.substr(0, nul);
+        input = text.substr(nul + 1);
+    }
+    defuse_exits(args);
+    defuse_exits(input);
+
+    restore_start_state();
+    set_stdin("");
+    // Each argument is one console line, run before the initial NEW.
+    for (std::size_t p = 0, n = 0; p < args.size() && n < 8; n++) {
+        std::size_t e = args.find('\n', p);
+        if (e == std::string::npos) e = args.size();
+        parse_command(args.substr(p, e - p).c_str(), 0);
+        p = e + 1;
+    }
+    parse_command("NEW", 0);
+    check_position();
+    set_stdin(input);
+    // run_loop checks the position after every pass; where it returns the
+    // program ends, and a board abandoned by an EDIT cut short no longer matters.
+    run_loop();
+    return 0;
+}

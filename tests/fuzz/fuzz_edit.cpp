@@ -1,0 +1,33 @@
+// EDIT sessions: the input is what standard input holds after the EDIT
+// command. The position built must be consistent, survive a walk of its move
+// tree, and be playable by the computer (a depth-2 search).
+
+#include "search/timectl.h"
+#include "shell/console.h"
+#include "tests/fuzz/harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    fuzz_run run;
+    std::string input = input_text(data, size, 16384);
+
+    restore_start_state();
+    set_stdin("");
+    parse_command("XBOARD", 0);
+    parse_command("NEW", 0);
+    parse_command("FORCE", 0);
+    set_stdin(input);
+    parse_command("EDIT", 0);
+    check_position();
+    // At end of input inside EDIT the program ends: the half-edited position
+    // (kings and flags not yet derived) is never used.
+    if (input_ended) return 0;
+    set_stdin("");
+    long budget = 4000;
+    walk_moves(2, budget);
+    check_position();
+
+    set_stdin("go\n");
+    run_loop();
+    check_position();
+    return 0;
+}

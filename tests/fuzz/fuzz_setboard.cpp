@@ -1,0 +1,52 @@
+// SETBOARD text: the input is the line after the command word. An accepted
+// position must be consistent, survive a walk of its move tree, and be
+// playable by the computer (a depth-2 search).
+
+#include <cstring>
+
+#include "position/board.h"
+#include "shell/console.h"
+#include "shell/state.h"
+#include "tests/fuzz/harness.h"
+#include "xboard/setboard.h"
+
+namespace {
+bool started = false;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    fuzz_run run;
+    if (!started) {
+        restore_start_state();
+        set_stdin("");
+        parse_command("XBOARD", 0);
+        parse_command("NEW", 0);
+        started = true;
+    }
+    std::string text = input_text(data, size, 4096);
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    const std::string line = "setboard " + text;
+
+    const int before_num = move_num;
+    const hist_entry before = hist[move_num];
+    if (!setboard_line(line.c_str())) {
+        // A refused line changes nothing.
+        if (move_num != before_num || std::memcmp(&before, &hist[move_num], sizeof before) != 0)
+            fuzz_fail("a refused SETBOARD changed the game");
+        check_position();
+        return 0;
+    }
+    check_position();
+    check_key();
+    long budget = 4000;
+    walk_moves(2, budget);
+    check_position();
+
+    // The computer plays the side to move once, as after "go".
+    set_stdin("go\n");
+    run_loop();
+    check_position();
+    parse_command("NEW", 0);
+    return 0;
+}

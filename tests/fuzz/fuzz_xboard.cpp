@@ -1,0 +1,22 @@
+// Front-end sessions: XBOARD and the initial NEW, then the input as the lines
+// the main loop reads in xboard mode (searches held to depth 1 or 2).
+
+#include "shell/console.h"
+#include "tests/fuzz/harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    fuzz_run run;
+    std::string input = input_text(data, size, 16384);
+    defuse_exits(input);
+
+    restore_start_state();
+    set_stdin("");
+    parse_command("XBOARD", 0);
+    parse_command("NEW", 0);
+    check_position();
+    set_stdin(input);
+    // run_loop checks the position after every pass; where it returns the
+    // program ends, and a board abandoned by an EDIT cut short no longer matters.
+    run_loop();
+    return 0;
+}

@@ -1,0 +1,336 @@
+#include "tests/fuzz/harness.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/movegen.h"
+#include "position/rays.h"
+#include "search/alphabeta.h"
+#include "search/root.h"
+#include "search/timectl.h"
+#include "search/tt.h"
+#include "shell/adjudicate.h"
+#include "shell/console.h"
+#include "shell/display.h"
+#include "shell/state.h"
+#include "shell/turn.h"
+
+namespace {
+
+// Every process-wide value a run may change, as it stands before the first command.
+struct start_state {
+    int board[64][2];
+    int king_pos[2];
+    hist_entry hist[HIST_SIZE];
+    int move_num;
+    move_entry move_list[MOVE_LIST_SIZE];
+    int list_end;
+    int dir_offset[16][8];
+    std::int8_t to_edge[64][16];
+    std::int8_t inverse_dir[64][64];
+    std::int8_t to_piece[64][8][2];
+    std::uint64_t hash_lookup[2][7][64];
+    std::int32_t history_table[64][64];
+    std::int64_t history_score[64];
+    int chatter, post_thinking, comp_moves[2], xboard_mode, search_depth, game_mode, base[2];
+    int engine_clock, my_secs;
+    int best_score, resigncounter, have_resigned, show_score, move_count;
+};
+
+start_state *saved = nullptr;
+std::string work_dir;
+int start_dir = -1;  // the folder libFuzzer works in
+
+// A few book lines, so that the computer's first turns go through the book.
+const char *const small_book =
+    "# openings for the fuzz runs\n"
+    "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6\n"
+    "e2e4 c7c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6\n"
+    "d2d4 d7d5 c2c4 e7e6 Nc3 Nf6\n"
+    "c4 e5 Nc3 Nf6 g3 d5 cxd5 Nxd5\n";
+
+// Exit hook: the working folder goes away with the process.
+void remove_work_dir() {
+    if (work_dir.empty()) return;
+    unlink((work_dir + "/book.txt").c_str());
+    rmdir(work_dir.c_str());
+}
+
+// Copies a whole array or value.
+template <class T>
+void copy_of(T &to, const T &from) {
+    std::memcpy(&to, &from, sizeof to);
+}
+
+// The distance along ray d from sq to the nearest piece of colour c, or one
+// step past the edge when there is none: what to_piece must hold.
+int expected_reach(int sq, int d, int c) {
+    for (int k = 1; k <= to_edge[sq][d]; k++)
+        if (board[sq + dir_offset[d][k]][c] != EMPTY) return k;
+    return to_edge[sq][d] + 1;
+}
+
+// The part of the position that make and undo touch.
+struct position_copy {
+    int board[64][2];
+    std::int8_t to_piece[64][8][2];
+    int king_pos[2];
+    int move_num;
+    hist_entry current;
+};
+
+// Copies the current position.
+void take_copy(position_copy &p) {
+    copy_of(p.board, board);
+    copy_of(p.to_piece, to_piece);
+    copy_of(p.king_pos, king_pos);
+    p.move_num = move_num;
+    p.current = hist[move_num];
+}
+
+// Which part of the position differs from the copy, or nullptr when none does.
+const char *difference(const position_copy &p) {
+    if (std::memcmp(p.board, board, sizeof board) != 0) return "board";
+    if (std::memcmp(p.to_piece, to_piece, sizeof to_piece) != 0) return "to_piece";
+    if (p.move_num != move_num) return "move_num";
+    if (std::memcmp(&p.current, &hist[move_num], sizeof p.current) != 0) return "the current record entry";
+    // With several kings of a colour, or once its king has been taken (a
+    // set-up position may allow that), king_pos means little and taking a
+    // king move back may leave it elsewhere: no fault.
+    for (int c = 0; c < 2; c++) {
+        int kings = 0;
+        for (int sq = 0; sq < 64; sq++) kings += board[sq][c] == KING;
+        if (kings == 1 && board[p.king_pos[c]][c] == KING && p.king_pos[c] != king_pos[c])
+            return c == WHITE ? "White's king_pos" : "Black's king_pos";
+    }
+    return nullptr;
+}
+
+// Aborts, naming what differs, unless the position equals the copy.
+void expect_same(const position_copy &p, const char *what, const move_entry &m) {
+    if (const char *d = difference(p)) {
+        static char msg[200];
+        std::snprintf(msg, sizeof msg, "%s (%s differs) after the move %d-%d", what, d, m.from, m.to);
+        fuzz_fail(msg);
+    }
+}
+
+}  // namespace
+
+void fuzz_fail(const char *what) {
+    std::fprintf(stderr, "\nvexol fuzz finding: %s (move_num %d, list_end %d)\n", what, move_num, list_end);
+    std::abort();
+}
+
+void fuzz_init() {
+    if (saved) return;
+    if (!std::getenv("VEXOL_FUZZ_OUTPUT") && !std::freopen("/dev/null", "w", stdout)) fuzz_fail("no /dev/null");
+    // The streams as the program's start-up leaves them.
+    std::setbuf(stdout, nullptr);
+    std::setbuf(stdin, nullptr);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+
+    const char *tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexol-fuzz-XXXXXX";
+    if (!mkdtemp(tmpl.data())) fuzz_fail("no working folder");
+    work_dir = tmpl;
+    start_dir = open(".", O_RDONLY | O_DIRECTORY);
+    if (start_dir < 0 || chdir(work_dir.c_str()) != 0) fuzz_fail("no working folder");
+    if (FILE *f = std::fopen("book.txt", "w")) {
+        std::fputs(small_book, f);
+        std::fclose(f);
+    }
+    std::atexit(remove_work_dir);
+
+    saved = new start_state;
+    start_state &s = *saved;
+    copy_of(s.board, board);
+    copy_of(s.king_pos, king_pos);
+    copy_of(s.hist, hist);
+    s.move_num = move_num;
+    copy_of(s.move_list, move_list);
+    s.list_end = list_end;
+    copy_of(s.dir_offset, dir_offset);
+    copy_of(s.to_edge, to_edge);
+    copy_of(s.inverse_dir, inverse_dir);
+    copy_of(s.to_piece, to_piece);
+    copy_of(s.hash_lookup, hash_lookup);
+    copy_of(s.history_table, history_table);
+    copy_of(s.history_score, history_score);
+    s.chatter = chatter;
+    s.post_thinking = post_thinking;
+    copy_of(s.comp_moves, comp_moves);
+    s.xboard_mode = xboard_mode;
+    s.search_depth = search_depth;
+    s.game_mode = game_mode;
+    copy_of(s.base, base);
+    s.engine_clock = engine_clock;
+    s.my_secs = my_secs;
+    s.best_score = best_score;
+    s.resigncounter = resigncounter;
+    s.have_resigned = have_resigned;
+    s.show_score = show_score;
+    s.move_count = move_count;
+    set_stdin("");
+    if (fchdir(start_dir) != 0) fuzz_fail("cannot return to the start folder");
+}
+
+fuzz_run::fuzz_run() {
+    fuzz_init();
+    if (chdir(work_dir.c_str()) != 0) fuzz_fail("no working folder");
+}
+
+fuzz_run::~fuzz_run() {
+    if (fchdir(start_dir) != 0) fuzz_fail("cannot return to the start folder");
+}
+
+void restore_start_state() {
+    const start_state &s = *saved;
+    copy_of(board, s.board);
+    copy_of(king_pos, s.king_pos);
+    copy_of(hist, s.hist);
+    move_num = s.move_num;
+    copy_of(move_list, s.move_list);
+    list_end = s.list_end;
+    copy_of(dir_offset, s.dir_offset);
+    copy_of(to_edge, s.to_edge);
+    copy_of(inverse_dir, s.inverse_dir);
+    copy_of(to_piece, s.to_piece);
+    copy_of(hash_lookup, s.hash_lookup);
+    copy_of(history_table, s.history_table);
+    copy_of(history_score, s.history_score);
+    chatter = s.chatter;
+    post_thinking = s.post_thinking;
+    copy_of(comp_moves, s.comp_moves);
+    xboard_mode = s.xboard_mode;
+    search_depth = s.search_depth;
+    game_mode = s.game_mode;
+    copy_of(base, s.base);
+    engine_clock = s.engine_clock;
+    my_secs = s.my_secs;
+    best_score = s.best_score;
+    resigncounter = s.resigncounter;
+    have_resigned = s.have_resigned;
+    show_score = s.show_score;
+    move_count = s.move_count;
+    interrupted = 0;
+    input_ended = false;
+    key_seed = 20261222;
+    tt_count = 1024;
+    // What main does before it runs its arguments.
+    fill_dir_offset();
+    init_tables();
+}
+
+void set_stdin(const std::string &text) {
+    int fds[2];
+    if (pipe(fds) != 0) fuzz_fail("no pipe");
+    // A pipe holds 64 KiB; the callers cut their inputs well below that.
+    std::size_t off = 0;
+    while (off < text.size()) {
+        ssize_t n = write(fds[1], text.data() + off, text.size() - off);
+        if (n <= 0) fuzz_fail("input larger than the pipe");
+        off += static_cast<std::size_t>(n);
+    }
+    close(fds[1]);
+    if (dup2(fds[0], 0) < 0) fuzz_fail("dup2");
+    close(fds[0]);
+    std::clearerr(stdin);
+    input_ended = false;
+}
+
+void defuse_exits(std::string &text) {
+    for (std::size_t i = 0; i + 4 <= text.size(); i++) {
+        char w[5];
+        for (int k = 0; k < 4; k++) w[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + k])));
+        w[4] = 0;
+        if (std::strcmp(w, "QUIT") == 0 || std::strcmp(w, "EXIT") == 0) text[i + 3] = '_';
+    }
+    text += "\nRESUME\n";
+}
+
+void run_loop() {
+    static const bool trace = std::getenv("VEXOL_FUZZ_TRACE") != nullptr;
+    char line[200];
+    for (;;) {
+        if (chatter) show_board();
+        adjudicate();
+        if (input_ended) return;
+        game_clock = cpu_clock();
+        int charge = 1;
+        if (comp_moves[side_to_move()]) {
+            if (search_depth < 1 || search_depth > 2) search_depth = 2;
+            charge = computer_turn();
+            if (!charge && input_ended) return;
+        } else {
+            if (!read_input_line(line, sizeof line)) return;
+            if (trace) std::fprintf(stderr, "line: %s", line);
+            parse_command(line, 0);
+        }
+        if (charge) charge_turn();
+        check_position();
+    }
+}
+
+void check_position() {
+    if (move_num < 0 || move_num >= HIST_SIZE) fuzz_fail("move_num outside the record");
+    if (list_end < 0 || list_end > MOVE_LIST_SIZE) fuzz_fail("list_end outside the move stack");
+    for (int sq = 0; sq < 64; sq++) {
+        for (int c = 0; c < 2; c++)
+            if (board[sq][c] < EMPTY || board[sq][c] > KING) fuzz_fail("a piece type outside 0..6");
+        if (board[sq][BLACK] != EMPTY && board[sq][WHITE] != EMPTY) fuzz_fail("a square holding two pieces");
+    }
+    for (int sq = 0; sq < 64; sq++)
+        for (int d = 0; d < 8; d++)
+            for (int c = 0; c < 2; c++)
+                if (to_piece[sq][d][c] != expected_reach(sq, d, c)) {
+                    static char msg[120];
+                    std::snprintf(msg, sizeof msg,
+                                  "to_piece disagrees with board (square %d, ray %d, colour %d: %d, not %d)", sq, d, c,
+                                  to_piece[sq][d][c], expected_reach(sq, d, c));
+                    fuzz_fail(msg);
+                }
+}
+
+void check_key() {
+    if (hist[move_num].key != hash_position()) fuzz_fail("the stored key is not the key of the position");
+}
+
+void walk_moves(int depth, long &budget) {
+    if (depth <= 0 || budget <= 0 || !move_list_has_room() || move_num >= PLY_LIMIT) return;
+    position_copy before;
+    take_copy(before);
+    const int start = list_end;
+    gen_moves();
+    const int end = list_end;
+    if (end < start || end > MOVE_LIST_SIZE) fuzz_fail("gen_moves left list_end outside the stack");
+    for (int i = start; i < end && budget > 0; i++) {
+        budget--;
+        const move_entry m = move_list[i];
+        if (m.from < 0 || m.from > 63 || m.to < 0 || m.to > 63 || !m.make) fuzz_fail("a generated move off the board");
+        if (m.make(&move_list[i])) {
+            if (move_num != before.move_num + 1) fuzz_fail("a make that did not push one entry");
+            if (board[m.to][before.current.flags & FLAG_WHITE] == EMPTY) fuzz_fail("a move that left its target empty");
+            check_key();
+            if (budget % 64 == 0) check_position();
+            walk_moves(depth - 1, budget);
+            list_end = end;
+            hist[move_num].undo();
+            expect_same(before, "undo did not restore the position", m);
+        } else {
+            expect_same(before, "a refused make changed the position", m);
+        }
+    }
+    list_end = start;
+}
+
+std::string input_text(const std::uint8_t *data, std::size_t size, std::size_t max) {
+    return std::string(reinterpret_cast<const char *>(data), size < max ? size : max);
+}
