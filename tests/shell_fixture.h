@@ -56,6 +56,24 @@ inline std::string run_lines(std::initializer_list<const char *> lines) {
     });
 }
 
+// A line run at a level, with the result and the output it must give.
+struct line_case {
+    const char *line;
+    int level;
+    int result;
+    const char *output;
+};
+
+// Runs each case through parse_command and checks its result and output.
+inline void expect_lines(std::initializer_list<line_case> cases) {
+    for (const line_case &c : cases) {
+        int result = 99;
+        const std::string out = output_of([&] { result = parse_command(c.line, c.level); });
+        EXPECT_EQ(result, c.result) << c.line;
+        EXPECT_EQ(out, c.output) << c.line;
+    }
+}
+
 // Plays moves for whichever side is to move; false at the first refused one.
 inline bool play(std::initializer_list<const char *> moves) {
     for (const char *m : moves)

@@ -4,29 +4,10 @@
 
 #include "shell/console.h"
 #include "shell/state.h"
+#include "tests/expected_output.h"
 #include "tests/shell_fixture.h"
 
 namespace {
-const char *const help_text =
-    "NEW - start a new game\n"
-    "UNDO - undo the last move(s)\n"
-    "GO - make the computer play the next move\n"
-    "OFF - turn off the computer opponent\n"
-    "MOVE - force the computer to move immeditately\n"
-    "SHOW - show information about the current game\n"
-    "CHATTER - toggles between verbose and quiet modes\n"
-    "EXIT - exit the program\n"
-    "QUIT - exit the program\n"
-    "XBOARD - enter xboard mode\n"
-    "HELP - show this help message\n";
-
-struct dispatch_case {
-    const char *line;
-    int level;
-    int result;
-    const char *output;
-};
-
 class Console : public ::testing::Test {
 protected:
     void SetUp() override { fresh_game(); }
@@ -35,7 +16,7 @@ protected:
 
 // The table, the upper-casing, the first-word rule and the level rule.
 TEST_F(Console, DispatchesByFirstWordAndLevel) {
-    const dispatch_case cases[] = {
+    expect_lines({
         {"help", 0, 0, help_text},
         {"hElP me please", 0, 0, help_text},
         {"  HELP\r\n", 1, 0, help_text},
@@ -50,13 +31,7 @@ TEST_F(Console, DispatchesByFirstWordAndLevel) {
         {"", 0, 0, ""},
         {"   \t \n", 1, 0, ""},
         {"off", 1, 0, ""},
-    };
-    for (const auto &c : cases) {
-        int result = 99;
-        const std::string out = output_of([&] { result = parse_command(c.line, c.level); });
-        EXPECT_EQ(result, c.result) << c.line;
-        EXPECT_EQ(out, c.output) << c.line;
-    }
+    });
     EXPECT_EQ(move_num, 0);
 }
 

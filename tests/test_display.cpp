@@ -6,20 +6,10 @@
 #include "eval/eval.h"
 #include "shell/display.h"
 #include "shell/state.h"
+#include "tests/expected_output.h"
 #include "tests/shell_fixture.h"
 
 namespace {
-const char *const initial_board =
-    "r n b q k b n r 8\n"
-    "p p p p p p p p 7\n"
-    ".   .   .   .   6\n"
-    "  .   .   .   . 5\n"
-    ".   .   .   .   4\n"
-    "  .   .   .   . 3\n"
-    "P P P P P P P P 2\n"
-    "R N B Q K B N R 1\n"
-    "A B C D E F G H \n";
-
 class Display : public ::testing::Test {
 protected:
     void SetUp() override { fresh_game(); }
@@ -27,7 +17,7 @@ protected:
 }  // namespace
 
 TEST_F(Display, InitialBoardAndClocks) {
-    EXPECT_EQ(output_of(show_board), std::string(initial_board) + "W: 15:00\tB: 15:00\n");
+    EXPECT_EQ(output_of(show_board), std::string(initial_board) + fresh_clocks);
 }
 
 // Each entry's time counts against the colour whose move produced it.

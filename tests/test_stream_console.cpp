@@ -5,32 +5,10 @@
 #include <string>
 
 #include "tests/engine_process.h"
+#include "tests/expected_output.h"
 
 namespace {
-const char *const initial_view =
-    "r n b q k b n r 8\n"
-    "p p p p p p p p 7\n"
-    ".   .   .   .   6\n"
-    "  .   .   .   . 5\n"
-    ".   .   .   .   4\n"
-    "  .   .   .   . 3\n"
-    "P P P P P P P P 2\n"
-    "R N B Q K B N R 1\n"
-    "A B C D E F G H \n"
-    "W: 15:00\tB: 15:00\n";
-
-const char *const help_text =
-    "NEW - start a new game\n"
-    "UNDO - undo the last move(s)\n"
-    "GO - make the computer play the next move\n"
-    "OFF - turn off the computer opponent\n"
-    "MOVE - force the computer to move immeditately\n"
-    "SHOW - show information about the current game\n"
-    "CHATTER - toggles between verbose and quiet modes\n"
-    "EXIT - exit the program\n"
-    "QUIT - exit the program\n"
-    "XBOARD - enter xboard mode\n"
-    "HELP - show this help message\n";
+const std::string initial_view = std::string(initial_board) + fresh_clocks;
 }  // namespace
 
 TEST(ConsoleStream, StartUpShowsTheBoardThenWaitsForALine) {

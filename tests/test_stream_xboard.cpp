@@ -5,13 +5,9 @@
 #include <string>
 
 #include "tests/engine_process.h"
+#include "tests/expected_output.h"
 
 namespace {
-const char *const feature_line =
-    "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 "
-    "draw=0 analyze=0 ics=1 sigint=0 sigterm-0 myname=\"Vexol v0.8.2 TZ\" "
-    "variants=\"normal\" colors=0 setboard=1 pause=0 done=1\n";
-
 // The text of the first "move ..." line at or after from, or "".
 std::string move_after(const std::string &out, std::size_t from) {
     const std::size_t p = out.find("move ", from);

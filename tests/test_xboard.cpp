@@ -4,15 +4,11 @@
 
 #include "search/timectl.h"
 #include "shell/state.h"
+#include "tests/expected_output.h"
 #include "tests/shell_fixture.h"
 #include "xboard/xboard.h"
 
 namespace {
-const char *const feature_line =
-    "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 "
-    "draw=0 analyze=0 ics=1 sigint=0 sigterm-0 myname=\"Vexol v0.8.2 TZ\" "
-    "variants=\"normal\" colors=0 setboard=1 pause=0 done=1\n";
-
 class Xboard : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,12 +32,7 @@ TEST_F(Xboard, FeatureAnnouncementAndPing) {
 
 // Commands answered as unknown, ignored ones, and the level rule while thinking.
 TEST_F(Xboard, LevelRuleAndUnknownWords) {
-    struct level_case {
-        const char *line;
-        int level;
-        int result;
-        const char *output;
-    } cases[] = {
+    expect_lines({
         {"st 10", 1, 0, "Error (unknown command): ST\n"},
         {"variant normal", 1, -1, ""},
         {"variant normal", 0, 0, "Error (unknown command): VARIANT\n"},
@@ -68,13 +59,7 @@ TEST_F(Xboard, LevelRuleAndUnknownWords) {
         {"random", 1, 0, ""},
         {"draw", 0, 0, ""},
         {"", 1, 0, ""},
-    };
-    for (const auto &c : cases) {
-        int result = 99;
-        const std::string out = output_of([&] { result = parse_command(c.line, c.level); });
-        EXPECT_EQ(result, c.result) << c.line;
-        EXPECT_EQ(out, c.output) << c.line;
-    }
+    });
     EXPECT_EQ(move_num, 0);
 }
 
