@@ -85,7 +85,8 @@ int mid_game_eval() {
             const unsigned bit = 1u << f;
             pawn_doubled[c] |= pawn_files[c] & bit;
             pawn_files[c] |= bit;
-            if (pawn_rear[f][c] == 0 || r < pawn_rear[f][c]) pawn_rear[f][c] = r;
+            const int rear = pawn_rear[f][c];
+            pawn_rear[f][c] = (rear == 0) | (r < rear) ? r : rear;
             break;
         }
         case KNIGHT:
@@ -129,10 +130,12 @@ int mid_game_eval() {
     // Pawn files: isolated, doubled, and rear pawns one rank behind a neighbour's.
     for (int c = BLACK; c <= WHITE; c++) {
         pos[c] += isolated_files[pawn_files[c] >> 1] + doubled_files[pawn_doubled[c] >> 1];
+        int behind = 0;
         for (int f = 1; f <= 8; f++) {
-            if (pawn_rear[f][c] + 1 == pawn_rear[f + 1][c]) pos[c] += 80;
-            if (pawn_rear[f][c] + 1 == pawn_rear[f - 1][c]) pos[c] += 80;
+            const int next = pawn_rear[f][c] + 1;
+            behind += (next == pawn_rear[f + 1][c]) + (next == pawn_rear[f - 1][c]);
         }
+        pos[c] += 80 * behind;
     }
 
     // King shelter, weighted by the opponent's attackers.
