@@ -52,7 +52,6 @@ void allocate_table() {
 
 }  // namespace
 
-
 // Fetches the cache line at p (the 32-bit build's prefetch).
 void tt_prefetch_sse(const void *p) { __builtin_prefetch(p); }
 
