@@ -27,6 +27,35 @@ constexpr auto piece_square = [] {
     return t;
 }();
 
+// Pawn-file terms in eighths by the eight-bit set of files holding pawns:
+// isolated files (no pawn on either neighbour, counted for every file).
+constexpr std::array<int, 256> isolated_files = [] {
+    std::array<int, 256> t{};
+    for (unsigned m = 0; m < 256; m++) {
+        const unsigned w = m << 1;
+        const unsigned free_files = ~((w << 1) | (w >> 1)) & 0x1FEu;
+        for (unsigned b = free_files; b; b &= b - 1) t[m] -= 160;
+    }
+    return t;
+}();
+
+// Files holding two or more pawns, by the eight-bit set of such files.
+constexpr std::array<int, 256> doubled_files = [] {
+    std::array<int, 256> t{};
+    for (unsigned m = 0; m < 256; m++)
+        for (unsigned b = m; b; b &= b - 1) t[m] -= 64;
+    return t;
+}();
+
+// King shelter's count of uncovered files from three bits, low bit the file to
+// the king's left, set where that file holds exactly one pawn; the king's own
+// file counts twice.
+constexpr std::array<int, 8> shelter_gaps = [] {
+    std::array<int, 8> t{};
+    for (int i = 0; i < 8; i++) t[i] = !(i & 1) + 2 * !(i & 2) + !(i & 4);
+    return t;
+}();
+
 }  // namespace
 
 // Centipawns for the side to move: material, piece squares, mobility, nearness
@@ -35,8 +64,10 @@ int mid_game_eval() {
     int pos[2] = {0, 0};  // eighths of a centipawn
     int mat[2] = {0, 0};
     int attack_weight[2] = {-2, -2};
-    // Indexed by file + 1, so that files -1 and 8 are empty sentinels.
-    int pawn_count[10][2] = {};
+    // Files holding pawns (and two or more) by bit file + 1; rear ranks by index
+    // file + 1, so that files -1 and 8 are empty sentinels.
+    unsigned pawn_files[2] = {0, 0};
+    unsigned pawn_doubled[2] = {0, 0};
     int pawn_rear[10][2] = {};
     const bool queen_active = move_count <= 14;
 
@@ -51,8 +82,11 @@ int mid_game_eval() {
         case PAWN: {
             const int f = (sq & 7) + 1;
             const int r = c == WHITE ? sq >> 3 : 7 - (sq >> 3);
-            pawn_count[f][c]++;
-            if (pawn_rear[f][c] == 0 || r < pawn_rear[f][c]) pawn_rear[f][c] = r;
+            const unsigned bit = 1u << f;
+            pawn_doubled[c] |= pawn_files[c] & bit;
+            pawn_files[c] |= bit;
+            const int rear = pawn_rear[f][c];
+            pawn_rear[f][c] = (rear == 0) | (r < rear) ? r : rear;
             break;
         }
         case KNIGHT:
@@ -95,19 +129,20 @@ int mid_game_eval() {
 
     // Pawn files: isolated, doubled, and rear pawns one rank behind a neighbour's.
     for (int c = BLACK; c <= WHITE; c++) {
+        pos[c] += isolated_files[pawn_files[c] >> 1] + doubled_files[pawn_doubled[c] >> 1];
+        int behind = 0;
         for (int f = 1; f <= 8; f++) {
-            if (pawn_count[f - 1][c] == 0 && pawn_count[f + 1][c] == 0) pos[c] -= 160;
-            if (pawn_count[f][c] > 1) pos[c] -= 64;
-            if (pawn_rear[f][c] + 1 == pawn_rear[f + 1][c]) pos[c] += 80;
-            if (pawn_rear[f][c] + 1 == pawn_rear[f - 1][c]) pos[c] += 80;
+            const int next = pawn_rear[f][c] + 1;
+            behind += (next == pawn_rear[f + 1][c]) + (next == pawn_rear[f - 1][c]);
         }
+        pos[c] += 80 * behind;
     }
 
     // King shelter, weighted by the opponent's attackers.
     for (int c = BLACK; c <= WHITE; c++) {
         const int k = king_pos[c];
-        const int kf = (k & 7) + 1;
-        const int u = (pawn_count[kf - 1][c] != 1) + 2 * (pawn_count[kf][c] != 1) + (pawn_count[kf + 1][c] != 1);
+        const unsigned single = pawn_files[c] & ~pawn_doubled[c];
+        const int u = shelter_gaps[(single >> (k & 7)) & 7];
         const int weight = attack_weight[1 - c] > 0 ? attack_weight[1 - c] : 0;
         pos[c] += weight * (king_sq[flip[c][k]] - 16 * u);
     }

@@ -52,6 +52,9 @@ void allocate_table() {
 
 }  // namespace
 
+// Fetches the cache line at p (the 32-bit build's prefetch).
+void tt_prefetch_sse(const void *p) { __builtin_prefetch(p); }
+
 // NEW's key and table step: fresh keys, a fresh fully stale table, the start key.
 void init_hash() {
     if (chatter) std::printf("Initializing hash...");

@@ -32,10 +32,20 @@ void clean_up_hash();
 void mark_all_stale();
 // The entry holding this key, with its stale bit cleared, or nullptr.
 tt_entry *tt_probe(std::uint64_t key);
+// Asks the processor to fetch this cache line, compiled with SSE enabled: the
+// 32-bit build's baseline processor has no prefetch instruction, and the
+// compiler drops the request there. Kept out of line and out of the compiler's
+// analysis, so that the request is neither inlined and dropped again nor removed
+// as a call without effects.
+[[gnu::target("sse"), gnu::noipa]] void tt_prefetch_sse(const void *p);
 // Asks the processor to fetch the slot of this key, so that a probe after some
 // other work finds it in the cache.
 inline void tt_prefetch(std::uint64_t key) {
-    if (table) __builtin_prefetch(&table[key & mask]);
+    if (!table) return;
+    if constexpr (sizeof(void *) == 4)
+        tt_prefetch_sse(&table[key & mask]);
+    else
+        __builtin_prefetch(&table[key & mask]);
 }
 // Stores a result under the replacement rule.
 void tt_store(std::uint64_t key, int depth, int score, int kind, const move_entry &move);
