@@ -86,7 +86,7 @@ int mid_game_eval() {
             pawn_doubled[c] |= pawn_files[c] & bit;
             pawn_files[c] |= bit;
             const int rear = pawn_rear[f][c];
-            pawn_rear[f][c] = (rear == 0) | (r < rear) ? r : rear;
+            pawn_rear[f][c] = ((rear == 0) | (r < rear)) ? r : rear;
             break;
         }
         case KNIGHT:
