@@ -83,6 +83,16 @@ int record_full() {
 
 }  // namespace
 
+void reset_search_memory() {
+    reset_killers();
+    fill_history_score();
+    for (auto &row : history_table)
+        for (auto &h : row) h = 0;
+    best_score = 0;
+    resigncounter = 0;
+    have_resigned = 0;
+}
+
 // Iterative deepening over the root moves with resignation, the clock and
 // input polling; announces and plays the move of the last completed iteration.
 int root_search(int depth_limit) {

@@ -16,3 +16,8 @@ extern std::uint64_t total_nodes;
 // Nonzero when the turn is over (a move was played, or a command read while
 // thinking ended it); 0 when no move was played.
 int root_search(int depth_limit);
+
+// Puts the search's memory in the state it has at program start (killers,
+// history, the root's score and resignation counters), so that the tools and
+// tests search each position alike.
+void reset_search_memory();

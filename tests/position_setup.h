@@ -81,3 +81,25 @@ inline std::uint64_t brute_key() {
     key ^= hash_lookup[e.flags & FLAG_WHITE][e.captured][e.flags & 0x3F];
     return (e.flags & FLAG_WHITE) ? key : ~key;
 }
+
+// The leaves below the current position at the given depth (at least 1),
+// calling check() after every move made.
+template <class Check>
+std::uint64_t count_leaves(int depth, Check check) {
+    const int start = list_end;
+    gen_moves();
+    const int end = list_end;
+    std::uint64_t nodes = 0;
+    for (int i = start; i < end; i++) {
+        if (!move_list[i].make(&move_list[i])) continue;
+        nodes += depth > 1 ? count_leaves(depth - 1, check) : 1;
+        check();
+        undo_move();
+    }
+    list_end = start;
+    return nodes;
+}
+
+inline std::uint64_t count_leaves(int depth) {
+    return count_leaves(depth, [] {});
+}

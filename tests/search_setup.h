@@ -22,22 +22,12 @@
 inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
     chatter = 0;
     post_thinking = 0;
-    fill_dir_offset();
-    init_tables();
-    init_board();
-    move_num = 0;
+    reset_game();
     hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, do_nothing};
-    move_list[0] = {0, 0, do_not_move};
-    list_end = 2;
     key_seed = 12345;
     tt_count = table_entries;
     init_hash();
-    reset_killers();
-    fill_history_score();
-    std::memset(history_table, 0, sizeof history_table);
-    best_score = 0;
-    resigncounter = 0;
-    have_resigned = 0;
+    reset_search_memory();
     show_score = 1;
     move_count = 0;
     nodes = 0;

@@ -43,20 +43,6 @@ std::vector<perft_case> load_cases() {
     return cases;
 }
 
-std::uint64_t perft(int depth) {
-    const int start = list_end;
-    gen_moves();
-    const int end = list_end;
-    std::uint64_t nodes = 0;
-    for (int i = start; i < end; i++) {
-        if (!move_list[i].make(&move_list[i])) continue;
-        nodes += depth > 1 ? perft(depth - 1) : 1;
-        undo_move();
-    }
-    list_end = start;
-    return nodes;
-}
-
 // Everything a make and its undo must leave as it was.
 struct snapshot {
     int board[64][2];
@@ -125,7 +111,7 @@ TEST_P(PublishedPerft, CountsMatch) {
     const perft_case &c = GetParam();
     new_fen(c.fen);
     for (std::size_t d = 1; d <= c.counts.size() && c.counts[d - 1] <= 5000000; d++)
-        EXPECT_EQ(perft(static_cast<int>(d)), c.counts[d - 1]) << c.fen << " depth " << d;
+        EXPECT_EQ(count_leaves(static_cast<int>(d)), c.counts[d - 1]) << c.fen << " depth " << d;
     EXPECT_EQ(list_end, 2);
 }
 

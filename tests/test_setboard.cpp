@@ -194,21 +194,6 @@ TEST_F(Setboard, UndoStopsAtTheSetUpPosition) {
     EXPECT_EQ(board[sq_of("e2")][WHITE], PAWN);
 }
 
-std::uint64_t count_leaves(int depth) {
-    const int start = list_end;
-    gen_moves();
-    const int end = list_end;
-    std::uint64_t nodes = 0;
-    for (int i = start; i < end; i++) {
-        if (!move_list[i].make(&move_list[i])) continue;
-        nodes += depth > 1 ? count_leaves(depth - 1) : 1;
-        EXPECT_EQ(to_piece_errors(), 0);
-        undo_move();
-    }
-    list_end = start;
-    return nodes;
-}
-
 // Positions the rules of chess never reach are accepted and crash nothing.
 TEST_F(Setboard, OddPositionsAreSafeToPlay) {
     for (const char *line : {
@@ -228,7 +213,7 @@ TEST_F(Setboard, OddPositionsAreSafeToPlay) {
              "setboard 4K3/8/8/8/8/8/8/4k3 w - - 0 1",           // the kings on each other's side
          }) {
         ASSERT_EQ(setboard_line(line), 1) << line;
-        count_leaves(3);
+        count_leaves(3, [] { EXPECT_EQ(to_piece_errors(), 0); });
         EXPECT_EQ(hist[move_num].key, brute_key()) << line;
         EXPECT_EQ(list_end, 2) << line;
     }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "position/board.h"
@@ -36,12 +35,7 @@ void fresh_search_state() {
     reset_game();
     key_seed = BENCH_SEED;
     init_hash();
-    reset_killers();
-    fill_history_score();
-    std::memset(history_table, 0, sizeof history_table);
-    best_score = 0;
-    resigncounter = 0;
-    have_resigned = 0;
+    reset_search_memory();
 }
 
 std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point since) {
