@@ -10,10 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz_run run;
     std::string input = input_text(data, size, 16384);
 
-    restore_start_state();
-    set_stdin("");
-    parse_command("XBOARD", 0);
-    parse_command("NEW", 0);
+    start_in_xboard_mode();
     parse_command("FORCE", 0);
     set_stdin(input);
     parse_command("EDIT", 0);

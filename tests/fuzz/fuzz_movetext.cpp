@@ -61,10 +61,7 @@ bool unchanged(const snapshot &s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     fuzz_run run;
     if (!started) {
-        restore_start_state();
-        set_stdin("");
-        parse_command("XBOARD", 0);
-        parse_command("NEW", 0);
+        start_in_xboard_mode();
         started = true;
     }
     if (size == 0) return 0;

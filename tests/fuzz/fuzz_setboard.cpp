@@ -17,10 +17,7 @@ bool started = false;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     fuzz_run run;
     if (!started) {
-        restore_start_state();
-        set_stdin("");
-        parse_command("XBOARD", 0);
-        parse_command("NEW", 0);
+        start_in_xboard_mode();
         started = true;
     }
     std::string text = input_text(data, size, 4096);

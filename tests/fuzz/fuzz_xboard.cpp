@@ -9,10 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string input = input_text(data, size, 16384);
     defuse_exits(input);
 
-    restore_start_state();
-    set_stdin("");
-    parse_command("XBOARD", 0);
-    parse_command("NEW", 0);
+    start_in_xboard_mode();
     check_position();
     set_stdin(input);
     // run_loop checks the position after every pass; where it returns the

@@ -334,3 +334,10 @@ void walk_moves(int depth, long &budget) {
 std::string input_text(const std::uint8_t *data, std::size_t size, std::size_t max) {
     return std::string(reinterpret_cast<const char *>(data), size < max ? size : max);
 }
+
+void start_in_xboard_mode() {
+    restore_start_state();
+    set_stdin("");
+    parse_command("XBOARD", 0);
+    parse_command("NEW", 0);
+}

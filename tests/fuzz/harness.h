@@ -27,6 +27,9 @@ void restore_start_state();
 // Makes text the whole of standard input, followed by end of input.
 void set_stdin(const std::string &text);
 
+// The program's start state, then XBOARD and NEW with nothing on standard input.
+void start_in_xboard_mode();
+
 // Disarms the words that end the process (QUIT, EXIT) in any letter case,
 // and ends the text with a RESUME line so that a PAUSE never meets end of input.
 void defuse_exits(std::string &text);
