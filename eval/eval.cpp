@@ -9,13 +9,6 @@
 
 namespace {
 
-// Empty squares from sq in ray direction d before the first piece or the edge.
-inline int run(int sq, int d) {
-    const int b = to_piece[sq][d][BLACK];
-    const int w = to_piece[sq][d][WHITE];
-    return (b < w ? b : w) - 1;
-}
-
 inline int distance_index(int a, int b) { return a > b ? a - b : b - a; }
 
 // square_val with each colour's flip applied: [colour][piece type][square].
@@ -71,8 +64,7 @@ int mid_game_eval() {
     int pawn_rear[10][2] = {};
     const bool queen_active = move_count <= 14;
 
-    // Pieces, through the walk of each colour. The two walks are stepped
-    // together, each in its own order, so that their chains of table reads overlap.
+    // Pieces, in the order of each colour's walk (its empty a-file squares add nothing).
     const auto piece = [&](int c, int sq) {
         const int enemy_king = king_pos[1 - c];
         const int p = board[sq][c];
@@ -94,19 +86,19 @@ int mid_game_eval() {
             attack_weight[c] += 1;
             break;
         case BISHOP:
-            pos[c] += bishop_control[run(sq, NORTH_EAST) + run(sq, SOUTH_WEST) + run(sq, NORTH_WEST) +
-                                     run(sq, SOUTH_EAST)];
+            pos[c] += bishop_control[empty_run(sq, NORTH_EAST) + empty_run(sq, SOUTH_WEST) + empty_run(sq, NORTH_WEST) +
+                                     empty_run(sq, SOUTH_EAST)];
             attack_weight[c] += 1;
             break;
         case ROOK:
             pos[c] += rook_to_king[distance_index(sq, enemy_king)] +
-                      rook_control[run(sq, EAST) + run(sq, WEST) + run(sq, NORTH) + run(sq, SOUTH)];
+                      rook_control[empty_run(sq, EAST) + empty_run(sq, WEST) + empty_run(sq, NORTH) + empty_run(sq, SOUTH)];
             attack_weight[c] += 1;
             break;
         case QUEEN:
             if (queen_active) {
                 int m = 0;
-                for (int d = 0; d < 8; d++) m += run(sq, d);
+                for (int d = 0; d < 8; d++) m += empty_run(sq, d);
                 pos[c] += queen_to_king[distance_index(sq, enemy_king)] + queen_control[m];
                 attack_weight[c] += 3;
             } else {
@@ -117,15 +109,8 @@ int mid_game_eval() {
             break;
         }
     };
-    int sb = 0, sw = 0;
-    while ((sb | sw) <= 63) {
-        piece(BLACK, sb);
-        piece(WHITE, sw);
-        sb = walk_next(sb, BLACK);
-        sw = walk_next(sw, WHITE);
-    }
-    for (; sb <= 63; sb = walk_next(sb, BLACK)) piece(BLACK, sb);
-    for (; sw <= 63; sw = walk_next(sw, WHITE)) piece(WHITE, sw);
+    for (int c = BLACK; c <= WHITE; c++)
+        for (std::uint64_t rest = occupied[c]; rest; rest &= rest - 1) piece(c, std::countr_zero(rest));
 
     // Pawn files: isolated, doubled, and rear pawns one rank behind a neighbour's.
     for (int c = BLACK; c <= WHITE; c++) {

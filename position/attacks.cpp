@@ -15,25 +15,33 @@ constexpr int pawn_attack_dirs[2] = {(1 << SOUTH_EAST) | (1 << SOUTH_WEST), (1 <
 constexpr int rook_dirs[4] = {NORTH, SOUTH, EAST, WEST};
 constexpr int bishop_dirs[4] = {SOUTH_EAST, SOUTH_WEST, NORTH_EAST, NORTH_WEST};
 
+// The nearest piece along ray d from sq when it belongs to colour o alone
+// (a colour-o piece nearer than any piece of the other colour), or -1.
+inline int nearest_enemy(int sq, int d, int o) {
+    const std::uint64_t m = ray_mask[sq][d] & (occupied[BLACK] | occupied[WHITE]);
+    if (!m) return -1;
+    const int t = nearest_on_ray(m, d);
+    return (occupied[1 - o] & square_bit(t)) ? -1 : t;
+}
+
 }  // namespace
 
 // Is sq attacked by colour 1 - c? Lines first, then the knight jumps.
 int threatened(int sq, int c) {
     const int o = 1 - c;
-    const std::int8_t(*tp)[2] = to_piece[sq];
     for (int d : rook_dirs) {
-        const int n = tp[d][o];
-        if (n < tp[d][c]) {
-            const int p = board[sq + dir_offset[d][n]][o];
-            if (p == ROOK || p == QUEEN || (p == KING && n == 1)) return 1;
+        const int t = nearest_enemy(sq, d, o);
+        if (t >= 0) {
+            const int p = board[t][o];
+            if (p == ROOK || p == QUEEN || (p == KING && line_steps[sq][t] == 1)) return 1;
         }
     }
     for (int d : bishop_dirs) {
-        const int n = tp[d][o];
-        if (n < tp[d][c]) {
-            const int p = board[sq + dir_offset[d][n]][o];
+        const int t = nearest_enemy(sq, d, o);
+        if (t >= 0) {
+            const int p = board[t][o];
             if (p == BISHOP || p == QUEEN) return 1;
-            if (n == 1 && (p == KING || (p == PAWN && ((pawn_attack_dirs[c] >> d) & 1)))) return 1;
+            if (line_steps[sq][t] == 1 && (p == KING || (p == PAWN && ((pawn_attack_dirs[c] >> d) & 1)))) return 1;
         }
     }
     for (int d = 8; d < 16; d++)
@@ -47,13 +55,13 @@ int into_check(int from, int c, int to) {
     const int g = inverse_dir[king][from];
     if (g < 0 || g > 7) return 0;
     if (inverse_dir[king][to] == g) return 0;
-    if (to_piece[from][g][o] >= to_piece[from][g][c]) return 0;
+    if (to_piece(from, g, o) >= to_piece(from, g, c)) return 0;
     // Nothing of colour c between `from` and the king; the bound test keeps a
     // set-up position without a king from stepping off the board.
     const int back = 7 - g;
-    const int nb = to_piece[from][back][c];
+    const int nb = to_piece(from, back, c);
     if (nb > to_edge[from][back] || from + dir_offset[back][nb] != king) return 0;
-    const int n = to_piece[king][g][o];
+    const int n = to_piece(king, g, o);
     return slider_on(board[king + dir_offset[g][n]][o], g) ? 1 : 0;
 }
 
@@ -73,8 +81,8 @@ int put_in_check(int from, int k, int to) {
         } else if (p == KNIGHT) {
             if (e >= 8) return 1;
         } else if (e <= 7) {
-            const int n = to_piece[king][e][a];
-            if (n < to_piece[king][e][k] && slider_on(board[king + dir_offset[e][n]][a], e)) return 1;
+            const int n = to_piece(king, e, a);
+            if (n < to_piece(king, e, k) && slider_on(board[king + dir_offset[e][n]][a], e)) return 1;
         }
     }
     return into_check(from, k, to);
@@ -88,8 +96,8 @@ int out_of_check(int from, int to, int c) {
     if (e < 0) return 0;
     const int dist = to > king ? to - king : king - to;
     for (int d = 0; d < 8; d++) {
-        const int n = to_piece[king][d][o];
-        if (n >= to_piece[king][d][c]) continue;
+        const int n = to_piece(king, d, o);
+        if (n >= to_piece(king, d, c)) continue;
         const int p = board[king + dir_offset[d][n]][o];
         if (!slider_on(p, d) && !(n == 1 && p == PAWN && ((pawn_attack_dirs[c] >> d) & 1))) continue;
         const int reach = dir_offset[d][n] < 0 ? -dir_offset[d][n] : dir_offset[d][n];

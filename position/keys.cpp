@@ -12,13 +12,6 @@ namespace {
 
 std::uint64_t random_state = 0;
 
-// The piece walk restricted to every other rank: a step that lands on the
-// a-file square of the next rank goes on to the rank after it.
-inline int walk_alternate(int sq, int c) {
-    const int next = walk_next(sq, c);
-    return (next & 7) ? next : next + 8;
-}
-
 }  // namespace
 
 // Restarts the generator from seed.
@@ -52,30 +45,19 @@ void fill_hash_lookup() {
             for (auto &cell : piece) cell = random_key();
 }
 
-// The key of hist[move_num]: the piece walk of both colours, the state term,
-// complemented when Black is to move.
+// The key of hist[move_num]: the term of every square the piece walks of both
+// colours visit (each colour's pieces, and every a-file square, empty or not),
+// the state term, complemented when Black is to move.
 std::uint64_t hash_position() {
-    // Each colour's walk is dealt out over two chains, one for the odd and
-    // one for the even ranks (a chain that lands on the a-file square of the
-    // other's rank hops on to the next one). The four chains are independent,
-    // and stepping them together lets the processor overlap their table reads.
-    std::uint64_t k0 = 0, k1 = 0, k2 = 0, k3 = 0;
-    int b0 = 0, b1 = 8, w0 = 0, w1 = 8;
-    while ((b0 | b1 | w0 | w1) <= 63) {
-        k0 ^= hash_lookup[BLACK][board[b0][BLACK]][b0];
-        k1 ^= hash_lookup[BLACK][board[b1][BLACK]][b1];
-        k2 ^= hash_lookup[WHITE][board[w0][WHITE]][w0];
-        k3 ^= hash_lookup[WHITE][board[w1][WHITE]][w1];
-        b0 = walk_alternate(b0, BLACK);
-        b1 = walk_alternate(b1, BLACK);
-        w0 = walk_alternate(w0, WHITE);
-        w1 = walk_alternate(w1, WHITE);
+    constexpr std::uint64_t a_file = 0x0101010101010101ULL;
+    std::uint64_t key = 0;
+    for (int c = BLACK; c <= WHITE; c++) {
+        for (std::uint64_t rest = occupied[c] & ~a_file; rest; rest &= rest - 1) {
+            const int sq = std::countr_zero(rest);
+            key ^= hash_lookup[c][board[sq][c]][sq];
+        }
+        for (int sq = 0; sq < 64; sq += 8) key ^= hash_lookup[c][board[sq][c]][sq];
     }
-    for (; b0 <= 63; b0 = walk_alternate(b0, BLACK)) k0 ^= hash_lookup[BLACK][board[b0][BLACK]][b0];
-    for (; b1 <= 63; b1 = walk_alternate(b1, BLACK)) k1 ^= hash_lookup[BLACK][board[b1][BLACK]][b1];
-    for (; w0 <= 63; w0 = walk_alternate(w0, WHITE)) k2 ^= hash_lookup[WHITE][board[w0][WHITE]][w0];
-    for (; w1 <= 63; w1 = walk_alternate(w1, WHITE)) k3 ^= hash_lookup[WHITE][board[w1][WHITE]][w1];
-    std::uint64_t key = k0 ^ k1 ^ k2 ^ k3;
     const hist_entry &e = hist[move_num];
     key ^= hash_lookup[e.flags & FLAG_WHITE][e.captured][e.flags & 0x3F];
     if (!(e.flags & FLAG_WHITE)) key = ~key;

@@ -23,15 +23,19 @@ inline void add_promotions(move_entry *&p, int from, int to) {
 
 // A slider's moves along the given directions: the empty squares, then an enemy piece if one ends the line.
 inline void gen_slides(int sq, const int *dirs, int count, make_fn make) {
-    const int c = side_to_move(), o = 1 - c;
-    const std::int8_t(*tp)[2] = to_piece[sq];
+    const int c = side_to_move();
+    const std::uint64_t all = occupied[BLACK] | occupied[WHITE];
     move_entry *p = move_list + list_end;
     for (int i = 0; i < count; i++) {
         const int d = dirs[i];
-        int n = to_edge[sq][d];
-        if (tp[d][o] < n) n = tp[d][o];
-        if (tp[d][c] - 1 < n) n = tp[d][c] - 1;
-        const int step = dir_offset[d][1];
+        // The empty squares up to the nearest piece, and that piece's square when it is an enemy's alone.
+        const std::uint64_t m = ray_mask[sq][d] & all;
+        int n = ray_edge[sq][d];
+        if (m) {
+            const int t = nearest_on_ray(m, d);
+            n = line_steps[sq][t] - ((occupied[c] & square_bit(t)) != 0);
+        }
+        const int step = ray_step[d];
         for (int t = sq + step; n > 0; n--, t += step) add(p, sq, t, make);
     }
     list_end = static_cast<int>(p - move_list);
@@ -94,10 +98,12 @@ inline void gen_king(int sq) {
     constexpr int home = c == WHITE ? 4 : 60;
     constexpr int k_right = c == WHITE ? FLAG_WK : FLAG_BK, q_right = c == WHITE ? FLAG_WQ : FLAG_BQ;
     if (sq == home && (flags & (k_right | q_right)) && !(flags & FLAG_CHECK)) {
-        const std::int8_t(*tp)[2] = to_piece[home];
-        if ((flags & k_right) && tp[EAST][c] > 2 && tp[EAST][1 - c] > 3)
+        // Own pieces between king and rook, and enemy pieces up to the rook's corner.
+        constexpr std::uint64_t k_own = square_bit(home + 1) | square_bit(home + 2);
+        constexpr std::uint64_t q_own = square_bit(home - 1) | square_bit(home - 2) | square_bit(home - 3);
+        if ((flags & k_right) && !(occupied[c] & k_own) && !(occupied[1 - c] & (k_own | square_bit(home + 3))))
             add(p, home, home + 2, c == WHITE ? wk_castle : bk_castle);
-        if ((flags & q_right) && tp[WEST][c] > 3 && tp[WEST][1 - c] > 4)
+        if ((flags & q_right) && !(occupied[c] & q_own) && !(occupied[1 - c] & (q_own | square_bit(home - 4))))
             add(p, home, home - 2, c == WHITE ? wq_castle : bq_castle);
     }
     list_end = static_cast<int>(p - move_list);
@@ -135,8 +141,12 @@ void gen_wh_king(int sq) { gen_king<WHITE>(sq); }
 // The Black king's moves.
 void gen_bl_king(int sq) { gen_king<BLACK>(sq); }
 
-// Runs the generator of every square on the piece walk of the side to move.
+// Runs the generator of every piece of the side to move, in ascending square
+// order: the piece walk without its empty a-file squares, whose generator adds nothing.
 void gen_moves() {
     const int c = side_to_move();
-    for (int sq = 0; sq <= 63; sq = walk_next(sq, c)) gen_table[board[sq][c] * 2 + c](sq);
+    for (std::uint64_t rest = occupied[c]; rest; rest &= rest - 1) {
+        const int sq = std::countr_zero(rest);
+        gen_table[board[sq][c] * 2 + c](sq);
+    }
 }

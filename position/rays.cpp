@@ -3,7 +3,7 @@
 int dir_offset[16][8];
 std::int8_t to_edge[64][16];
 std::int8_t inverse_dir[64][64];
-std::int8_t to_piece[64][8][2];
+std::uint64_t occupied[2];
 
 // dir_offset[d][s]: the square difference of s steps along direction d.
 void fill_dir_offset() {
@@ -11,7 +11,7 @@ void fill_dir_offset() {
         for (int s = 0; s < 8; s++) dir_offset[d][s] = s * (dir[d][0] + 8 * dir[d][1]);
 }
 
-// to_edge by counting steps, to_piece for an empty board, inverse_dir from the rays and jumps.
+// to_edge by counting steps, an empty board (no square occupied), inverse_dir from the rays and jumps.
 void init_tables() {
     for (int d = 0; d < 16; d++)
         for (int y = 0; y < 8; y++)
@@ -22,9 +22,7 @@ void init_tables() {
                     k++;
                 to_edge[8 * y + x][d] = static_cast<std::int8_t>(k);
             }
-    for (int sq = 0; sq < 64; sq++)
-        for (int d = 0; d < 8; d++)
-            to_piece[sq][d][BLACK] = to_piece[sq][d][WHITE] = static_cast<std::int8_t>(to_edge[sq][d] + 1);
+    occupied[BLACK] = occupied[WHITE] = 0;
     for (auto &row : inverse_dir)
         for (auto &v : row) v = -1;
     for (int sq = 0; sq < 64; sq++)

@@ -1,9 +1,11 @@
 // Geometry of the 64-square board: directions, offsets, edge distances, the
 // direction between two squares, and to_piece, the distance along every ray
-// to the nearest piece of each colour, kept exact by lift_piece/drop_piece.
+// to the nearest piece of each colour. to_piece is read from the squares each
+// colour occupies, which lift_piece and drop_piece keep in step with board.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "position/board.h"
@@ -21,12 +23,12 @@ constexpr int BISHOP_LINES = 0x5A;  // directions 1, 3, 4, 6
 extern int dir_offset[16][8];               // [direction][steps] -> square difference
 extern std::int8_t to_edge[64][16];         // [square][direction] -> whole steps on the board
 extern std::int8_t inverse_dir[64][64];     // [from][to] -> direction, or -1
-extern std::int8_t to_piece[64][8][2];      // [square][ray][colour] -> steps to nearest piece
+extern std::uint64_t occupied[2];           // [colour] -> the squares holding a piece of that colour
 
 // Fills dir_offset from dir (the first step of NEW's geometry).
 void fill_dir_offset();
 
-// Computes to_edge and inverse_dir and puts to_piece in its empty-board state.
+// Computes to_edge and inverse_dir and empties the occupancy (to_piece in its empty-board state).
 void init_tables();
 
 // The square difference of one step along each ray direction (dir_offset[d][1]).
@@ -50,46 +52,54 @@ constexpr auto ray_edge = [] {
     return t;
 }();
 
-// A piece of colour c arrives on s: squares that looked past s now see it.
-// The entries of s itself are read first; neither operation writes them.
-// The loops never leave the board (n is at most the distance to the edge); the
-// hint tells the compiler so, which it cannot see in loops it unrolls itself.
-// The steps along one ray stay a loop: unrolled, they cost more than they save.
-inline void drop_piece(int s, int c) {
-    const std::int8_t(*here)[2] = to_piece[s];
-    int n[8];
-    for (int d = 0; d < 8; d++) n[d] = ray_edge[s][d] < here[d][c] ? ray_edge[s][d] : here[d][c];
-#pragma GCC unroll 8
-    for (int d = 0; d < 8; d++) {
-        if (n[d] > 7) __builtin_unreachable();
-#pragma GCC unroll 1
-        for (int k = 1, t = s + ray_step[d]; k <= n[d]; k++, t += ray_step[d]) {
-            if (t < 0 || t > 63) __builtin_unreachable();
-            to_piece[t][7 - d][c] = static_cast<std::int8_t>(k);
+// The squares beyond sq along ray d, up to the edge, as a set of squares.
+constexpr auto ray_mask = [] {
+    std::array<std::array<std::uint64_t, 8>, 64> t{};
+    for (int sq = 0; sq < 64; sq++)
+        for (int d = 0; d < 8; d++)
+            for (int k = 1, s = sq + ray_step[d]; k <= ray_edge[sq][d]; k++, s += ray_step[d])
+                t[sq][d] |= std::uint64_t{1} << s;
+    return t;
+}();
+
+// Steps between two squares on one line (the larger of the file and rank distances).
+constexpr auto line_steps = [] {
+    std::array<std::array<std::int8_t, 64>, 64> t{};
+    for (int a = 0; a < 64; a++)
+        for (int b = 0; b < 64; b++) {
+            const int df = (a & 7) > (b & 7) ? (a & 7) - (b & 7) : (b & 7) - (a & 7);
+            const int dr = (a >> 3) > (b >> 3) ? (a >> 3) - (b >> 3) : (b >> 3) - (a >> 3);
+            t[a][b] = static_cast<std::int8_t>(df > dr ? df : dr);
         }
-    }
+    return t;
+}();
+
+// The set of one square.
+constexpr std::uint64_t square_bit(int sq) { return std::uint64_t{1} << sq; }
+
+// The nearest square of the non-empty set m along ray d from a square:
+// directions 0..3 step upwards (the lowest member), 4..7 downwards (the highest).
+inline int nearest_on_ray(std::uint64_t m, int d) { return d < 4 ? std::countr_zero(m) : 63 - std::countl_zero(m); }
+
+// to_piece[sq][d][c]: the steps from sq along ray d to the nearest piece of
+// colour c, or to_edge + 1 when there is none; read from the occupancy sets.
+inline int to_piece(int sq, int d, int c) {
+    const std::uint64_t m = ray_mask[sq][d] & occupied[c];
+    return m ? line_steps[sq][nearest_on_ray(m, d)] : ray_edge[sq][d] + 1;
 }
 
-// A piece of colour c leaves s: squares that saw it now see what s sees beyond.
-// Each of them saw the piece on s at k steps, so the new distance is k plus that.
-inline void lift_piece(int s, int c) {
-    const std::int8_t(*here)[2] = to_piece[s];
-    int n[8], beyond[8];
-    for (int d = 0; d < 8; d++) {
-        n[d] = ray_edge[s][d] < here[d][c] ? ray_edge[s][d] : here[d][c];
-        beyond[d] = here[7 - d][c];
-    }
-#pragma GCC unroll 8
-    for (int d = 0; d < 8; d++) {
-        if (n[d] > 7) __builtin_unreachable();
-#pragma GCC unroll 1
-        for (int k = 1, t = s + ray_step[d]; k <= n[d]; k++, t += ray_step[d]) {
-            if (t < 0 || t > 63) __builtin_unreachable();
-            to_piece[t][7 - d][c] = static_cast<std::int8_t>(k + beyond[d]);
-        }
-    }
+// The squares from sq along ray d before the first piece of either colour (or the edge).
+inline int empty_run(int sq, int d) {
+    const std::uint64_t m = ray_mask[sq][d] & (occupied[BLACK] | occupied[WHITE]);
+    return m ? line_steps[sq][nearest_on_ray(m, d)] - 1 : ray_edge[sq][d];
 }
+
+// A piece of colour c arrives on s.
+inline void drop_piece(int s, int c) { occupied[c] |= square_bit(s); }
+
+// A piece of colour c leaves s.
+inline void lift_piece(int s, int c) { occupied[c] &= ~square_bit(s); }
 
 // The step of the piece walk of colour c from square sq: the next colour-c
 // piece east on the same rank, or the a-file square of the next rank.
-inline int walk_next(int sq, int c) { return sq + to_piece[sq][EAST][c]; }
+inline int walk_next(int sq, int c) { return sq + to_piece(sq, EAST, c); }

@@ -66,7 +66,7 @@ inline int to_piece_errors() {
     int errors = 0;
     for (int sq = 0; sq < 64; sq++)
         for (int d = 0; d < 8; d++)
-            for (int c = 0; c < 2; c++) errors += to_piece[sq][d][c] != brute_to_piece(sq, d, c);
+            for (int c = 0; c < 2; c++) errors += to_piece(sq, d, c) != brute_to_piece(sq, d, c);
     return errors;
 }
 

@@ -32,7 +32,7 @@ bool rays_agree_with_board() {
             for (int c = 0; c < 2; c++) {
                 int k = 1;
                 while (k <= to_edge[sq][d] && board[sq + dir_offset[d][k]][c] == EMPTY) k++;
-                if (to_piece[sq][d][c] != k) return false;
+                if (to_piece(sq, d, c) != k) return false;
             }
     return true;
 }

@@ -21,9 +21,9 @@ namespace {
                         want = k;
                         break;
                     }
-                if (to_piece[sq][d][c] != want)
-                    return ::testing::AssertionFailure() << "to_piece[" << sq << "][" << d << "][" << c << "] is "
-                                                         << int(to_piece[sq][d][c]) << ", not " << want;
+                if (to_piece(sq, d, c) != want)
+                    return ::testing::AssertionFailure() << "to_piece(" << sq << ", " << d << ", " << c << ") is "
+                                                         << int(to_piece(sq, d, c)) << ", not " << want;
             }
     }
     return ::testing::AssertionSuccess();

@@ -12,7 +12,7 @@ namespace {
 // The position and the current entry, to compare before and after.
 struct saved_position {
     int board[64][2];
-    std::int8_t to_piece[64][8][2];
+    std::uint64_t occupied[2];
     int king_pos[2];
     int move_num;
     int flags;
@@ -20,14 +20,14 @@ struct saved_position {
 
     saved_position() {
         std::memcpy(board, ::board, sizeof board);
-        std::memcpy(to_piece, ::to_piece, sizeof to_piece);
+        std::memcpy(occupied, ::occupied, sizeof occupied);
         std::memcpy(king_pos, ::king_pos, sizeof king_pos);
         move_num = ::move_num;
         flags = hist[::move_num].flags;
         key = hist[::move_num].key;
     }
     bool unchanged() const {
-        return !std::memcmp(board, ::board, sizeof board) && !std::memcmp(to_piece, ::to_piece, sizeof to_piece) &&
+        return !std::memcmp(board, ::board, sizeof board) && !std::memcmp(occupied, ::occupied, sizeof occupied) &&
                !std::memcmp(king_pos, ::king_pos, sizeof king_pos) && move_num == ::move_num &&
                flags == hist[::move_num].flags && key == hist[::move_num].key;
     }

@@ -46,7 +46,7 @@ std::vector<perft_case> load_cases() {
 // Everything a make and its undo must leave as it was.
 struct snapshot {
     int board[64][2];
-    std::int8_t to_piece[64][8][2];
+    std::uint64_t occupied[2];
     int king_pos[2];
     int move_num;
     hist_entry below;
@@ -54,7 +54,7 @@ struct snapshot {
     static snapshot take() {
         snapshot s;
         std::memcpy(s.board, ::board, sizeof s.board);
-        std::memcpy(s.to_piece, ::to_piece, sizeof s.to_piece);
+        std::memcpy(s.occupied, ::occupied, sizeof s.occupied);
         std::memcpy(s.king_pos, ::king_pos, sizeof s.king_pos);
         s.move_num = ::move_num;
         s.below = hist[::move_num];
@@ -62,7 +62,7 @@ struct snapshot {
     }
     bool same() const {
         const hist_entry &h = hist[::move_num];
-        return !std::memcmp(board, ::board, sizeof board) && !std::memcmp(to_piece, ::to_piece, sizeof to_piece) &&
+        return !std::memcmp(board, ::board, sizeof board) && !std::memcmp(occupied, ::occupied, sizeof occupied) &&
                !std::memcmp(king_pos, ::king_pos, sizeof king_pos) && move_num == ::move_num &&
                below.from == h.from && below.to == h.to && below.captured == h.captured &&
                below.flags == h.flags && below.jump_to == h.jump_to && below.key == h.key && below.undo == h.undo;

@@ -60,13 +60,13 @@ TEST_F(Rays, ToPieceOnEmptyAndInitialBoard) {
     init_tables();
     for (int sq = 0; sq < 64; sq++)
         for (int d = 0; d < 8; d++)
-            for (int c = 0; c < 2; c++) ASSERT_EQ(to_piece[sq][d][c], to_edge[sq][d] + 1);
-    EXPECT_EQ(to_piece[sq_of("e1")][0][WHITE], 4);
+            for (int c = 0; c < 2; c++) ASSERT_EQ(to_piece(sq, d, c), to_edge[sq][d] + 1);
+    EXPECT_EQ(to_piece(sq_of("e1"), 0, WHITE), 4);
     init_board();
-    EXPECT_EQ(to_piece[sq_of("e1")][0][WHITE], 1);
-    EXPECT_EQ(to_piece[sq_of("e1")][0][BLACK], 4);
-    EXPECT_EQ(to_piece[sq_of("a1")][2][BLACK], 6);
-    EXPECT_EQ(to_piece[sq_of("a1")][2][WHITE], 1);
+    EXPECT_EQ(to_piece(sq_of("e1"), 0, WHITE), 1);
+    EXPECT_EQ(to_piece(sq_of("e1"), 0, BLACK), 4);
+    EXPECT_EQ(to_piece(sq_of("a1"), 2, BLACK), 6);
+    EXPECT_EQ(to_piece(sq_of("a1"), 2, WHITE), 1);
     EXPECT_EQ(to_piece_errors(), 0);
 }
 
@@ -136,14 +136,14 @@ TEST_F(Rays, LiftAndDropStayExactOverLongSequences) {
 
 TEST_F(Rays, LiftThenDropRestoresEveryEntry) {
     new_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-    std::int8_t saved[64][8][2];
-    std::memcpy(saved, to_piece, sizeof saved);
+    std::uint64_t saved[2];
+    std::memcpy(saved, occupied, sizeof saved);
     for (int sq = 0; sq < 64; sq++)
         for (int c = 0; c < 2; c++)
             if (board[sq][c]) {
                 lift_piece(sq, c);
                 drop_piece(sq, c);
-                ASSERT_EQ(std::memcmp(saved, to_piece, sizeof saved), 0) << sq;
+                ASSERT_EQ(std::memcmp(saved, occupied, sizeof saved), 0) << sq;
             }
 }
 

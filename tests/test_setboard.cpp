@@ -14,7 +14,7 @@ protected:
     // Everything a refused line must leave alone.
     struct state {
         int board[64][2];
-        std::int8_t to_piece[64][8][2];
+        std::uint64_t occupied[2];
         int king_pos[2];
         int move_num;
         hist_entry hist[64];
@@ -22,14 +22,14 @@ protected:
     static state save() {
         state s;
         std::memcpy(s.board, ::board, sizeof s.board);
-        std::memcpy(s.to_piece, ::to_piece, sizeof s.to_piece);
+        std::memcpy(s.occupied, ::occupied, sizeof s.occupied);
         std::memcpy(s.king_pos, ::king_pos, sizeof s.king_pos);
         s.move_num = ::move_num;
         std::memcpy(s.hist, ::hist, sizeof s.hist);
         return s;
     }
     static bool same(const state &s) {
-        return !std::memcmp(s.board, ::board, sizeof s.board) && !std::memcmp(s.to_piece, ::to_piece, sizeof s.to_piece) &&
+        return !std::memcmp(s.board, ::board, sizeof s.board) && !std::memcmp(s.occupied, ::occupied, sizeof s.occupied) &&
                !std::memcmp(s.king_pos, ::king_pos, sizeof s.king_pos) && s.move_num == ::move_num &&
                !std::memcmp(s.hist, ::hist, sizeof s.hist);
     }

@@ -35,7 +35,7 @@ bool started = false;
 
 struct snapshot {
     int board[64][2];
-    std::int8_t to_piece[64][8][2];
+    std::uint64_t occupied[2];
     int king_pos[2];
     int move_num;
     int list_end;
@@ -44,7 +44,7 @@ struct snapshot {
 
 void take(snapshot &s) {
     std::memcpy(s.board, board, sizeof board);
-    std::memcpy(s.to_piece, to_piece, sizeof to_piece);
+    std::memcpy(s.occupied, occupied, sizeof occupied);
     std::memcpy(s.king_pos, king_pos, sizeof king_pos);
     s.move_num = move_num;
     s.list_end = list_end;
@@ -52,7 +52,7 @@ void take(snapshot &s) {
 }
 
 bool unchanged(const snapshot &s) {
-    return std::memcmp(s.board, board, sizeof board) == 0 && std::memcmp(s.to_piece, to_piece, sizeof to_piece) == 0 &&
+    return std::memcmp(s.board, board, sizeof board) == 0 && std::memcmp(s.occupied, occupied, sizeof occupied) == 0 &&
            std::memcmp(s.king_pos, king_pos, sizeof king_pos) == 0 && s.move_num == move_num &&
            s.list_end == list_end && std::memcmp(&s.current, &hist[move_num], sizeof s.current) == 0;
 }

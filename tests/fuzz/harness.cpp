@@ -34,7 +34,7 @@ struct start_state {
     int dir_offset[16][8];
     std::int8_t to_edge[64][16];
     std::int8_t inverse_dir[64][64];
-    std::int8_t to_piece[64][8][2];
+    std::uint64_t occupied[2];
     std::uint64_t hash_lookup[2][7][64];
     std::int32_t history_table[64][64];
     std::int64_t history_score[64];
@@ -79,7 +79,7 @@ int expected_reach(int sq, int d, int c) {
 // The part of the position that make and undo touch.
 struct position_copy {
     int board[64][2];
-    std::int8_t to_piece[64][8][2];
+    std::uint64_t occupied[2];
     int king_pos[2];
     int move_num;
     hist_entry current;
@@ -88,7 +88,7 @@ struct position_copy {
 // Copies the current position.
 void take_copy(position_copy &p) {
     copy_of(p.board, board);
-    copy_of(p.to_piece, to_piece);
+    copy_of(p.occupied, occupied);
     copy_of(p.king_pos, king_pos);
     p.move_num = move_num;
     p.current = hist[move_num];
@@ -97,7 +97,7 @@ void take_copy(position_copy &p) {
 // Which part of the position differs from the copy, or nullptr when none does.
 const char *difference(const position_copy &p) {
     if (std::memcmp(p.board, board, sizeof board) != 0) return "board";
-    if (std::memcmp(p.to_piece, to_piece, sizeof to_piece) != 0) return "to_piece";
+    if (std::memcmp(p.occupied, occupied, sizeof occupied) != 0) return "occupancy";
     if (p.move_num != move_num) return "move_num";
     if (std::memcmp(&p.current, &hist[move_num], sizeof p.current) != 0) return "the current record entry";
     // With several kings of a colour, or once its king has been taken (a
@@ -160,7 +160,7 @@ void fuzz_init() {
     copy_of(s.dir_offset, dir_offset);
     copy_of(s.to_edge, to_edge);
     copy_of(s.inverse_dir, inverse_dir);
-    copy_of(s.to_piece, to_piece);
+    copy_of(s.occupied, occupied);
     copy_of(s.hash_lookup, hash_lookup);
     copy_of(s.history_table, history_table);
     copy_of(s.history_score, history_score);
@@ -202,7 +202,7 @@ void restore_start_state() {
     copy_of(dir_offset, s.dir_offset);
     copy_of(to_edge, s.to_edge);
     copy_of(inverse_dir, s.inverse_dir);
-    copy_of(to_piece, s.to_piece);
+    copy_of(occupied, s.occupied);
     copy_of(hash_lookup, s.hash_lookup);
     copy_of(history_table, s.history_table);
     copy_of(history_score, s.history_score);
@@ -290,11 +290,11 @@ void check_position() {
     for (int sq = 0; sq < 64; sq++)
         for (int d = 0; d < 8; d++)
             for (int c = 0; c < 2; c++)
-                if (to_piece[sq][d][c] != expected_reach(sq, d, c)) {
+                if (to_piece(sq, d, c) != expected_reach(sq, d, c)) {
                     static char msg[120];
                     std::snprintf(msg, sizeof msg,
                                   "to_piece disagrees with board (square %d, ray %d, colour %d: %d, not %d)", sq, d, c,
-                                  to_piece[sq][d][c], expected_reach(sq, d, c));
+                                  to_piece(sq, d, c), expected_reach(sq, d, c));
                     fuzz_fail(msg);
                 }
 }
