@@ -55,14 +55,16 @@ int into_check(int from, int c, int to) {
     const int g = inverse_dir[king][from];
     if (g < 0 || g > 7) return 0;
     if (inverse_dir[king][to] == g) return 0;
-    if (to_piece(from, g, o) >= to_piece(from, g, c)) return 0;
-    // Nothing of colour c between `from` and the king; the bound test keeps a
-    // set-up position without a king from stepping off the board.
-    const int back = 7 - g;
-    const int nb = to_piece(from, back, c);
-    if (nb > to_edge[from][back] || from + dir_offset[back][nb] != king) return 0;
-    const int n = to_piece(king, g, o);
-    return slider_on(board[king + dir_offset[g][n]][o], g) ? 1 : 0;
+    // The nearest piece beyond `from` must be an enemy's.
+    const int t = nearest_enemy(from, g, o);
+    if (t < 0) return 0;
+    // Nothing of colour c between `from` and the king, and c's piece on the
+    // king's square (a set-up position may lack it).
+    const std::uint64_t up_to_from = ray_mask[king][g] ^ ray_mask[from][g];
+    if ((occupied[c] & (up_to_from & ~square_bit(from))) || !(occupied[c] & square_bit(king))) return 0;
+    // The enemy piece nearest the king on that line.
+    const std::uint64_t near = up_to_from & occupied[o];
+    return slider_on(board[near ? nearest_on_ray(near, g) : t][o], g) ? 1 : 0;
 }
 
 // After colour 1 - k moved from -> to: does the moved piece, or a line opened
@@ -81,8 +83,8 @@ int put_in_check(int from, int k, int to) {
         } else if (p == KNIGHT) {
             if (e >= 8) return 1;
         } else if (e <= 7) {
-            const int n = to_piece(king, e, a);
-            if (n < to_piece(king, e, k) && slider_on(board[king + dir_offset[e][n]][a], e)) return 1;
+            const int t = nearest_enemy(king, e, a);
+            if (t >= 0 && slider_on(board[t][a], e)) return 1;
         }
     }
     return into_check(from, k, to);
@@ -96,11 +98,11 @@ int out_of_check(int from, int to, int c) {
     if (e < 0) return 0;
     const int dist = to > king ? to - king : king - to;
     for (int d = 0; d < 8; d++) {
-        const int n = to_piece(king, d, o);
-        if (n >= to_piece(king, d, c)) continue;
-        const int p = board[king + dir_offset[d][n]][o];
-        if (!slider_on(p, d) && !(n == 1 && p == PAWN && ((pawn_attack_dirs[c] >> d) & 1))) continue;
-        const int reach = dir_offset[d][n] < 0 ? -dir_offset[d][n] : dir_offset[d][n];
+        const int t = nearest_enemy(king, d, o);
+        if (t < 0) continue;
+        const int p = board[t][o];
+        if (!slider_on(p, d) && !(line_steps[king][t] == 1 && p == PAWN && ((pawn_attack_dirs[c] >> d) & 1))) continue;
+        const int reach = t > king ? t - king : king - t;
         if (e != d || dist > reach) return 0;
     }
     for (int d = 8; d < 16; d++)
