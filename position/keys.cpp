@@ -6,6 +6,7 @@
 #include "position/rays.h"
 
 std::uint64_t hash_lookup[2][7][64];
+std::uint64_t placement_key[2][7][64];
 std::int64_t key_seed = -1;
 
 namespace {
@@ -35,7 +36,8 @@ std::uint64_t random_key() {
     return key;
 }
 
-// Seeds the generator and fills hash_lookup colour by colour, piece by piece, square by square.
+// Seeds the generator and fills hash_lookup colour by colour, piece by piece,
+// square by square; then the placement terms from it.
 void fill_hash_lookup() {
     const std::uint32_t seed = key_seed >= 0 ? static_cast<std::uint32_t>(key_seed)
                                              : static_cast<std::uint32_t>(std::time(nullptr));
@@ -43,6 +45,10 @@ void fill_hash_lookup() {
     for (auto &colour : hash_lookup)
         for (auto &piece : colour)
             for (auto &cell : piece) cell = random_key();
+    for (int c = 0; c < 2; c++)
+        for (int p = EMPTY; p <= KING; p++)
+            for (int sq = 0; sq < 64; sq++)
+                placement_key[c][p][sq] = p != EMPTY || (sq & 7) == 0 ? hash_lookup[c][p][sq] : 0;
 }
 
 // The key of hist[move_num]: the term of every square the piece walks of both

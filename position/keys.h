@@ -6,6 +6,11 @@
 #include "position/board.h"
 
 extern std::uint64_t hash_lookup[2][7][64];
+// The terms the placement adds to a key, [colour][piece type][square]: the
+// hash_lookup value, or 0 for an empty square off the a-file (the piece walks
+// visit every piece and the a-file square of every rank, so an empty square
+// counts only on the a-file). Filled with hash_lookup.
+extern std::uint64_t placement_key[2][7][64];
 
 // The engine's own random generator (so that both builds draw the same
 // numbers): seed_random sets the seed, next_random returns 0 .. 2^31 - 1.
@@ -18,17 +23,12 @@ extern std::int64_t key_seed;
 
 // One table value from five draws of next_random.
 std::uint64_t random_key();
-// Seeds the generator (key_seed or the time) and fills hash_lookup.
+// Seeds the generator (key_seed or the time) and fills hash_lookup and placement_key.
 void fill_hash_lookup();
 // The key of the position at hist[move_num], computed in full.
 std::uint64_t hash_position();
-// The term colour c's piece type p on sq adds to the key: the piece walks
-// visit every piece and the a-file square of every rank, so an empty square
-// counts only on the a-file.
-inline std::uint64_t placement_term(int c, int p, int sq) {
-    const std::uint64_t counted = (p != EMPTY) | ((sq & 7) == 0);
-    return hash_lookup[c][p][sq] & (0 - counted);
-}
+// The term colour c's piece type p on sq adds to the key.
+inline std::uint64_t placement_term(int c, int p, int sq) { return placement_key[c][p][sq]; }
 
 // The change of the key when colour c's square sq goes from type p to type q.
 inline std::uint64_t placement_change(int c, int sq, int p, int q) {

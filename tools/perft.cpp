@@ -27,8 +27,13 @@ constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
     std::exit(2);
 }
 
-// The leaves below the current position at the given depth (at least 1).
-std::uint64_t perft(int depth) {
+// Moves made at each ply of the walk: perft n is the count at ply n, so
+// one walk to the deepest ply gives every shallower count too.
+std::uint64_t ply_count[MAX_DEPTH + 1];
+
+// Makes every move of the tree below the current position, `depth` plies
+// deep, counting each made move at its ply (the first ply below is `ply`).
+void walk(int depth, int ply) {
     if (!move_list_has_room()) {
         std::fprintf(stderr, "vexol-perft: the move stack is full\n");
         std::exit(1);
@@ -36,28 +41,32 @@ std::uint64_t perft(int depth) {
     const int start = list_end;
     gen_moves();
     const int end = list_end;
-    std::uint64_t nodes = 0;
+    std::uint64_t made = 0;
     for (int i = start; i < end; i++) {
         const move_entry *m = &move_list[i];
         if (!m->make(m)) continue;
-        nodes += depth > 1 ? perft(depth - 1) : 1;
+        made++;
+        if (depth > 1) walk(depth - 1, ply + 1);
         undo_move();
     }
+    ply_count[ply] += made;
     list_end = start;
-    return nodes;
 }
 
-// The root moves with their leaf counts, one line each; returns the total.
-std::uint64_t divide(int depth) {
+// The root moves with their leaf counts at `depth`, one line each, while
+// ply_count collects the whole tree.
+void divide(int depth) {
     const int start = list_end;
     gen_moves();
     const int end = list_end;
-    std::uint64_t nodes = 0;
     for (int i = start; i < end; i++) {
         const move_entry *m = &move_list[i];
         if (!m->make(m)) continue;
-        const std::uint64_t count = depth > 1 ? perft(depth - 1) : 1;
+        ply_count[1]++;
+        const std::uint64_t before = ply_count[depth];
+        if (depth > 1) walk(depth - 1, 2);
         undo_move();
+        const std::uint64_t count = depth > 1 ? ply_count[depth] - before : 1;
         char text[6];
         move_to_str(text, m);
         const char *promo = m->make == pawn_to_queen    ? "q"
@@ -66,10 +75,8 @@ std::uint64_t divide(int depth) {
                             : m->make == pawn_to_knight ? "n"
                                                         : "";
         std::printf("%s%s: %llu\n", text, promo, static_cast<unsigned long long>(count));
-        nodes += count;
     }
     list_end = start;
-    return nodes;
 }
 
 }  // namespace
@@ -104,12 +111,14 @@ int main(int argc, char **argv) {
     }
 
     const auto started = std::chrono::steady_clock::now();
+    if (show_divide)
+        divide(depth);
+    else
+        walk(depth, 1);
     std::uint64_t total = 0;
-    std::uint64_t last = show_divide ? divide(depth) : 0;
     for (int d = 1; d <= depth; d++) {
-        const std::uint64_t nodes = d == depth && show_divide ? last : perft(d);
-        std::printf("perft %d %llu\n", d, static_cast<unsigned long long>(nodes));
-        total += nodes;
+        std::printf("perft %d %llu\n", d, static_cast<unsigned long long>(ply_count[d]));
+        total += ply_count[d];
     }
     const auto us = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());

@@ -36,6 +36,7 @@ struct start_state {
     std::int8_t inverse_dir[64][64];
     std::uint64_t occupied[2];
     std::uint64_t hash_lookup[2][7][64];
+    std::uint64_t placement_key[2][7][64];
     std::int32_t history_table[64][64];
     std::int64_t history_score[64];
     int chatter, post_thinking, comp_moves[2], xboard_mode, search_depth, game_mode, base[2];
@@ -162,6 +163,7 @@ void fuzz_init() {
     copy_of(s.inverse_dir, inverse_dir);
     copy_of(s.occupied, occupied);
     copy_of(s.hash_lookup, hash_lookup);
+    copy_of(s.placement_key, placement_key);
     copy_of(s.history_table, history_table);
     copy_of(s.history_score, history_score);
     s.chatter = chatter;
@@ -204,6 +206,7 @@ void restore_start_state() {
     copy_of(inverse_dir, s.inverse_dir);
     copy_of(occupied, s.occupied);
     copy_of(hash_lookup, s.hash_lookup);
+    copy_of(placement_key, s.placement_key);
     copy_of(history_table, s.history_table);
     copy_of(history_score, s.history_score);
     chatter = s.chatter;
