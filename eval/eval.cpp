@@ -110,7 +110,7 @@ int mid_game_eval() {
         }
     };
     for (int c = BLACK; c <= WHITE; c++)
-        for (std::uint64_t rest = occupied[c]; rest; rest &= rest - 1) piece(c, std::countr_zero(rest));
+        for (std::uint64_t rest = occupied[c]; rest; rest &= rest - 1) piece(c, lowest_square(rest));
 
     // Pawn files: isolated, doubled, and rear pawns one rank behind a neighbour's.
     for (int c = BLACK; c <= WHITE; c++) {

@@ -59,7 +59,7 @@ std::uint64_t hash_position() {
     std::uint64_t key = 0;
     for (int c = BLACK; c <= WHITE; c++) {
         for (std::uint64_t rest = occupied[c] & ~a_file; rest; rest &= rest - 1) {
-            const int sq = std::countr_zero(rest);
+            const int sq = lowest_square(rest);
             key ^= hash_lookup[c][board[sq][c]][sq];
         }
         for (int sq = 0; sq < 64; sq += 8) key ^= hash_lookup[c][board[sq][c]][sq];

@@ -146,7 +146,7 @@ void gen_bl_king(int sq) { gen_king<BLACK>(sq); }
 void gen_moves() {
     const int c = side_to_move();
     for (std::uint64_t rest = occupied[c]; rest; rest &= rest - 1) {
-        const int sq = std::countr_zero(rest);
+        const int sq = lowest_square(rest);
         gen_table[board[sq][c] * 2 + c](sq);
     }
 }

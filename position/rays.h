@@ -74,12 +74,36 @@ constexpr auto line_steps = [] {
     return t;
 }();
 
-// The set of one square.
-constexpr std::uint64_t square_bit(int sq) { return std::uint64_t{1} << sq; }
+// The sets of one square each.
+constexpr auto square_bits = [] {
+    std::array<std::uint64_t, 64> t{};
+    for (int sq = 0; sq < 64; sq++) t[sq] = std::uint64_t{1} << sq;
+    return t;
+}();
+
+// The set of one square: a shift on the 64-bit build, a table read on the
+// 32-bit one, where a 64-bit shift by a variable count takes several steps.
+constexpr std::uint64_t square_bit(int sq) {
+    if constexpr (sizeof(void *) >= 8) return std::uint64_t{1} << sq;
+    return square_bits[sq];
+}
+
+// The lowest and the highest square of a non-empty set. The 32-bit build
+// scans the two halves itself rather than call the library's 64-bit scans.
+inline int lowest_square(std::uint64_t m) {
+    if constexpr (sizeof(void *) >= 8) return std::countr_zero(m);
+    const auto low = static_cast<std::uint32_t>(m);
+    return low ? std::countr_zero(low) : 32 + std::countr_zero(static_cast<std::uint32_t>(m >> 32));
+}
+inline int highest_square(std::uint64_t m) {
+    if constexpr (sizeof(void *) >= 8) return 63 - std::countl_zero(m);
+    const auto high = static_cast<std::uint32_t>(m >> 32);
+    return high ? 63 - std::countl_zero(high) : 31 - std::countl_zero(static_cast<std::uint32_t>(m));
+}
 
 // The nearest square of the non-empty set m along ray d from a square:
 // directions 0..3 step upwards (the lowest member), 4..7 downwards (the highest).
-inline int nearest_on_ray(std::uint64_t m, int d) { return d < 4 ? std::countr_zero(m) : 63 - std::countl_zero(m); }
+inline int nearest_on_ray(std::uint64_t m, int d) { return d < 4 ? lowest_square(m) : highest_square(m); }
 
 // to_piece[sq][d][c]: the steps from sq along ray d to the nearest piece of
 // colour c, or to_edge + 1 when there is none; read from the occupancy sets.
