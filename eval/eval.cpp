@@ -49,91 +49,112 @@ constexpr std::array<int, 8> shelter_gaps = [] {
     return t;
 }();
 
-}  // namespace
+// One colour's share of the evaluation.
+struct side_terms {
+    int pos;  // eighths of a centipawn
+    int mat;
+    int attack_weight;
+    // Files holding pawns (and two or more) by bit file + 1; the rear pawn's
+    // rank by index file + 1, so that files -1 and 8 are empty sentinels.
+    unsigned pawn_files;
+    unsigned pawn_doubled;
+    int pawn_rear[10];
+};
 
-// Centipawns for the side to move: material, piece squares, mobility, nearness
-// to the enemy king, pawn files and king shelter.
-int mid_game_eval() {
-    int pos[2] = {0, 0};  // eighths of a centipawn
-    int mat[2] = {0, 0};
-    int attack_weight[2] = {-2, -2};
-    // Files holding pawns (and two or more) by bit file + 1; rear ranks by index
-    // file + 1, so that files -1 and 8 are empty sentinels.
-    unsigned pawn_files[2] = {0, 0};
-    unsigned pawn_doubled[2] = {0, 0};
-    int pawn_rear[10][2] = {};
-    const bool queen_active = move_count <= 14;
-
-    // Pieces, in the order of each colour's walk (its empty a-file squares add nothing).
-    const auto piece = [&](int c, int sq) {
-        const int enemy_king = king_pos[1 - c];
+// Colour c's pieces, in the order of its walk (its empty a-file squares add
+// nothing): material, piece squares, mobility, nearness to the enemy king,
+// and the pawn files for the terms that follow.
+template <int c>
+void piece_terms(side_terms &t, std::uint64_t all, bool queen_active) {
+    const int enemy_king = king_pos[1 - c];
+    int pos = 0, mat = 0, weight = -2;
+    unsigned files = 0, doubled = 0;
+    for (int &r : t.pawn_rear) r = 0;
+    for (std::uint64_t rest = occupied[c]; rest; rest &= rest - 1) {
+        const int sq = lowest_square(rest);
         const int p = board[sq][c];
-        mat[c] += piece_val[p];
-        pos[c] += piece_square[c][p][sq];
+        mat += piece_val[p];
+        pos += piece_square[c][p][sq];
         switch (p) {
         case PAWN: {
             const int f = (sq & 7) + 1;
             const int r = c == WHITE ? sq >> 3 : 7 - (sq >> 3);
             const unsigned bit = 1u << f;
-            pawn_doubled[c] |= pawn_files[c] & bit;
-            pawn_files[c] |= bit;
-            const int rear = pawn_rear[f][c];
-            pawn_rear[f][c] = ((rear == 0) | (r < rear)) ? r : rear;
+            doubled |= files & bit;
+            files |= bit;
+            const int rear = t.pawn_rear[f];
+            t.pawn_rear[f] = ((rear == 0) | (r < rear)) ? r : rear;
             break;
         }
         case KNIGHT:
-            pos[c] += knight_to_king[distance_index(sq, enemy_king)];
-            attack_weight[c] += 1;
+            pos += knight_to_king[distance_index(sq, enemy_king)];
+            weight += 1;
             break;
         case BISHOP:
-            pos[c] += bishop_control[empty_run(sq, NORTH_EAST) + empty_run(sq, SOUTH_WEST) + empty_run(sq, NORTH_WEST) +
-                                     empty_run(sq, SOUTH_EAST)];
-            attack_weight[c] += 1;
+            pos += bishop_control[empty_run(sq, NORTH_EAST, all) + empty_run(sq, SOUTH_WEST, all) +
+                                  empty_run(sq, NORTH_WEST, all) + empty_run(sq, SOUTH_EAST, all)];
+            weight += 1;
             break;
         case ROOK:
-            pos[c] += rook_to_king[distance_index(sq, enemy_king)] +
-                      rook_control[empty_run(sq, EAST) + empty_run(sq, WEST) + empty_run(sq, NORTH) + empty_run(sq, SOUTH)];
-            attack_weight[c] += 1;
+            pos += rook_to_king[distance_index(sq, enemy_king)] +
+                   rook_control[empty_run(sq, EAST, all) + empty_run(sq, WEST, all) + empty_run(sq, NORTH, all) +
+                                empty_run(sq, SOUTH, all)];
+            weight += 1;
             break;
         case QUEEN:
             if (queen_active) {
                 int m = 0;
-                for (int d = 0; d < 8; d++) m += empty_run(sq, d);
-                pos[c] += queen_to_king[distance_index(sq, enemy_king)] + queen_control[m];
-                attack_weight[c] += 3;
+                for (int d = 0; d < 8; d++) m += empty_run(sq, d, all);
+                pos += queen_to_king[distance_index(sq, enemy_king)] + queen_control[m];
+                weight += 3;
             } else {
-                pos[c] -= 600;
+                pos -= 600;
             }
             break;
         default:
             break;
         }
-    };
-    for (int c = BLACK; c <= WHITE; c++)
-        for (std::uint64_t rest = occupied[c]; rest; rest &= rest - 1) piece(c, lowest_square(rest));
+    }
+    t.pos = pos;
+    t.mat = mat;
+    t.attack_weight = weight;
+    t.pawn_files = files;
+    t.pawn_doubled = doubled;
+}
+
+}  // namespace
+
+// Centipawns for the side to move: material, piece squares, mobility, nearness
+// to the enemy king, pawn files and king shelter.
+int mid_game_eval() {
+    const std::uint64_t all = occupied[BLACK] | occupied[WHITE];
+    const bool queen_active = move_count <= 14;
+    side_terms side[2];
+    piece_terms<BLACK>(side[BLACK], all, queen_active);
+    piece_terms<WHITE>(side[WHITE], all, queen_active);
 
     // Pawn files: isolated, doubled, and rear pawns one rank behind a neighbour's.
-    for (int c = BLACK; c <= WHITE; c++) {
-        pos[c] += isolated_files[pawn_files[c] >> 1] + doubled_files[pawn_doubled[c] >> 1];
+    for (side_terms &t : side) {
+        t.pos += isolated_files[t.pawn_files >> 1] + doubled_files[t.pawn_doubled >> 1];
         int behind = 0;
         for (int f = 1; f <= 8; f++) {
-            const int next = pawn_rear[f][c] + 1;
-            behind += (next == pawn_rear[f + 1][c]) + (next == pawn_rear[f - 1][c]);
+            const int next = t.pawn_rear[f] + 1;
+            behind += (next == t.pawn_rear[f + 1]) + (next == t.pawn_rear[f - 1]);
         }
-        pos[c] += 80 * behind;
+        t.pos += 80 * behind;
     }
 
     // King shelter, weighted by the opponent's attackers.
     for (int c = BLACK; c <= WHITE; c++) {
         const int k = king_pos[c];
-        const unsigned single = pawn_files[c] & ~pawn_doubled[c];
+        const unsigned single = side[c].pawn_files & ~side[c].pawn_doubled;
         const int u = shelter_gaps[(single >> (k & 7)) & 7];
-        const int weight = attack_weight[1 - c] > 0 ? attack_weight[1 - c] : 0;
-        pos[c] += weight * (king_sq[flip[c][k]] - 16 * u);
+        const int weight = side[1 - c].attack_weight > 0 ? side[1 - c].attack_weight : 0;
+        side[c].pos += weight * (king_sq[flip[c][k]] - 16 * u);
     }
 
     const int stm = hist[move_num].flags & FLAG_WHITE;
-    const int s_stm = pos[stm] / 8 + mat[stm];
-    const int s_other = pos[1 - stm] / 8 + mat[1 - stm];
+    const int s_stm = side[stm].pos / 8 + side[stm].mat;
+    const int s_other = side[1 - stm].pos / 8 + side[1 - stm].mat;
     return s_stm - s_other;
 }

@@ -112,9 +112,10 @@ inline int to_piece(int sq, int d, int c) {
     return m ? line_steps[sq][nearest_on_ray(m, d)] : ray_edge[sq][d] + 1;
 }
 
-// The squares from sq along ray d before the first piece of either colour (or the edge).
-inline int empty_run(int sq, int d) {
-    const std::uint64_t m = ray_mask[sq][d] & (occupied[BLACK] | occupied[WHITE]);
+// The squares from sq along ray d before the first piece of the set `all`
+// (both colours' pieces, as a caller reading many runs takes it once), or the edge.
+inline int empty_run(int sq, int d, std::uint64_t all) {
+    const std::uint64_t m = ray_mask[sq][d] & all;
     return m ? line_steps[sq][nearest_on_ray(m, d)] - 1 : ray_edge[sq][d];
 }
 
