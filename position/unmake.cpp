@@ -4,9 +4,11 @@
 
 namespace {
 
-// The colour of the piece the entry's move put on `to`. The entry's side bit
-// says the same, except after the protocol's WHITE or BLACK flipped it.
-inline int mover_of(const hist_entry &cur) { return board[cur.to][WHITE] != EMPTY ? WHITE : BLACK; }
+// The colour that made the current entry's move: the side to move of the entry
+// before it, whose flags nothing changes while this entry is current. (The
+// current entry's own side bit says the same, except after the protocol's
+// WHITE or BLACK flipped it.)
+inline int mover_of() { return hist[move_num - 1].flags & FLAG_WHITE; }
 
 // Moves colour c's piece back from `to` to `from`.
 inline void shift_back(int from, int to, int c) {
@@ -49,7 +51,7 @@ inline void un_en_passant(int mover, int behind) {
 // Takes back a normal, rook or two-square pawn move.
 void undo_normal_move() {
     const hist_entry &cur = hist[move_num];
-    const int mover = mover_of(cur), opp = 1 - mover;
+    const int mover = mover_of(), opp = 1 - mover;
     shift_back(cur.from, cur.to, mover);
     restore_capture(cur, opp);
     move_num--;
@@ -58,7 +60,7 @@ void undo_normal_move() {
 // Takes back a king step.
 void undo_king_move() {
     const hist_entry &cur = hist[move_num];
-    const int mover = mover_of(cur), opp = 1 - mover;
+    const int mover = mover_of(), opp = 1 - mover;
     king_pos[mover] = cur.from;
     shift_back(cur.from, cur.to, mover);
     restore_capture(cur, opp);
@@ -68,7 +70,7 @@ void undo_king_move() {
 // Takes back a promotion: the new piece turns back into the pawn it was.
 void undo_promote() {
     const hist_entry &cur = hist[move_num];
-    const int mover = mover_of(cur), opp = 1 - mover;
+    const int mover = mover_of(), opp = 1 - mover;
     board[cur.to][mover] = PAWN;
     shift_back(cur.from, cur.to, mover);
     restore_capture(cur, opp);
