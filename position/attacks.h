@@ -1,4 +1,4 @@
-// Attack and check tests, each a fixed number of lookups in the ray tables.
+// Attack and check tests, each a fixed number of table reads and scans of the occupancy.
 // into_check and put_in_check run in every make function and are inline here.
 #pragma once
 

@@ -77,8 +77,8 @@ extern int list_end;
 // The back rank from file a to file h.
 constexpr std::array<int, 8> starting_order = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
 
-// Sets up the initial position in board, to_piece and king_pos
-// (to_piece must be in its empty-board state).
+// Sets up the initial position in board, the occupancy and king_pos
+// (the occupancy must be empty, as init_tables leaves it).
 void init_board();
 
 // The undo of entry 0: taking back the first position of the record does nothing.

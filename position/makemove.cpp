@@ -17,7 +17,7 @@ constexpr auto corner_right = [] {
     return t;
 }();
 
-// Moves colour c's piece from -> to in to_piece and board.
+// Moves colour c's piece from -> to in the occupancy and board.
 inline void shift(int from, int to, int c) {
     lift_piece(from, c);
     drop_piece(to, c);

@@ -1,7 +1,9 @@
 // Geometry of the 64-square board: directions, offsets, edge distances, the
 // direction between two squares, and to_piece, the distance along every ray
-// to the nearest piece of each colour. to_piece is read from the squares each
-// colour occupies, which lift_piece and drop_piece keep in step with board.
+// to the nearest piece of each colour. to_piece is read from the set of squares
+// each colour occupies, which lift_piece and drop_piece keep in step with
+// board: a piece moving changes one bit, where a table of distances would
+// rewrite every square that sees it.
 #pragma once
 
 #include <array>
@@ -105,8 +107,8 @@ inline int highest_square(std::uint64_t m) {
 // directions 0..3 step upwards (the lowest member), 4..7 downwards (the highest).
 inline int nearest_on_ray(std::uint64_t m, int d) { return d < 4 ? lowest_square(m) : highest_square(m); }
 
-// to_piece[sq][d][c]: the steps from sq along ray d to the nearest piece of
-// colour c, or to_edge + 1 when there is none; read from the occupancy sets.
+// to_piece(sq, d, c): the steps from sq along ray d to the nearest piece of
+// colour c, or to_edge + 1 when there is none.
 inline int to_piece(int sq, int d, int c) {
     const std::uint64_t m = ray_mask[sq][d] & occupied[c];
     return m ? line_steps[sq][nearest_on_ray(m, d)] : ray_edge[sq][d] + 1;
@@ -119,10 +121,10 @@ inline int empty_run(int sq, int d, std::uint64_t all) {
     return m ? line_steps[sq][nearest_on_ray(m, d)] - 1 : ray_edge[sq][d];
 }
 
-// A piece of colour c arrives on s.
+// A piece of colour c arrives on s (the caller changes board itself).
 inline void drop_piece(int s, int c) { occupied[c] |= square_bit(s); }
 
-// A piece of colour c leaves s.
+// A piece of colour c leaves s (the caller changes board itself).
 inline void lift_piece(int s, int c) { occupied[c] &= ~square_bit(s); }
 
 // The step of the piece walk of colour c from square sq: the next colour-c
