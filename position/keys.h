@@ -40,17 +40,12 @@ inline std::uint64_t state_term(const hist_entry &e) {
     return hash_lookup[e.flags & FLAG_WHITE][e.captured][e.flags & 0x3F];
 }
 
-// The placement part of an entry's stored key (the key without its state term
-// and complement).
-inline std::uint64_t placement_of(const hist_entry &e) {
-    return ((e.flags & FLAG_WHITE) ? e.key : ~e.key) ^ state_term(e);
-}
-
-// The key of an entry whose position has the given placement part: what
-// hash_position computes, from the make functions' changes alone.
-inline std::uint64_t key_from_placement(std::uint64_t placement, const hist_entry &e) {
-    const std::uint64_t key = placement ^ state_term(e);
-    return (e.flags & FLAG_WHITE) ? key : ~key;
+// The key of `after`, made by a move from `before` that changed the placement
+// terms by `changes`: what hash_position computes, from the change alone.
+// Every move hands the turn to the other side, so exactly one of the two keys
+// is complemented and the complements fold into one.
+inline std::uint64_t key_after_move(const hist_entry &before, const hist_entry &after, std::uint64_t changes) {
+    return ~(before.key ^ state_term(before) ^ changes ^ state_term(after));
 }
 
 // How often the current position has occurred in the record since the last

@@ -45,14 +45,14 @@ inline std::uint64_t move_change(int c, int from, int to, int before, int after)
 }
 
 // Writes the new entry's fields and its key; move_num already points at it.
-// The key is the previous entry's placement part with this move's changes.
-inline void record(hist_entry &e, int from, int to, int captured, int flags, undo_fn undo, std::uint64_t placement) {
+// The key is the previous entry's with this move's placement changes.
+inline void record(hist_entry &e, int from, int to, int captured, int flags, undo_fn undo, std::uint64_t changes) {
     e.from = from;
     e.to = to;
     e.captured = captured;
     e.flags = flags;
     e.undo = undo;
-    e.key = key_from_placement(placement, e);
+    e.key = key_after_move(hist[move_num - 1], e, changes);
 }
 
 // Is the move from -> to of the side to move legal as far as pins and checks go?
@@ -68,14 +68,14 @@ inline int plain_move(const move_entry *m, int from_rights, int before) {
     const hist_entry &cur = hist[move_num];
     const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
     if (!line_safe(cur, from, to, mover)) return 0;
-    std::uint64_t placement = placement_of(cur) ^ move_change(mover, from, to, before, board[from][mover]);
+    std::uint64_t changes = move_change(mover, from, to, before, board[from][mover]);
     shift(from, to, mover);
     int flags = next_flags(cur.flags) & ~from_rights;
     const int captured = take(to, opp);
-    placement ^= placement_change(opp, to, captured, EMPTY);
+    changes ^= placement_change(opp, to, captured, EMPTY);
     if (captured == ROOK) flags &= ~corner_right[to];
     if (put_in_check(from, opp, to)) flags |= FLAG_CHECK;
-    record(hist[++move_num], from, to, captured, flags, undo_normal_move, placement);
+    record(hist[++move_num], from, to, captured, flags, undo_normal_move, changes);
     return 1;
 }
 
@@ -108,9 +108,9 @@ inline int en_passant(const move_entry *m, int behind, undo_fn undo) {
     }
     int flags = next_flags(cur.flags);
     if (threatened(king_pos[opp], opp)) flags |= FLAG_CHECK;
-    const std::uint64_t placement = placement_of(cur) ^ move_change(mover, from, to, piece, piece) ^
-                                    placement_change(opp, victim, PAWN, EMPTY);
-    record(hist[++move_num], from, to, PAWN, flags, undo, placement);
+    const std::uint64_t changes =
+        move_change(mover, from, to, piece, piece) ^ placement_change(opp, victim, PAWN, EMPTY);
+    record(hist[++move_num], from, to, PAWN, flags, undo, changes);
     return 1;
 }
 
@@ -120,14 +120,14 @@ inline int castle(int c, int king_to, int pass, int rook_from, int rook_to, int 
     const int home = c == WHITE ? 4 : 60;
     const hist_entry &cur = hist[move_num];
     const int king = board[home][c], rook = board[rook_from][c];
-    const std::uint64_t placement =
-        placement_of(cur) ^ move_change(c, home, king_to, king, king) ^ move_change(c, rook_from, rook_to, rook, rook);
+    const std::uint64_t changes =
+        move_change(c, home, king_to, king, king) ^ move_change(c, rook_from, rook_to, rook, rook);
     shift(home, king_to, c);
     king_pos[c] = king_to;
     shift(rook_from, rook_to, c);
     int flags = next_flags(cur.flags) & ~rights;
     if (put_in_check(rook_from, 1 - c, rook_to)) flags |= FLAG_CHECK;
-    record(hist[++move_num], home, king_to, EMPTY, flags, undo, placement);
+    record(hist[++move_num], home, king_to, EMPTY, flags, undo, changes);
     return 1;
 }
 
@@ -152,16 +152,16 @@ int king_move(const move_entry *m) {
     }
     drop_piece(to, mover);
     const int piece = board[from][mover];
-    std::uint64_t placement = placement_of(cur) ^ move_change(mover, from, to, piece, piece);
+    std::uint64_t changes = move_change(mover, from, to, piece, piece);
     board[to][mover] = piece;
     board[from][mover] = EMPTY;
     king_pos[mover] = to;
     int flags = next_flags(cur.flags) & ~(mover == WHITE ? FLAG_WK | FLAG_WQ : FLAG_BK | FLAG_BQ);
     const int captured = take(to, opp);
-    placement ^= placement_change(opp, to, captured, EMPTY);
+    changes ^= placement_change(opp, to, captured, EMPTY);
     if (captured == ROOK) flags &= ~corner_right[to];
     if (into_check(from, opp, to)) flags |= FLAG_CHECK;
-    record(hist[++move_num], from, to, captured, flags, undo_king_move, placement);
+    record(hist[++move_num], from, to, captured, flags, undo_king_move, changes);
     return 1;
 }
 
@@ -172,13 +172,13 @@ int pawn_jump(const move_entry *m) {
     const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
     if (!line_safe(cur, from, to, mover)) return 0;
     const int piece = board[from][mover];
-    const std::uint64_t placement = placement_of(cur) ^ move_change(mover, from, to, piece, piece);
+    const std::uint64_t changes = move_change(mover, from, to, piece, piece);
     shift(from, to, mover);
     int flags = next_flags(cur.flags) | FLAG_JUMP;
     if (put_in_check(from, opp, to)) flags |= FLAG_CHECK;
     hist_entry &e = hist[++move_num];
     e.jump_to = to;
-    record(e, from, to, EMPTY, flags, undo_normal_move, placement);
+    record(e, from, to, EMPTY, flags, undo_normal_move, changes);
     return 1;
 }
 
