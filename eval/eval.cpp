@@ -70,51 +70,52 @@ void piece_terms(side_terms &t, std::uint64_t all, bool queen_active) {
     int pos = 0, mat = 0, weight = -2;
     unsigned files = 0, doubled = 0;
     for (int &r : t.pawn_rear) r = 0;
-    for (std::uint64_t rest = occupied[c]; rest; rest &= rest - 1) {
-        const int sq = lowest_square(rest);
-        const int p = board[sq][c];
-        mat += piece_val[p];
-        pos += piece_square[c][p][sq];
-        switch (p) {
-        case PAWN: {
-            const int f = (sq & 7) + 1;
-            const int r = c == WHITE ? sq >> 3 : 7 - (sq >> 3);
-            const unsigned bit = 1u << f;
-            doubled |= files & bit;
-            files |= bit;
-            const int rear = t.pawn_rear[f];
-            t.pawn_rear[f] = ((rear == 0) | (r < rear)) ? r : rear;
-            break;
-        }
-        case KNIGHT:
-            pos += knight_to_king[distance_index(sq, enemy_king)];
-            weight += 1;
-            break;
-        case BISHOP:
-            pos += bishop_control[empty_run(sq, NORTH_EAST, all) + empty_run(sq, SOUTH_WEST, all) +
-                                  empty_run(sq, NORTH_WEST, all) + empty_run(sq, SOUTH_EAST, all)];
-            weight += 1;
-            break;
-        case ROOK:
-            pos += rook_to_king[distance_index(sq, enemy_king)] +
-                   rook_control[empty_run(sq, EAST, all) + empty_run(sq, WEST, all) + empty_run(sq, NORTH, all) +
-                                empty_run(sq, SOUTH, all)];
-            weight += 1;
-            break;
-        case QUEEN:
-            if (queen_active) {
-                int m = 0;
-                for (int d = 0; d < 8; d++) m += empty_run(sq, d, all);
-                pos += queen_to_king[distance_index(sq, enemy_king)] + queen_control[m];
-                weight += 3;
-            } else {
-                pos -= 600;
+    for (int base = 0; base < 64; base += set_word_bits)
+        for (set_word w = set_word_at(occupied[c], base); w; w &= w - 1) {
+            const int sq = base + std::countr_zero(w);
+            const int p = board[sq][c];
+            mat += piece_val[p];
+            pos += piece_square[c][p][sq];
+            switch (p) {
+            case PAWN: {
+                const int f = (sq & 7) + 1;
+                const int r = c == WHITE ? sq >> 3 : 7 - (sq >> 3);
+                const unsigned bit = 1u << f;
+                doubled |= files & bit;
+                files |= bit;
+                const int rear = t.pawn_rear[f];
+                t.pawn_rear[f] = ((rear == 0) | (r < rear)) ? r : rear;
+                break;
             }
-            break;
-        default:
-            break;
+            case KNIGHT:
+                pos += knight_to_king[distance_index(sq, enemy_king)];
+                weight += 1;
+                break;
+            case BISHOP:
+                pos += bishop_control[empty_run(sq, NORTH_EAST, all) + empty_run(sq, SOUTH_WEST, all) +
+                                      empty_run(sq, NORTH_WEST, all) + empty_run(sq, SOUTH_EAST, all)];
+                weight += 1;
+                break;
+            case ROOK:
+                pos += rook_to_king[distance_index(sq, enemy_king)] +
+                       rook_control[empty_run(sq, EAST, all) + empty_run(sq, WEST, all) + empty_run(sq, NORTH, all) +
+                                    empty_run(sq, SOUTH, all)];
+                weight += 1;
+                break;
+            case QUEEN:
+                if (queen_active) {
+                    int m = 0;
+                    for (int d = 0; d < 8; d++) m += empty_run(sq, d, all);
+                    pos += queen_to_king[distance_index(sq, enemy_king)] + queen_control[m];
+                    weight += 3;
+                } else {
+                    pos -= 600;
+                }
+                break;
+            default:
+                break;
+            }
         }
-    }
     t.pos = pos;
     t.mat = mat;
     t.attack_weight = weight;

@@ -58,10 +58,11 @@ std::uint64_t hash_position() {
     constexpr std::uint64_t a_file = 0x0101010101010101ULL;
     std::uint64_t key = 0;
     for (int c = BLACK; c <= WHITE; c++) {
-        for (std::uint64_t rest = occupied[c] & ~a_file; rest; rest &= rest - 1) {
-            const int sq = lowest_square(rest);
-            key ^= hash_lookup[c][board[sq][c]][sq];
-        }
+        for (int base = 0; base < 64; base += set_word_bits)
+            for (set_word w = set_word_at(occupied[c] & ~a_file, base); w; w &= w - 1) {
+                const int sq = base + std::countr_zero(w);
+                key ^= hash_lookup[c][board[sq][c]][sq];
+            }
         for (int sq = 0; sq < 64; sq += 8) key ^= hash_lookup[c][board[sq][c]][sq];
     }
     const hist_entry &e = hist[move_num];

@@ -145,8 +145,9 @@ void gen_bl_king(int sq) { gen_king<BLACK>(sq); }
 // order: the piece walk without its empty a-file squares, whose generator adds nothing.
 void gen_moves() {
     const int c = side_to_move();
-    for (std::uint64_t rest = occupied[c]; rest; rest &= rest - 1) {
-        const int sq = lowest_square(rest);
-        gen_table[board[sq][c] * 2 + c](sq);
-    }
+    for (int base = 0; base < 64; base += set_word_bits)
+        for (set_word w = set_word_at(occupied[c], base); w; w &= w - 1) {
+            const int sq = base + std::countr_zero(w);
+            gen_table[board[sq][c] * 2 + c](sq);
+        }
 }

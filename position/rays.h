@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "position/board.h"
 
@@ -102,6 +103,15 @@ inline int highest_square(std::uint64_t m) {
     const auto high = static_cast<std::uint32_t>(m >> 32);
     return high ? 63 - std::countl_zero(high) : 31 - std::countl_zero(static_cast<std::uint32_t>(m));
 }
+
+// Loops over a set of squares step through it in machine words: the whole set
+// on the 64-bit build, each 32-bit half on the 32-bit one, where stepping a
+// 64-bit word takes pairs of instructions. Squares come in ascending order:
+//     for (int base = 0; base < 64; base += set_word_bits)
+//         for (set_word w = set_word_at(set, base); w; w &= w - 1) visit(base + std::countr_zero(w));
+using set_word = std::conditional_t<(sizeof(void *) >= 8), std::uint64_t, std::uint32_t>;
+constexpr int set_word_bits = 8 * sizeof(set_word);
+constexpr set_word set_word_at(std::uint64_t set, int base) { return static_cast<set_word>(set >> base); }
 
 // The nearest square of the non-empty set m along ray d from a square:
 // directions 0..3 step upwards (the lowest member), 4..7 downwards (the highest).
