@@ -202,6 +202,35 @@ bool order_moves(int start, int end) {
     return false;
 }
 
+namespace {
+
+// Sorts move_list[i .. end - 1] by key, highest first: the order the picks
+// would give from here on, as the keys differ from each other.
+void sort_rest(int i, int end) {
+    for (int j = i + 1; j < end; j++) {
+        const move_entry m = move_list[j];
+        const std::uint64_t k = order_key[j];
+        int p = j;
+        for (; p > i && order_key[p - 1] < k; p--) {
+            move_list[p] = move_list[p - 1];
+            order_key[p] = order_key[p - 1];
+        }
+        move_list[p] = m;
+        order_key[p] = k;
+    }
+}
+
+}  // namespace
+
+// Picks the first moves one at a time, as most nodes stop after a few; the
+// fourth pick sorts the rest of the list at once.
+void next_move(int start, int i, int end) {
+    if (i - start < 3)
+        pick_move(i, end);
+    else if (i - start == 3)
+        sort_rest(i, end);
+}
+
 // Brings the highest-keyed move of move_list[i .. end - 1] to place i.
 void pick_move(int i, int end) {
     int best = i;
@@ -263,7 +292,7 @@ int search(int alpha, int depth, int beta) {
         int best_i = -1;
         bool searched = false;
         for (int i = start; i < list_end; i++) {
-            if (picking) pick_move(i, list_end);
+            if (picking) next_move(start, i, list_end);
             if (!move_list[i].make(&move_list[i])) continue;
             int score;
             if (!searched) {

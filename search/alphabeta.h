@@ -29,3 +29,6 @@ void sort_moves(int start, int end);
 bool order_moves(int start, int end);
 // Brings the next move in that order to place i of the list.
 void pick_move(int i, int end);
+// The same for the list that starts at `start`, taking its first moves with
+// pick_move and sorting the rest when the search goes on past them.
+void next_move(int start, int i, int end);

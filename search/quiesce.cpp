@@ -43,7 +43,7 @@ int quiesent(int alpha, int beta) {
         int best = -1000000;
         bool searched = false;
         for (int i = start; i < list_end; i++) {
-            if (picking) pick_move(i, list_end);
+            if (picking) next_move(start, i, list_end);
             if (!move_list[i].make(&move_list[i])) continue;
             int score;
             if (!searched) {
