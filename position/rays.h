@@ -131,11 +131,27 @@ inline int empty_run(int sq, int d, std::uint64_t all) {
     return m ? line_steps[sq][nearest_on_ray(m, d)] - 1 : ray_edge[sq][d];
 }
 
+// The 32-bit build changes one bit of a set in the 32-bit half that holds it
+// (squares 0..31 in the low half on this little-endian machine) instead of
+// in both halves; the type may alias the set, as the compilers define it.
+using set_half = std::uint32_t __attribute__((may_alias));
+static_assert(std::endian::native == std::endian::little);
+
 // A piece of colour c arrives on s (the caller changes board itself).
-inline void drop_piece(int s, int c) { occupied[c] |= square_bit(s); }
+inline void drop_piece(int s, int c) {
+    if constexpr (sizeof(void *) >= 8)
+        occupied[c] |= square_bit(s);
+    else
+        reinterpret_cast<set_half *>(&occupied[c])[s >> 5] |= std::uint32_t{1} << (s & 31);
+}
 
 // A piece of colour c leaves s (the caller changes board itself).
-inline void lift_piece(int s, int c) { occupied[c] &= ~square_bit(s); }
+inline void lift_piece(int s, int c) {
+    if constexpr (sizeof(void *) >= 8)
+        occupied[c] &= ~square_bit(s);
+    else
+        reinterpret_cast<set_half *>(&occupied[c])[s >> 5] &= ~(std::uint32_t{1} << (s & 31));
+}
 
 // The step of the piece walk of colour c from square sq: the next colour-c
 // piece east on the same rank, or the a-file square of the next rank.
