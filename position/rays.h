@@ -118,7 +118,9 @@ constexpr set_word set_word_at(std::uint64_t set, int base) { return static_cast
 inline int nearest_on_ray(std::uint64_t m, int d) { return d < 4 ? lowest_square(m) : highest_square(m); }
 
 // to_piece(sq, d, c): the steps from sq along ray d to the nearest piece of
-// colour c, or to_edge + 1 when there is none.
+// colour c, or to_edge + 1 when there is none. The attack tests and the
+// generators ask the sets directly for the nearest piece; this is the
+// distance itself, for the walk below and for checking the sets against board.
 inline int to_piece(int sq, int d, int c) {
     const std::uint64_t m = ray_mask[sq][d] & occupied[c];
     return m ? line_steps[sq][nearest_on_ray(m, d)] : ray_edge[sq][d] + 1;
@@ -154,5 +156,6 @@ inline void lift_piece(int s, int c) {
 }
 
 // The step of the piece walk of colour c from square sq: the next colour-c
-// piece east on the same rank, or the a-file square of the next rank.
+// piece east on the same rank, or the a-file square of the next rank. The
+// piece loops step through the occupancy sets instead, in the same order.
 inline int walk_next(int sq, int c) { return sq + to_piece(sq, EAST, c); }
