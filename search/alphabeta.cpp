@@ -161,7 +161,7 @@ std::uint64_t order_key[MOVE_LIST_SIZE];
 
 }  // namespace
 
-// Prepares the order of move_list[start .. end - 1] for pick_move, with the
+// Prepares the order of move_list[start .. end - 1] for next_move, with the
 // values sort_moves would take. When the list holds the hash move or the
 // refutation twice, or two counters 2^31 or more apart (where the wrapping
 // comparison is not an order), it sorts the list in full instead and answers
@@ -220,17 +220,6 @@ void sort_rest(int i, int end) {
     }
 }
 
-}  // namespace
-
-// Picks the first moves one at a time, as most nodes stop after a few; the
-// fourth pick sorts the rest of the list at once.
-void next_move(int start, int i, int end) {
-    if (i - start < 3)
-        pick_move(i, end);
-    else if (i - start == 3)
-        sort_rest(i, end);
-}
-
 // Brings the highest-keyed move of move_list[i .. end - 1] to place i.
 void pick_move(int i, int end) {
     int best = i;
@@ -248,6 +237,18 @@ void pick_move(int i, int end) {
         order_key[i] = best_key;
     }
 }
+
+}  // namespace
+
+// Picks the first moves one at a time, as most nodes stop after a few; the
+// fourth pick sorts the rest of the list at once.
+void next_move(int start, int i, int end) {
+    if (i - start < 3)
+        pick_move(i, end);
+    else if (i - start == 3)
+        sort_rest(i, end);
+}
+
 
 // Negamax alpha-beta with principal variation windows, the table, and the
 // history and killer ordering; depth 0 hands over to quiesent.

@@ -25,10 +25,9 @@ int cmp_hist_table(const move_entry *a, const move_entry *b);
 // bounds for any answers of the comparator.
 void sort_moves(int start, int end);
 // Prepares move_list[start .. end - 1] for taking its moves in sort_moves'
-// order one at a time with pick_move (true), or sorts it in full (false).
+// order one at a time with next_move (true), or sorts it in full (false).
 bool order_moves(int start, int end);
-// Brings the next move in that order to place i of the list.
-void pick_move(int i, int end);
-// The same for the list that starts at `start`, taking its first moves with
-// pick_move and sorting the rest when the search goes on past them.
+// Brings the next move in that order to place i of the list that starts at
+// `start`: the first moves are picked one at a time, and the rest is sorted
+// at once when the search goes on past them.
 void next_move(int start, int i, int end);
