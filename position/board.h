@@ -35,8 +35,8 @@ constexpr int HIST_SIZE = 4096;
 constexpr int PLY_LIMIT = HIST_SIZE - 2;
 // The make functions themselves check nothing (they are the innermost step of
 // every search). Game moves (typed, protocol, book: do_move) are refused from
-// this ply on, and SETBOARD refuses a move number that lands on it or beyond,
-// so that a search from the last game position still has room for its look-ahead.
+// this ply on, so that a search from the last game position still has room
+// for its look-ahead; SETBOARD stores a set-up position within the first half.
 constexpr int MAX_GAME_PLY = HIST_SIZE - 128;
 // move_list is larger than any nest of generations a real search makes.
 // MAX_GEN bounds what one gen_moves can append for any board (64 pieces, at

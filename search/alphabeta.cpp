@@ -6,6 +6,8 @@
 #include "position/unmake.h"
 #include "search/quiesce.h"
 #include "search/root.h"
+#include "search/score.h"
+#include "search/timectl.h"
 #include "search/tt.h"
 
 move_entry *killer[HIST_SIZE][2];
@@ -254,6 +256,9 @@ void next_move(int start, int i, int end) {
 // history and killer ordering; depth 0 hands over to quiesent.
 int search(int alpha, int depth, int beta) {
     nodes++;
+    // Past the hard limit every node returns at once, and the callers drop
+    // what they were searching without storing anything.
+    if (search_tick()) return 0;
     if (depth <= 0) return quiesent(alpha, beta);
 
     // The repetition count and the moves are worked out while the table slot
@@ -281,15 +286,15 @@ int search(int alpha, int depth, int beta) {
         killer[move_num][0] = &e->move;
     }
 
-    if (repeated) return -250;
+    if (repeated) return SCORE_DRAW;
     if (!room) return mid_game_eval();
 
     const bool picking = order_moves(start, list_end);
 
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
-    if (beta >= -999999) {
+    if (beta >= SCORE_BETA_GUARD) {
         const int alpha0 = alpha;
-        int best = -1000000;
+        int best = -SCORE_INFINITE;
         int best_i = -1;
         bool searched = false;
         for (int i = start; i < list_end; i++) {
@@ -302,6 +307,11 @@ int search(int alpha, int depth, int beta) {
             } else {
                 score = -search(-alpha - 1, depth - 1, -alpha);
                 if (score < beta && score > alpha) score = -search(-beta, depth - 1, -alpha);
+            }
+            if (search_stopped) {
+                undo_move();
+                list_end = start;
+                return 0;
             }
             if (score > best) {
                 best = score;
@@ -325,7 +335,7 @@ int search(int alpha, int depth, int beta) {
     list_end = start;
 
     // No move searched: mate, stalemate, or the beta guard.
-    const int result = in_check ? move_num - 1000000 : -250;
+    const int result = in_check ? mated_score(move_num) : SCORE_DRAW;
     tt_store(key, 0, result, TT_EXACT, move_list[0]);
     return result;
 }

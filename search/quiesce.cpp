@@ -7,6 +7,7 @@
 #include "position/unmake.h"
 #include "search/alphabeta.h"
 #include "search/root.h"
+#include "search/score.h"
 #include "search/tt.h"
 
 // The horizon: the static evaluation outside check; in check, every evasion
@@ -29,7 +30,7 @@ int quiesent(int alpha, int beta) {
     }
 
     if (!in_check) return static_score;
-    if (repetition_count() > 2) return -250;
+    if (repetition_count() > 2) return SCORE_DRAW;
 
     // At the capacity of the record or the move stack the line ends here with
     // the static evaluation, so that nothing is written past either.
@@ -39,8 +40,8 @@ int quiesent(int alpha, int beta) {
     gen_moves();
     const bool picking = order_moves(start, list_end);
 
-    if (beta >= -999999) {
-        int best = -1000000;
+    if (beta >= SCORE_BETA_GUARD) {
+        int best = -SCORE_INFINITE;
         bool searched = false;
         for (int i = start; i < list_end; i++) {
             if (picking) next_move(start, i, list_end);
@@ -68,7 +69,7 @@ int quiesent(int alpha, int beta) {
     list_end = start;
 
     // In check with no move searched: mated (or the beta guard).
-    const int result = move_num - 1000000;
+    const int result = mated_score(move_num);
     tt_store(key, 0, result, TT_EXACT, move_list[0]);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "search/root.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@
 #include "position/unmake.h"
 #include "search/alphabeta.h"
 #include "search/pv.h"
+#include "search/score.h"
 #include "search/timectl.h"
 #include "search/tt.h"
 #include "shell/console.h"
@@ -83,19 +85,57 @@ int record_full() {
 
 }  // namespace
 
+// The protocol's way of writing a root score: a mate in N moves as
+// 100000 + N, being mated in N as -100000 - N; other scores as they are.
+int protocol_score(int score) {
+    if (!is_mate_score(score)) return score;
+    if (score > 0) return 100000 + std::max(1, (SCORE_INFINITE - score - move_num + 1) / 2);
+    return -100000 - std::max(0, (score + SCORE_INFINITE - move_num) / 2);
+}
+
+// A new game's root counters: its first search prints best_score = 0 and
+// nothing from an earlier game leads it to resign or to cut its budget.
+void reset_root_counters() {
+    best_score = 0;
+    show_score = 1;
+    move_count = 0;
+    forget_resignation();
+}
+
+// A changed game (a move taken back, a new position) is played on afresh.
+void forget_resignation() {
+    have_resigned = 0;
+    resigncounter = 0;
+}
+
 void reset_search_memory() {
     reset_killers();
     fill_history_score();
     for (auto &row : history_table)
         for (auto &h : row) h = 0;
-    best_score = 0;
-    resigncounter = 0;
-    have_resigned = 0;
+    reset_root_counters();
 }
+
+namespace {
+
+// Whether the clock ends the search at this root move: the processor-time
+// budget of my_secs (unless a fixed time per move replaces it), or the
+// wall-time limit of the move.
+bool out_of_time(std::int64_t t0) {
+    if (limits.cpu_budget) {
+        const std::int64_t s = (cpu_clock() - t0) / 1000000;
+        if (s > my_secs / 2 || (move_count > 40 && (cpu_clock() - t0) / 1000000 > my_secs / 4)) return true;
+    }
+    return limits.soft_us >= 0 && wall_clock() - limits.start_us >= limits.soft_us;
+}
+
+}  // namespace
 
 // Iterative deepening over the root moves with resignation, the clock and
 // input polling; announces and plays the move of the last completed iteration.
 int root_search(int depth_limit) {
+    // A resigned game gets no more thought until it changes.
+    if (have_resigned) return 0;
     const int start = list_end;
     if (move_num >= PLY_LIMIT || !move_list_has_room()) return record_full();
 
@@ -105,10 +145,12 @@ int root_search(int depth_limit) {
     mark_all_stale();
     const std::int64_t t0 = cpu_clock();
     const std::uint64_t root_key = hist[move_num].key;
+    search_stopped = false;
+    hard_limit_armed = false;
+    tick_countdown = 0;
 
     move_entry best_move = {0, 0, nullptr};
     bool have_best = false;  // a completed iteration found a legal move
-    bool last_found = false;
     int command_result = 0;  // nonzero: a line read while thinking stopped the search
     char line[LINE_SIZE];
 
@@ -118,9 +160,12 @@ int root_search(int depth_limit) {
         age_history();
         if (tt_entry *e = tt_probe(root_key)) killer[move_num][0] = &e->move;
         sort_moves(start, end);
+        // The first iteration always completes; from the second on the hard
+        // limit may cut a subtree short.
+        hard_limit_armed = d >= 1;
 
         nodes = 0;
-        int g = -1000000;
+        int g = -SCORE_INFINITE;
         int best_i = -1;
         bool stopped = false;
         for (int i = start; i < end; i++) {
@@ -131,7 +176,7 @@ int root_search(int depth_limit) {
 
             // Resignation after a run of hopeless visits.
             if (move_count > 20) {
-                if (best_score < -1800) {
+                if (best_score < SCORE_HOPELESS) {
                     if (++resigncounter == 7) {
                         std::printf("[vexol] resigns\n");
                         std::printf("resign\n");
@@ -146,8 +191,7 @@ int root_search(int depth_limit) {
 
             // From the second iteration on: the clock, then waiting input.
             if (d >= 1) {
-                const std::int64_t s = (cpu_clock() - t0) / 1000000;
-                if (s > my_secs / 2 || (move_count > 40 && (cpu_clock() - t0) / 1000000 > my_secs / 4)) {
+                if (out_of_time(t0)) {
                     move_count++;
                     stopped = true;
                     break;
@@ -165,7 +209,14 @@ int root_search(int depth_limit) {
 
             if (!move_list[i].make(&move_list[i])) continue;
             if (best_i < 0) best_i = i;
-            const int score = repetition_count() > 2 ? -250 : -search(-1000000, d, -g);
+            const int score = repetition_count() > 2 ? SCORE_DRAW : -search(-SCORE_INFINITE, d, -g);
+            if (search_stopped) {
+                // The hard limit: this move's score is unfinished.
+                undo_move();
+                move_count++;
+                stopped = true;
+                break;
+            }
             if (score > g) {
                 best_score = score;
                 g = score;
@@ -174,8 +225,7 @@ int root_search(int depth_limit) {
             undo_move();
         }
 
-        last_found = best_i >= 0;
-        if (!stopped && last_found) {
+        if (!stopped && best_i >= 0) {
             best_move = move_list[best_i];
             have_best = true;
             add_history(best_move, d);
@@ -184,24 +234,27 @@ int root_search(int depth_limit) {
         total_nodes += nodes;
 
         if (post_thinking) {
-            std::printf("%2d %8d %7d %u ", d, g, static_cast<int>((cpu_clock() - t1) / 10000), nodes);
+            const int shown = xboard_mode ? protocol_score(g) : g;
+            std::printf("%2d %8d %7d %u ", d, shown, static_cast<int>((cpu_clock() - t1) / 10000), nodes);
             print_pv();
             std::printf("\n");
         }
         if (stopped || d >= depth_limit) break;
     }
+    hard_limit_armed = false;
 
-    // 3. Finish. Without a completed iteration the move, if one is needed,
-    // is the first legal root move.
+    // 3. Finish: the move of the last completed iteration. Without one (a
+    // resignation in the first iteration) the first legal root move stands in.
     show_score = 1;
     const move_entry *fallback = have_best ? nullptr : first_legal(start, end);
     const move_entry play = have_best ? best_move : fallback ? *fallback : move_list[0];
-    const bool can_play = have_best || fallback;
+    // A resigned game gets no move: every move played is announced.
+    const bool can_play = (have_best || fallback) && !have_resigned;
     list_end = start;
 
     if (command_result == -2) {
         if (can_play) {
-            if (!have_resigned) announce_move(play);
+            announce_move(play);
             play.make(&play);
         }
         parse_command(line, 0);
@@ -211,13 +264,7 @@ int root_search(int depth_limit) {
         parse_command(line, 0);
         return 1;
     }
-    if (hist[move_num].flags & FLAG_CHECK) {
-        if (!can_play) return 0;
-        announce_move(play);
-        play.make(&play);
-        return 1;
-    }
-    if (!last_found || have_resigned || !can_play) return 0;
+    if (!can_play) return 0;
     announce_move(play);
     return play.make(&play);
 }

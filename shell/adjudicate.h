@@ -3,5 +3,5 @@
 
 // 1 if the side to move has a legal move.
 int has_legal_move();
-// Announces a finished game and switches the computer off.
+// Announces a finished game once and switches the computer off.
 void adjudicate();

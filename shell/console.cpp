@@ -8,6 +8,7 @@
 #include "position/board.h"
 #include "position/notation.h"
 #include "position/unmake.h"
+#include "search/root.h"
 #include "search/timectl.h"
 #include "shell/display.h"
 #include "shell/newgame.h"
@@ -115,6 +116,7 @@ void do_off(const char *) { comp_moves[BLACK] = comp_moves[WHITE] = 0; }
 void do_undo(const char *) {
     undo_move();
     if (comp_moves[side_to_move()]) undo_move();
+    forget_resignation();
 }
 
 // Enters xboard mode through the protocol's own XBOARD.

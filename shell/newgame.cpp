@@ -4,8 +4,8 @@
 
 #include "book/book.h"
 #include "position/board.h"
-#include "search/alphabeta.h"
 #include "search/root.h"
+#include "search/timectl.h"
 #include "search/tt.h"
 #include "shell/state.h"
 
@@ -18,13 +18,12 @@ void new_game() {
     std::printf("[vexol] loading opening book\n");
     load_book();
     game_mode = 0;
-    fill_history_score();
-    reset_killers();
+    // Killers, history and the root's counters: nothing of the last game
+    // carries over into this one.
+    reset_search_memory();
     comp_moves[BLACK] = 1;
     comp_moves[WHITE] = 0;
-    // A resignation belongs to the game it happened in.
-    have_resigned = 0;
-    resigncounter = 0;
+    end_game_clock_settings();
 }
 
 // The console NEW.

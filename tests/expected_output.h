@@ -30,8 +30,8 @@ inline constexpr const char *initial_board =
 // The clock line of a fresh game.
 inline constexpr const char *fresh_clocks = "W: 15:00\tB: 15:00\n";
 
-// The feature announcement, oddities included.
+// The feature announcement.
 inline constexpr const char *feature_line =
     "feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 "
-    "draw=0 analyze=0 ics=1 sigint=0 sigterm-0 myname=\"Vexol v0.8.2 TZ\" "
+    "draw=0 analyze=0 ics=1 sigint=0 sigterm=0 myname=\"Vexol v0.8.2 TZ\" "
     "variants=\"normal\" colors=0 setboard=1 pause=0 done=1\n";

@@ -33,6 +33,7 @@ inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
     nodes = 0;
     total_nodes = 0;
     my_secs = INT_MAX;
+    limits = no_limits;
     input_ended = true;
     interrupted = 0;
 }

@@ -39,6 +39,12 @@ inline void fresh_game() {
     post_thinking = 1;
     base[BLACK] = base[WHITE] = 90000;
     engine_clock = 0;
+    my_secs = 0;
+    level_moves = 0;
+    level_increment_ms = 0;
+    fixed_move_ms = -1;
+    otim_depth_on = false;
+    search_depth = 32;
 }
 
 // Everything f prints on standard output.

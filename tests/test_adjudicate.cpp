@@ -23,7 +23,7 @@ std::vector<std::string> results_after(std::initializer_list<const char *> moves
 }
 }  // namespace
 
-TEST_F(Adjudicate, FoolsMateSwitchesTheComputerOffEveryPass) {
+TEST_F(Adjudicate, FoolsMateIsAnnouncedOnceAndSwitchesTheComputerOffEveryPass) {
     ASSERT_TRUE(play({"f2f3", "e7e5", "g2g4"}));
     EXPECT_EQ(output_of(adjudicate), "");
     EXPECT_EQ(comp_moves[BLACK], 1);
@@ -33,10 +33,16 @@ TEST_F(Adjudicate, FoolsMateSwitchesTheComputerOffEveryPass) {
     EXPECT_EQ(comp_moves[WHITE], 0);
     EXPECT_EQ(move_num, 4);
     EXPECT_EQ(list_end, 2);
-    // The position stands, so the next pass announces it again.
+    // The position stands: the next pass says nothing, but still switches
+    // the computer off.
     comp_moves[WHITE] = 1;
-    EXPECT_EQ(output_of(adjudicate), "0-1 {White was checkmated}\n");
+    EXPECT_EQ(output_of(adjudicate), "");
     EXPECT_EQ(comp_moves[WHITE], 0);
+    // Taken back and played again, the mate is announced again.
+    undo_move();
+    EXPECT_EQ(output_of(adjudicate), "");
+    ASSERT_TRUE(play({"d8h4"}));
+    EXPECT_EQ(output_of(adjudicate), "0-1 {White was checkmated}\n");
 }
 
 TEST_F(Adjudicate, BlackMatedInXboardModeIssuesForce) {

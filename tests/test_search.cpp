@@ -328,28 +328,46 @@ TEST_F(Search, ResignsOnTheSeventhHopelessVisit) {
     EXPECT_EQ(move_num, root);
 }
 
-// Resigning in check before any iteration completed still answers the check
-// with the first legal root move.
-TEST_F(Search, InCheckWithoutACompletedIterationPlaysTheFirstLegalMove) {
+// Resigning in check plays no move either: a resigned game gets none.
+TEST_F(Search, ResignationInCheckPlaysNoMove) {
     setup("6k1/5ppp/8/8/8/8/5P1P/3r2K1 w - - 0 1");
     move_count = 21;
     best_score = -1900;
     resigncounter = 6;
-    const std::string out = output_of([] { EXPECT_EQ(root_search(3), 1); });
-    EXPECT_NE(out.find("resign\nmove g1g2\n"), std::string::npos) << out;
-    EXPECT_EQ(king_pos[WHITE], 14);
+    const int root = move_num;
+    const std::string out = output_of([] { EXPECT_EQ(root_search(3), 0); });
+    EXPECT_NE(out.find("resign\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("move "), std::string::npos) << out;
+    EXPECT_EQ(move_num, root);
 }
 
-// A clock stop at the first root move of an iteration plays nothing, although
-// the first iteration chose a move; the stop is counted.
-TEST_F(Search, ClockStopBeforeAnyLegalMoveOfTheIterationPlaysNothing) {
+// A clock stop at the first root move of an iteration plays the move of the
+// last completed iteration; the stop is counted.
+TEST_F(Search, ClockStopAtTheFirstRootMovePlaysTheLastCompletedIteration) {
     my_secs = -2;  // the budget is already spent at the first check
     post_thinking = 1;
-    const std::string out = output_of([] { EXPECT_EQ(root_search(5), 0); });
-    EXPECT_EQ(move_num, 0);
+    const std::string out = output_of([] { EXPECT_EQ(root_search(5), 1); });
+    EXPECT_EQ(move_num, 1);
     EXPECT_EQ(move_count, 1);
     EXPECT_NE(out.find("\n 1 -1000000 "), std::string::npos) << out;
-    EXPECT_EQ(out.find("move "), std::string::npos) << out;
+    EXPECT_NE(out.find("move "), std::string::npos) << out;
+}
+
+// The hard limit cuts a subtree short: the search unwinds at once, stores
+// nothing of the cut iteration, and plays the last completed one's move.
+TEST_F(Search, HardLimitUnwindsInsideTheTree) {
+    setup("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
+    limits = {wall_clock(), -1, 100000, false};
+    const int root = move_num;
+    const std::int64_t t0 = wall_clock();
+    const std::string out = output_of([] { EXPECT_EQ(root_search(32), 1); });
+    const std::int64_t spent = wall_clock() - t0;
+    limits = no_limits;
+    EXPECT_EQ(move_num, root + 1);
+    EXPECT_EQ(move_count, 1);
+    EXPECT_GE(spent, 100000);
+    EXPECT_LT(spent, 5000000) << "far past a limit of 0.1 s";
+    EXPECT_NE(out.find("move "), std::string::npos) << out;
 }
 
 // Without LEVEL the budget is 0 seconds: the search stops at the first root

@@ -121,10 +121,21 @@ TEST_F(Setboard, MoveNumberAndKeysBelow) {
     EXPECT_EQ(move_num, 0);
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4K3 w - - x 30"), 1);
     EXPECT_EQ(move_num, 0);
-    // The last move number that leaves room for play.
-    ASSERT_EQ(setboard_line(("setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 " + std::to_string(MAX_GAME_PLY / 2)).c_str()), 1);
-    EXPECT_EQ(move_num, MAX_GAME_PLY - 1);
-    EXPECT_EQ(do_move("e8d8"), 1);
+    // Any move number is taken; what is stored stays within the first half
+    // of the record, the side to move as given, so the game has room to go on.
+    for (const char *number : {"2000", "1985", "2048", "99999999999999999999"}) {
+        SCOPED_TRACE(number);
+        ASSERT_EQ(setboard_line((std::string("setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 ") + number).c_str()), 1);
+        EXPECT_LT(move_num, MAX_GAME_PLY / 2);
+        EXPECT_EQ(move_num % 2, 1);
+        EXPECT_FALSE(hist[move_num].flags & FLAG_WHITE);
+        EXPECT_EQ(do_move("e8d8"), 1);
+    }
+    // Move numbers before the first stand for the first.
+    ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 0"), 1);
+    EXPECT_EQ(move_num, 0);
+    ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 -5"), 1);
+    EXPECT_EQ(move_num, 1);
 }
 
 TEST_F(Setboard, CheckFlagForTheSideToMoveOnly) {
@@ -159,10 +170,6 @@ TEST_F(Setboard, RefusedLinesChangeNothing) {
         "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/P w KQkq - 0 1",        // below rank 1
         "setboard rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",         // onto a filled square
         "setboard rnbqkbnr/pppppppp8/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0",          // before move one
-        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 -5",
-        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1985",       // past the record's room
-        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 99999999999999999999",
     };
     for (const char *line : lines) {
         const state before = save();
@@ -179,7 +186,8 @@ TEST_F(Setboard, HandlerRepliesOnlyToRefusals) {
     testing::internal::CaptureStdout();
     xb_setboard("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     xb_setboard("setboard 4k3/8/8/8/8/8/8/4K3 w");
-    xb_setboard("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 0");
+    xb_setboard("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 2000");
+    xb_setboard("setboard 4k3/8/8/8/8/8/8/4K3/P w - - 0 1");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "tellusererror Illegal position\ntellusererror Illegal position\n");
 }
 

@@ -61,15 +61,17 @@ TEST(ConsoleStream, ArgumentsRunBeforeTheFirstNew) {
     EXPECT_EQ(out, "Illegal move: E2E4\n\n\n");
 }
 
-TEST(ConsoleStream, FoolsMateIsAnnouncedAgainAfterEveryLine) {
+// A finished game is announced once; later lines change nothing and GO
+// cannot start the computer on it.
+TEST(ConsoleStream, FoolsMateIsAnnouncedOnce) {
     int status = -1;
     const std::string out =
         run_engine("off\nf3\ne5\ng4\nQh4\nhelp\ngo\nquit\n", {}, "", &status);
     EXPECT_EQ(status, 0);
     const std::string mate = "0-1 {White was checkmated}\n";
-    EXPECT_EQ(count_of(out, mate), 3) << out;
+    EXPECT_EQ(count_of(out, mate), 1) << out;
     EXPECT_EQ(count_of(out, "\nmove "), 0) << out;
-    EXPECT_NE(out.find(mate + help_text), std::string::npos) << out;
+    EXPECT_NE(out.find(help_text), std::string::npos) << out;
 }
 
 // The computer answers the user's move; UNDO then takes back both moves, and

@@ -63,19 +63,22 @@ TEST(XboardStream, PingWhileThinkingIsAnsweredAndTheEngineMovesAfterwards) {
     EXPECT_EQ(wait_exit(e), 0);
 }
 
-// A checkmate in protocol mode issues FORCE; a ping before the next command is
-// answered and the result is announced again.
-TEST(XboardStream, MateIsAnnouncedAndThePingAnswered) {
+// A checkmate in protocol mode issues FORCE and is announced once; a ping
+// before the next command is answered, and GO cannot make the engine move.
+TEST(XboardStream, MateIsAnnouncedOnceAndThePingAnswered) {
     engine_process e = start_engine(make_engine_dir(nullptr), {"xboard"});
     send_line(e, "new");
     send_line(e, "force");
     for (const char *m : {"f2f3", "e7e5", "g2g4", "d8h4"}) send_line(e, std::string("usermove ") + m);
     send_line(e, "ping 4");
-    ASSERT_TRUE(read_until(e, "0-1 {White was checkmated}\npong 4\n0-1 {White was checkmated}\n")) << e.output;
+    ASSERT_TRUE(read_until(e, "0-1 {White was checkmated}\npong 4\n")) << e.output;
     send_line(e, "go");
+    send_line(e, "ping 5");
+    ASSERT_TRUE(read_until(e, "pong 5\n")) << e.output;
     send_line(e, "quit");
     EXPECT_EQ(wait_exit(e), 0);
     EXPECT_EQ(e.output.find("move "), std::string::npos) << e.output;
+    EXPECT_EQ(count_of(e.output, "checkmated"), 1) << e.output;
 }
 
 // Edit mode reads its own lines; end of input inside it ends the process.

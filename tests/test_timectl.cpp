@@ -33,8 +33,11 @@ struct clock_command_case {
 };
 
 const clock_command_case clock_command_cases[] = {
-    {"Level40_5_0", xb_level, "level 40 5 0", WHITE, 5, 5, 90000, 32},
-    {"Level0_2_12", xb_level, "level 0 2 12", BLACK, 2, 2, 90000, 32},
+    // The period's minutes are the budget; the clock starts the period full.
+    {"Level40_5_0", xb_level, "level 40 5 0", WHITE, 5, 30000, 90000, 32},
+    {"Level0_2_12", xb_level, "level 0 2 12", BLACK, 2, 12000, 90000, 32},
+    {"LevelMinutesAndSeconds", xb_level, "level 40 0:30 0", WHITE, 0, 3000, 90000, 32},
+    {"LevelNegative", xb_level, "level 40 -5 0", WHITE, -5, -30000, 90000, 32},
     {"LevelWithoutASecondNumber", xb_level, "level 40", WHITE, 77, 90000, 90000, 32},
     {"Time", xb_time, "time 12345", WHITE, 77, 12345, 90000, 32},
     {"TimeWithoutANumber", xb_time, "time", WHITE, 77, 90000, 90000, 32},
@@ -157,7 +160,8 @@ TEST(ReadInputLineDeathTest, DropsTheTailOfAnOverlongLine) {
         ::testing::ExitedWithCode(7), "");
 }
 
-TEST(PollDeathTest, ReportsWaitingInputTheFlagAndNothingAfterTheEnd) {
+// An interrupt alone reads nothing: a line is read only when one waits.
+TEST(PollDeathTest, ReportsWaitingInputOnlyAndNothingAfterTheEnd) {
     EXPECT_EXIT(
         {
             int p[2];
@@ -166,9 +170,10 @@ TEST(PollDeathTest, ReportsWaitingInputTheFlagAndNothingAfterTheEnd) {
             interrupted = 0;
             bool ok = poll() == 0;
             interrupted = 1;
-            ok = ok && poll() == 1;
-            interrupted = 0;
+            ok = ok && poll() == 0 && interrupted == 0;
             if (write(p[1], "go\n", 3) != 3) std::exit(91);
+            ok = ok && poll() == 1;
+            interrupted = 1;
             ok = ok && poll() == 1;
             input_ended = true;
             ok = ok && poll() == 0;

@@ -33,7 +33,11 @@ TEST_F(Xboard, FeatureAnnouncementAndPing) {
 // Commands answered as unknown, ignored ones, and the level rule while thinking.
 TEST_F(Xboard, LevelRuleAndUnknownWords) {
     expect_lines({
-        {"st 10", 1, 0, "Error (unknown command): ST\n"},
+        {"st 10", 1, 0, ""},
+        {"st 0.5", 0, 0, ""},
+        {"st", 0, 0, "Error (missing argument): ST\n"},
+        {"result 1-0 {White mates}", 1, -1, ""},
+        {"force", 1, -1, ""},
         {"variant normal", 1, -1, ""},
         {"variant normal", 0, 0, "Error (unknown command): VARIANT\n"},
         {"analyze", 1, -1, ""},
@@ -150,7 +154,7 @@ TEST_F(Xboard, TimeCommandsAndPause) {
     run_lines({"sd 3", "level 40 5 0"});
     EXPECT_EQ(search_depth, 3);
     EXPECT_EQ(my_secs, 5);
-    EXPECT_EQ(base[BLACK], 5);
+    EXPECT_EQ(base[BLACK], 30000);
 
     feed_stdin("e2e4\nping 1\n Resume\nresume\nping 2\n");
     EXPECT_EQ(run_lines({"pause"}), "");

@@ -4,6 +4,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/rays.h"
+#include "search/root.h"
 #include "search/timectl.h"
 #include "shell/console.h"
 
@@ -51,6 +52,7 @@ void finish_edit() {
     for (int j = 0; j < move_num; j++) hist[j].key = 0;
     e.captured = EMPTY;
     e.key = hash_position();
+    forget_resignation();
 }
 }  // namespace
 

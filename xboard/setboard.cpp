@@ -8,6 +8,7 @@
 #include "position/keys.h"
 #include "position/rays.h"
 #include "position/unmake.h"
+#include "search/root.h"
 
 namespace {
 
@@ -85,9 +86,12 @@ int setboard_line(const char *line) {
         return 0;
     if (in.number(halfmove)) in.number(fullmove);
 
-    // 2. The record index of the position must leave room for play after it.
-    const long long ply = 2 * (fullmove - 1) + (side == 'b' ? 1 : 0);
-    if (ply < 0 || ply >= MAX_GAME_PLY) return 0;
+    // 2. The record index of the position. Any full-move number is taken;
+    // the index stored is held within the first half of the record, so that
+    // the game always has room to go on.
+    const long long last_move = (MAX_GAME_PLY / 2 - 2) / 2 + 1;
+    const long long move_number = fullmove < 1 ? 1 : fullmove > last_move ? last_move : fullmove;
+    const long long ply = 2 * (move_number - 1) + (side == 'b' ? 1 : 0);
 
     // 3. The placement, rank 8 first; no piece may leave the board or land on another.
     int placed[64][2] = {};
@@ -153,7 +157,10 @@ int setboard_line(const char *line) {
     return 1;
 }
 
-// The SETBOARD handler.
+// The SETBOARD handler; the engine plays on from the new position.
 void xb_setboard(const char *line) {
-    if (!setboard_line(line)) std::printf("tellusererror Illegal position\n");
+    if (!setboard_line(line))
+        std::printf("tellusererror Illegal position\n");
+    else
+        forget_resignation();
 }

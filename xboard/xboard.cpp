@@ -11,6 +11,7 @@
 #include "position/keys.h"
 #include "position/notation.h"
 #include "position/unmake.h"
+#include "search/root.h"
 #include "search/timectl.h"
 #include "shell/console.h"
 #include "shell/newgame.h"
@@ -18,16 +19,17 @@
 #include "xboard/edit.h"
 #include "xboard/setboard.h"
 
-// VARIANT, ST and ANALYZE have no handler: they are answered as unknown words,
-// and their levels decide whether they first stop a running search.
+// VARIANT and ANALYZE have no handler: they are answered as unknown words,
+// and their levels decide whether they first stop a running search. RESULT
+// stops a running search, so that no move follows the end of the game.
 const command_entry xboard_commands[] = {
     {"XBOARD", 1, xb_xboard},     {"PROTOVER", 1, xb_protover}, {"NEW", 0, xb_new},
     {"VARIANT", 0, nullptr},      {"QUIT", 1, xb_quit},         {"RANDOM", 1, xb_no_op},
     {"FORCE", 0, xb_force},       {"GO", 0, xb_go},             {"PLAYOTHER", 0, xb_playother},
     {"WHITE", 0, xb_white},       {"BLACK", 0, xb_black},       {"LEVEL", 1, xb_level},
-    {"ST", 1, nullptr},           {"SD", 1, xb_sd},             {"TIME", 1, xb_time},
+    {"ST", 1, xb_st},             {"SD", 1, xb_sd},             {"TIME", 1, xb_time},
     {"OTIM", 1, xb_otim},         {"USERMOVE", 0, xb_usermove}, {"?", -1, xb_no_op},
-    {"PING", 0, xb_ping},         {"DRAW", 0, xb_no_op},        {"RESULT", 1, xb_force},
+    {"PING", 0, xb_ping},         {"DRAW", 0, xb_no_op},        {"RESULT", 0, xb_force},
     {"SETBOARD", 0, xb_setboard}, {"EDIT", 0, xb_edit},         {"HINT", 1, xb_no_op},
     {"BK", 1, xb_no_op},          {"UNDO", 0, xb_undo},         {"REMOVE", 0, xb_remove},
     {"HARD", 1, xb_no_op},        {"EASY", 1, xb_no_op},        {"POST", 1, xb_post},
@@ -70,9 +72,8 @@ void xb_xboard(const char *) {
 void xb_protover(const char *line) {
     int version;
     if (!read_argument(line, &version) || version != 2) return;
-    // The text is the engine's own announcement, "sigterm-0" included.
     std::printf("feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 ");
-    std::printf("draw=0 analyze=0 ics=1 sigint=0 sigterm-0 myname=\"Vexol v0.8.2 TZ\" ");
+    std::printf("draw=0 analyze=0 ics=1 sigint=0 sigterm=0 myname=\"Vexol v0.8.2 TZ\" ");
     std::printf("variants=\"normal\" colors=0 setboard=1 pause=0 done=1\n");
 }
 
@@ -155,13 +156,17 @@ void xb_ping(const char *line) {
         std::printf("pong %d\n", n);
 }
 
-// Takes back one move.
-void xb_undo(const char *) { undo_move(); }
+// Takes back one move; the engine plays on from there.
+void xb_undo(const char *) {
+    undo_move();
+    forget_resignation();
+}
 
-// Takes back the last two moves.
+// Takes back the last two moves; the engine plays on from there.
 void xb_remove(const char *) {
     undo_move();
     undo_move();
+    forget_resignation();
 }
 
 // Thinking lines on.

@@ -1,0 +1,21 @@
+// The scores that mean something beyond centipawns: infinity, mates, draws,
+// and the hopeless score that leads to resigning.
+#pragma once
+
+// Scores are centipawns for the side to move; a pawn is 100.
+// Minus infinity: below every score a search can return.
+constexpr int SCORE_INFINITE = 1000000;
+// A node whose beta lies below this searches no move (its window is empty).
+constexpr int SCORE_BETA_GUARD = -999999;
+// Stalemate and a third occurrence, for the side to move.
+constexpr int SCORE_DRAW = -250;
+// A root score below this is hopeless: a run of them resigns.
+constexpr int SCORE_HOPELESS = -1800;
+
+// The score of the side to move, checkmated at record index ply: the later
+// the mate, the less bad.
+constexpr int mated_score(int ply) { return ply - SCORE_INFINITE; }
+
+// Mate scores lie within a record's length of infinity.
+constexpr int SCORE_MATE_BOUND = SCORE_INFINITE - 4096;
+inline bool is_mate_score(int score) { return score > -SCORE_INFINITE && (score >= SCORE_MATE_BOUND || score <= -SCORE_MATE_BOUND); }
