@@ -26,6 +26,18 @@ void move_to_str(char *buf, const move_entry *m) {
     buf[4] = 0;
 }
 
+// The text of m with its promotion letter, if it is a promotion.
+void move_text(char *buf, const move_entry &m) {
+    move_to_str(buf, &m);
+    const char letter = m.make == pawn_to_queen    ? 'q'
+                        : m.make == pawn_to_rook   ? 'r'
+                        : m.make == pawn_to_bishop ? 'b'
+                        : m.make == pawn_to_knight ? 'n'
+                                                   : 0;
+    buf[4] = letter;
+    buf[5] = 0;
+}
+
 // Does the upper-cased word have the shape of a move (coordinates, algebraic or castling)?
 int looks_good(const char *text) {
     if (!std::strcmp(text, "OO") || !std::strcmp(text, "O-O") || !std::strcmp(text, "OOO") ||

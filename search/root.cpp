@@ -30,25 +30,12 @@ namespace {
 
 constexpr int LINE_SIZE = 200;
 
-// The letter of a promotion's piece, or 0 for any other move.
-char promotion_letter(make_fn make) {
-    if (make == pawn_to_queen) return 'q';
-    if (make == pawn_to_rook) return 'r';
-    if (make == pawn_to_bishop) return 'b';
-    if (make == pawn_to_knight) return 'n';
-    return 0;
-}
-
 // Prints "move %s" for m; a promotion carries its piece letter, as the
 // protocol writes promotions, so that a front-end never reads a queen for
 // an under-promotion.
 void announce_move(const move_entry &m) {
-    char text[8];
-    move_to_str(text, &m);
-    if (const char letter = promotion_letter(m.make)) {
-        text[4] = letter;
-        text[5] = 0;
-    }
+    char text[MOVE_TEXT_SIZE];
+    move_text(text, m);
     std::printf("move %s\n", text);
 }
 

@@ -20,6 +20,7 @@
 #include "position/rays.h"
 #include "position/unmake.h"
 #include "tests/engine_process.h"
+#include "tests/game_driver.h"
 #include "tests/position_setup.h"
 
 namespace {
@@ -30,33 +31,6 @@ std::string shipped_book() {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// The legal moves of the side to move, as text.
-std::vector<std::string> legal_moves() {
-    std::vector<std::string> v;
-    const int start = list_end;
-    gen_moves();
-    const int end = list_end;
-    for (int i = start; i < end; i++) {
-        if (!move_list[i].make(&move_list[i])) continue;
-        char text[5];
-        move_to_str(text, &move_list[i]);
-        v.push_back(text);
-        hist[move_num].undo();
-    }
-    list_end = start;
-    return v;
-}
-
-// The text of the first "move ..." line at or after from; empty if none arrived.
-std::string engine_move(engine_process &e, std::size_t &from) {
-    if (!read_until(e, "move ", 20000, from)) return "";
-    const std::size_t at = e.output.find("move ", from);
-    if (!read_until(e, "\n", 5000, at)) return "";
-    const std::size_t end = e.output.find('\n', at);
-    from = end + 1;
-    return e.output.substr(at + 5, end - at - 5);
 }
 
 // Plays moves as xboard would (time and otim before each move, "?" now and
@@ -75,7 +49,7 @@ void play_engine(engine_process &e, std::size_t &from, int engine_moves, bool en
             if (n % 3 == 1) send_line(e, "?");
         }
         if (legal_moves().empty()) return;
-        const std::string reply = engine_move(e, from);
+        const std::string reply = line_after(e, "move ", from);
         ASSERT_FALSE(reply.empty()) << "no engine move after\n" << e.output;
         ASSERT_TRUE(do_move(reply.c_str())) << "illegal engine move " << reply << " in\n" << e.output;
         clock -= 50;
@@ -89,9 +63,8 @@ TEST(Frontend, ScriptedXboardSessionOverPipes) {
     send_line(e, "protover 2");
     ASSERT_TRUE(read_until(e, "done=1\n")) << e.output;
     for (const char *f : {"ping", "setboard", "playother", "san", "usermove", "time", "draw", "analyze", "ics",
-                          "sigint", "variants", "colors", "pause", "done"})
+                          "sigint", "sigterm", "myname", "variants", "colors", "pause", "done"})
         send_line(e, std::string("accepted ") + f);
-    send_line(e, "rejected sigterm-0");
     send_line(e, "new");
     send_line(e, "random");
     send_line(e, "level 40 1 0");
@@ -166,9 +139,28 @@ std::vector<pgn_game> read_pgn(const std::string &file) {
     return games;
 }
 
-// Two vexol processes, each in a folder with the shipped book, play two games
-// under xboard on a virtual display; every game must end in a proper result.
-TEST(Frontend, MatchUnderXboard) {
+// A match of two engines under xboard on a virtual display.
+struct xboard_match {
+    const char *name;
+    const char *control;  // xboard's time-control options
+    int games;
+    int timeout_s;        // the whole match's bound
+};
+
+const xboard_match matches[] = {
+    // 40 moves in 5 minutes at depth 3: each move takes a fraction of a second.
+    {"TwoGamesAtDepthThree", "-tc 5 -mps 40 -depth 3", 2, 150},
+    // Sudden death, 15 seconds a side: the engines keep to their clocks.
+    {"SuddenDeathFifteenSeconds", "-tc 0:15 -inc 0", 1, 150},
+};
+
+class Match : public ::testing::TestWithParam<xboard_match> {};
+
+// Two vexol processes, each in a folder with the shipped book, play under
+// xboard; every game must end in a proper result, not on time, with the
+// engines under their own name.
+TEST_P(Match, UnderXboard) {
+    const xboard_match &m = GetParam();
     const std::string xboard = find_program("xboard");
     const std::string xvfb_run = find_program("xvfb-run");
     if (xboard.empty() || xvfb_run.empty())
@@ -182,13 +174,14 @@ TEST(Frontend, MatchUnderXboard) {
     const std::string debug = work + "/xboard.debug";
     // A display number of its own, so that suites running side by side do not
     // race for the same one (xvfb-run -a goes on from there to a free one).
-    const std::string display = std::to_string(100 + getpid() % 800);
-    // 40 moves in 5 minutes at depth 3: each move takes a fraction of a second.
+    const std::string display = std::to_string(100 + (getpid() * 7 + m.games) % 800);
     // HOME points at the scratch folder so xboard's settings stay out of the
     // user's; timeout bounds the whole match.
-    const std::string command = "cd " + work + " && HOME=" + work + " timeout -k 5 150 " + xvfb_run + " -a -n " + display + " " + xboard +
-                                " -fcp " + VEXOL_BINARY + " -fd " + first + " -scp " + VEXOL_BINARY + " -sd " + second +
-                                " -mg 2 -tc 5 -mps 40 -depth 3 -autoCallFlag true -xponder -matchPause 200"
+    const std::string command = "cd " + work + " && HOME=" + work + " timeout -k 5 " + std::to_string(m.timeout_s) +
+                                " " + xvfb_run + " -a -n " + display + " " + xboard + " -fcp " + VEXOL_BINARY +
+                                " -fd " + first + " -scp " + VEXOL_BINARY + " -sd " + second + " -mg " +
+                                std::to_string(m.games) + " " + m.control +
+                                " -autoCallFlag true -xponder -matchPause 200"
                                 " -adjudicateDrawMoves 120 -adjudicateLossThreshold -1000 -xanimate -xexit"
                                 " -soundProgram '' -saveSettingsFile " +
                                 work + "/xboardrc -saveSettingsOnExit false -sgf " + pgn +
@@ -197,7 +190,7 @@ TEST(Frontend, MatchUnderXboard) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 124) << "the match did not end within its time";
 
     const auto games = read_pgn(pgn);
-    ASSERT_EQ(games.size(), 2u) << "saved games in " << pgn;
+    ASSERT_EQ(games.size(), static_cast<std::size_t>(m.games)) << "saved games in " << pgn;
     static const std::regex proper(R"(checkmate|mates|resigns|repetition|stalemate|adjudication|insufficient|draw)",
                                    std::regex::icase);
     static const std::regex fault(R"(time|illegal|forfeit|crash|exit|terminat|false|stall|abort|disconnect)",
@@ -209,13 +202,23 @@ TEST(Frontend, MatchUnderXboard) {
         EXPECT_TRUE(std::regex_search(g.ending, proper));
         EXPECT_FALSE(std::regex_search(g.ending, fault));
     }
-    // No engine refused a command or a move that xboard sent.
+    // The engines went by their own name.
+    std::ifstream saved(pgn);
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_EQ(count_of(text.str(), "[White \"Vexol v0.8.2 TZ\"]"), m.games) << text.str();
+    // No engine refused a command or a move that xboard sent, and no move
+    // came after the end of a game.
     std::ifstream log(debug);
     for (std::string line; std::getline(log, line);) {
+        EXPECT_EQ(line.find("extra move"), std::string::npos) << line;
         if (line.find("<first") == std::string::npos && line.find("<second") == std::string::npos) continue;
         EXPECT_EQ(line.find("Illegal move"), std::string::npos) << line;
         EXPECT_EQ(line.find("Error ("), std::string::npos) << line;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Xboard, Match, ::testing::ValuesIn(matches),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

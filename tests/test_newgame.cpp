@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "search/alphabeta.h"
 #include "search/root.h"
 #include "shell/newgame.h"
+#include "search/timectl.h"
 #include "shell/state.h"
 #include "tests/shell_fixture.h"
 #include "xboard/xboard.h"
@@ -20,6 +22,10 @@ TEST(NewGame, RestoresTheStartAndKeepsTheSettings) {
     chatter = 0;
     have_resigned = 1;
     resigncounter = 7;
+    best_score = -999945;
+    move_count = 30;
+    show_score = 0;
+    history_table[12][28] = 500;
     engine_clock = WHITE;
     list_end = 40;
 
@@ -37,8 +43,13 @@ TEST(NewGame, RestoresTheStartAndKeepsTheSettings) {
     EXPECT_EQ(comp_moves[BLACK], 1);
     EXPECT_EQ(comp_moves[WHITE], 0);
     EXPECT_EQ(game_mode, 0);
+    // The root's counters and the ordering memory start afresh.
     EXPECT_EQ(have_resigned, 0);
     EXPECT_EQ(resigncounter, 0);
+    EXPECT_EQ(best_score, 0);
+    EXPECT_EQ(move_count, 0);
+    EXPECT_EQ(show_score, 1);
+    EXPECT_EQ(history_table[12][28], 0);
     EXPECT_EQ(hist[0].key, hash_position());
     EXPECT_EQ(history_score[0], 1);
     EXPECT_EQ(history_score[10], 1024);
@@ -47,8 +58,31 @@ TEST(NewGame, RestoresTheStartAndKeepsTheSettings) {
     EXPECT_EQ(search_depth, 5);
     EXPECT_EQ(chatter, 0);
 
-    // The xboard NEW makes Black's clock the engine's.
+    // The xboard NEW makes Black's clock the engine's, and ends the depth
+    // limit a low OTIM set in the last game.
     xboard_mode = 1;
+    run_lines({"otim 500"});
+    EXPECT_EQ(search_depth, 4);
     EXPECT_NE(run_lines({"new"}).find("[vexol] loading opening book\n"), std::string::npos);
     EXPECT_EQ(engine_clock, BLACK);
+    EXPECT_EQ(search_depth, 5);
+}
+
+// After a game lost by far, the first search of the next game starts from
+// best_score 0 and does not resign.
+TEST(NewGame, FirstSearchIsUnaffectedByTheLastGame) {
+    fresh_game();
+    run_lines({"new"});
+    best_score = -999945;
+    move_count = 30;
+    resigncounter = 6;
+    run_lines({"new"});
+    chatter = 0;
+    post_thinking = 0;
+    my_secs = INT_MAX;
+    input_ended = true;
+    const std::string out = output_of([] { EXPECT_EQ(root_search(2), 1); });
+    EXPECT_EQ(out.rfind("best_score = 0\n", 0), 0u) << out;
+    EXPECT_EQ(out.find("resign"), std::string::npos) << out;
+    input_ended = false;
 }

@@ -1,11 +1,19 @@
 // The real binary under the xboard protocol.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "tests/engine_process.h"
 #include "tests/expected_output.h"
+#include "tests/game_driver.h"
+#include "tests/position_setup.h"
 
 namespace {
 // The text of the first "move ..." line at or after from, or "".
@@ -94,6 +102,166 @@ TEST(XboardStream, InterruptSignalIsHarmlessInProtocolMode) {
     signal_engine(e, SIGINT);
     send_line(e, "ping 5");
     ASSERT_TRUE(read_until(e, "pong 5\n"));
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}
+
+namespace {
+// A protocol engine without a book, after new and the given lines.
+engine_process protocol_engine(std::initializer_list<const char *> lines) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"xboard"});
+    send_line(e, "new");
+    for (const char *l : lines) send_line(e, l);
+    return e;
+}
+
+// Processor ticks (user and system) the process has used so far.
+long cpu_ticks(const engine_process &e) {
+    std::FILE *f = std::fopen(("/proc/" + std::to_string(e.pid) + "/stat").c_str(), "r");
+    if (!f) return -1;
+    char text[1024] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = 0;
+    // The fields after the command name in parentheses: state is the third,
+    // utime and stime the fourteenth and fifteenth.
+    const char *p = std::strrchr(text, ')');
+    long utime = 0, stime = 0;
+    if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2)
+        return -1;
+    return utime + stime;
+}
+}  // namespace
+
+// Clocks that leave nothing to think with still give a move at once, every
+// time: the turn never searches again because of the clock.
+TEST(XboardStream, SpentOrAbsurdClocksStillMove) {
+    for (const char *clock : {"level 40 -5 0", "time 0", "time -500", "level 0 0 0"}) {
+        SCOPED_TRACE(clock);
+        engine_process e = protocol_engine({"post", clock, "go"});
+        std::size_t from = 0;
+        const std::string move = line_after(e, "move ", from, 10000);
+        EXPECT_FALSE(move.empty()) << e.output;
+        send_line(e, "quit");
+        EXPECT_EQ(wait_exit(e), 0);
+    }
+}
+
+// ST takes seconds and fractions without a reply.
+TEST(XboardStream, FixedTimePerMove) {
+    engine_process e = protocol_engine({"st 0.5", "otim 50", "post", "go"});
+    std::size_t from = 0;
+    ASSERT_FALSE(line_after(e, "move ", from, 10000).empty()) << e.output;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+    EXPECT_EQ(e.output.find("Error"), std::string::npos) << e.output;
+}
+
+// RESULT while thinking ends the search without a move (the search would
+// have ended by its clock within a second or two), and the engine then waits.
+TEST(XboardStream, ResultWhileThinkingStopsWithoutAMove) {
+    engine_process e = protocol_engine({"level 0 1 0", "time 6000", "otim 6000", "go"});
+    ASSERT_TRUE(read_until(e, "best_score = ")) << e.output;
+    send_line(e, "result 0-1 {White forfeits on time}");
+    read_for(e, 3000);
+    send_line(e, "ping 1");
+    ASSERT_TRUE(read_until(e, "pong 1\n", 15000)) << e.output;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+    EXPECT_EQ(e.output.find("move "), std::string::npos) << e.output;
+}
+
+// An interrupt signal while thinking, with no line behind it, leaves the
+// search running: it ends by its clock and plays.
+TEST(XboardStream, InterruptWhileThinkingDoesNotFreezeTheSearch) {
+    engine_process e = protocol_engine({"level 0 1 0", "go"});
+    ASSERT_TRUE(read_until(e, "best_score = ")) << e.output;
+    signal_engine(e, SIGINT);
+    std::size_t from = 0;
+    EXPECT_FALSE(line_after(e, "move ", from, 15000).empty()) << "no move without a line\n" << e.output;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}
+
+// EDIT as an argument reads its lines without losing the rest of the input.
+TEST(XboardStream, EditAsAnArgumentKeepsTheInputAfterIt) {
+    int status = -1;
+    const std::string out = run_engine("#\nKe1\nc\nKe8\n.\nping 1\n", {"xboard", "edit"}, nullptr, &status, 10000);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("pong 1\n"), std::string::npos) << out;
+}
+
+// A hopeless game: the engine resigns once and then neither moves, thinks
+// nor prints until the game changes; "?" plays nothing. A new game's first
+// search starts from best_score 0 and does not resign.
+TEST(XboardStream, ResignationEndsTheGameUntilItChanges) {
+    // Black has a lone king against king, queens and rooks; every search is
+    // cut short by a fixed time of nothing, which is what lets it resign.
+    // White's moves keep the game going and the material: no mate, no
+    // stalemate, no repetition, nothing left to take.
+    const char *fen = "7k/8/8/8/8/8/8/RQRQK3 b - - 0 1";
+    engine_process e = protocol_engine({"st 0", "force", (std::string("setboard ") + fen).c_str(), "go"});
+    new_fen(fen);
+    std::mt19937 pick(5);
+    std::size_t from = 0, resigned = std::string::npos;
+    for (int i = 0; i < 60 && resigned == std::string::npos; i++) {
+        const std::size_t mark = from;
+        const std::string pong = "pong " + std::to_string(100 + i) + "\n";
+        send_line(e, "ping " + std::to_string(100 + i));
+        ASSERT_TRUE(read_until(e, pong, 10000, mark)) << e.output;
+        const std::string move = line_after(e, "move ", from, 1);
+        if (move.empty()) {
+            ASSERT_NE(e.output.find("resign\n", mark), std::string::npos) << "neither a move nor a resignation\n"
+                                                                          << e.output;
+            resigned = e.output.find(pong, mark) + pong.size();
+            break;
+        }
+        ASSERT_TRUE(do_move(move.c_str())) << move;
+        std::vector<std::string> replies = legal_moves();
+        std::shuffle(replies.begin(), replies.end(), pick);
+        bool played = false;
+        for (const std::string &m : replies) {
+            ASSERT_TRUE(do_move(m.c_str()));
+            const auto answers = legal_moves();
+            const bool hangs = std::any_of(answers.begin(), answers.end(), [](const std::string &a) {
+                return board[(a[2] - 'a') + 8 * (a[3] - '1')][WHITE] != EMPTY;
+            });
+            if (!game_over() && repetition_count() < 2 && !hangs) {
+                send_line(e, "usermove " + m);
+                played = true;
+                break;
+            }
+            undo_move();
+        }
+        ASSERT_TRUE(played);
+        from = e.output.size();
+    }
+    ASSERT_NE(resigned, std::string::npos) << e.output;
+    EXPECT_NE(e.output.find("[vexol] resigns\nresign\n"), std::string::npos) << e.output;
+    send_line(e, "?");
+    send_line(e, "ping 1");
+    ASSERT_TRUE(read_until(e, "pong 1\n", 5000, resigned)) << e.output;
+    const long ticks = cpu_ticks(e);
+    read_for(e, 1000);
+    EXPECT_LT(cpu_ticks(e) - ticks, 50) << "busy after resigning";
+    send_line(e, "ping 2");
+    ASSERT_TRUE(read_until(e, "pong 2\n", 5000, resigned)) << e.output;
+    EXPECT_EQ(e.output.substr(resigned), "pong 1\npong 2\n");
+
+    // A position set up anew is played on.
+    from = e.output.size();
+    send_line(e, "setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+    EXPECT_FALSE(line_after(e, "move ", from, 10000).empty()) << e.output;
+
+    // A new game: the first search starts from 0.
+    from = e.output.size();
+    send_line(e, "new");
+    send_line(e, "level 0 0:02 0");
+    send_line(e, "go");
+    EXPECT_FALSE(line_after(e, "move ", from, 10000).empty()) << e.output;
+    const std::string game = e.output.substr(e.output.rfind("best_score"));
+    EXPECT_EQ(game.rfind("best_score = 0\n", 0), 0u) << game;
+    EXPECT_EQ(game.find("resign"), std::string::npos) << game;
     send_line(e, "quit");
     EXPECT_EQ(wait_exit(e), 0);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "search/root.h"
 #include "search/timectl.h"
 #include "shell/state.h"
 #include "tests/expected_output.h"
@@ -136,6 +137,44 @@ TEST_F(Xboard, UndoAndRemove) {
     run_lines({"remove", "undo"});
     EXPECT_EQ(move_num, 0);
     EXPECT_EQ(board[12][WHITE], PAWN);
+}
+
+// Every change of the game gives a resigned engine a game to play on.
+TEST_F(Xboard, ChangedGameEndsTheResignation) {
+    for (const char *line : {"undo", "remove", "setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"}) {
+        have_resigned = 1;
+        resigncounter = 7;
+        run_lines({line});
+        EXPECT_EQ(have_resigned, 0) << line;
+        EXPECT_EQ(resigncounter, 0) << line;
+    }
+    have_resigned = 1;
+    feed_stdin("#\nKe1\nc\nKe8\n.\n");
+    run_lines({"edit"});
+    EXPECT_EQ(have_resigned, 0);
+    // A refused position changes nothing, the resignation included.
+    have_resigned = 1;
+    run_lines({"setboard 8/8/8/8/8/8/8/8/P w - - 0 1"});
+    EXPECT_EQ(have_resigned, 1);
+    have_resigned = 0;
+}
+
+// A low OTIM limits the depth for its game only, and not under ST.
+TEST_F(Xboard, OtimDepthLimitEndsWithTheGame) {
+    search_depth = 6;
+    run_lines({"otim 500"});
+    EXPECT_EQ(search_depth, 4);
+    run_lines({"otim 300"});
+    end_game_clock_settings();
+    EXPECT_EQ(search_depth, 6);
+    run_lines({"otim 500", "sd 9"});
+    end_game_clock_settings();
+    EXPECT_EQ(search_depth, 9);
+    run_lines({"st 1", "otim 50"});
+    EXPECT_EQ(search_depth, 9);
+    run_lines({"level 40 5 0", "otim 50"});
+    EXPECT_EQ(search_depth, 4);
+    end_game_clock_settings();
 }
 
 TEST_F(Xboard, PostAndNopost) {
