@@ -6,7 +6,6 @@
 
 #include "position/keys.h"
 #include "position/notation.h"
-#include "shell/state.h"
 
 book_line *opening_book = nullptr;
 
@@ -84,7 +83,7 @@ void free_book() {
 }
 
 // Reads book.txt from the working folder and rebuilds the book list.
-void load_book() {
+void load_book(bool verbose) {
     FILE *f = std::fopen("book.txt", "r");
     free_book();
     // Registered once: NEW runs many times, and a hook per NEW would pile up.
@@ -93,10 +92,10 @@ void load_book() {
         std::atexit(free_book);
     }
     if (!f) {
-        if (chatter) std::printf("Could not open 'book.txt'\n");
+        if (verbose) std::printf("Could not open 'book.txt'\n");
         return;
     }
-    if (chatter) std::printf("Loading opening book...");
+    if (verbose) std::printf("Loading opening book...");
     int entries = 0;
     static char line[BOOK_READ];
     // A read error (book.txt a folder, an unreadable file) ends the reading
@@ -113,7 +112,7 @@ void load_book() {
         opening_book = rec;
         entries++;
     }
-    if (chatter) std::printf("%d entries read\n", entries);
+    if (verbose) std::printf("%d entries read\n", entries);
     std::fclose(f);
 }
 

@@ -14,9 +14,10 @@ struct book_line {
 
 extern book_line *opening_book;
 
-// Reads book.txt from the working folder and rebuilds the list; needs the
-// initial position with move_num 0 and the key table filled, and leaves it so.
-void load_book();
+// Reads book.txt from the working folder and rebuilds the list (its messages
+// printed when verbose); needs the initial position with move_num 0 and the
+// key table filled, and leaves it so.
+void load_book(bool verbose);
 // Releases the whole list (also the exit hook).
 void free_book();
 // Plays a book move for the current position and writes its four-character

@@ -5,7 +5,6 @@
 #include "eval/eval_tables.h"
 #include "position/board.h"
 #include "position/rays.h"
-#include "search/root.h"
 
 namespace {
 
@@ -124,6 +123,8 @@ void piece_terms(side_terms &t, std::uint64_t all, bool queen_active) {
 }
 
 }  // namespace
+
+int move_count = 0;
 
 // Centipawns for the side to move: material, piece squares, mobility, nearness
 // to the enemy king, pawn files and king shelter.

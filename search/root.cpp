@@ -1,43 +1,24 @@
 #include "search/root.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-
 #include "position/board.h"
 #include "position/keys.h"
-#include "position/makemove.h"
 #include "position/movegen.h"
-#include "position/notation.h"
 #include "position/unmake.h"
 #include "search/alphabeta.h"
-#include "search/pv.h"
 #include "search/score.h"
 #include "search/timectl.h"
 #include "search/tt.h"
-#include "shell/console.h"
-#include "shell/state.h"
 
 int best_score = 0;
 int resigncounter = 0;
 int have_resigned = 0;
 int show_score = 1;
-int move_count = 0;
 std::uint32_t nodes = 0;
 std::uint64_t total_nodes = 0;
+move_entry root_choice[MAX_ROOT_CHOICE];
+int root_choice_count = 0;
 
 namespace {
-
-constexpr int LINE_SIZE = 200;
-
-// Prints "move %s" for m; a promotion carries its piece letter, as the
-// protocol writes promotions, so that a front-end never reads a queen for
-// an under-promotion.
-void announce_move(const move_entry &m) {
-    char text[MOVE_TEXT_SIZE];
-    move_text(text, m);
-    std::printf("move %s\n", text);
-}
 
 // Halves every history counter while any one of them exceeds 1000, visiting
 // the counters in order.
@@ -60,25 +41,7 @@ const move_entry *first_legal(int start, int end) {
     return nullptr;
 }
 
-// The record is full and no move can be played: the turn takes one line as
-// the user's turn would (so the engine neither spins nor plays past the
-// record), and ends the program at end of input as the main loop does.
-int record_full() {
-    char line[LINE_SIZE];
-    if (!read_input_line(line, LINE_SIZE)) std::exit(0);
-    parse_command(line, 0);
-    return 1;
-}
-
 }  // namespace
-
-// The protocol's way of writing a root score: a mate in N moves as
-// 100000 + N, being mated in N as -100000 - N; other scores as they are.
-int protocol_score(int score) {
-    if (!is_mate_score(score)) return score;
-    if (score > 0) return 100000 + std::max(1, (SCORE_INFINITE - score - move_num + 1) / 2);
-    return -100000 - std::max(0, (score + SCORE_INFINITE - move_num) / 2);
-}
 
 // A new game's root counters: its first search prints best_score = 0 and
 // nothing from an earlier game leads it to resign or to cut its budget.
@@ -106,25 +69,45 @@ void reset_search_memory() {
 namespace {
 
 // Whether the clock ends the search at this root move: the processor-time
-// budget of my_secs (unless a fixed time per move replaces it), or the
-// wall-time limit of the move.
+// budget, or the wall-time limit, or the node limit.
 bool out_of_time(std::int64_t t0) {
     if (limits.cpu_budget) {
         const std::int64_t s = (cpu_clock() - t0) / 1000000;
-        if (s > my_secs / 2 || (move_count > 40 && (cpu_clock() - t0) / 1000000 > my_secs / 4)) return true;
+        if (s > limits.cpu_secs / 2 || (move_count > 40 && (cpu_clock() - t0) / 1000000 > limits.cpu_secs / 4))
+            return true;
     }
+    if (limits.nodes && total_nodes + nodes >= limits.nodes) return true;
     return limits.soft_us >= 0 && wall_clock() - limits.start_us >= limits.soft_us;
+}
+
+// Whether searchmoves leaves this root move to the search.
+bool chosen(const move_entry &m) {
+    if (root_choice_count == 0) return true;
+    for (int i = 0; i < root_choice_count; i++)
+        if (root_choice[i].from == m.from && root_choice[i].to == m.to && root_choice[i].make == m.make) return true;
+    return false;
+}
+
+// The client of the search under way, for the look at its input inside the
+// tree, and what that input asked for.
+const search_client *current_client = nullptr;
+int tree_request = SEARCH_ON;
+
+int input_in_tree() {
+    const int r = current_client->input();
+    if (r != SEARCH_ON) tree_request = r;
+    return r;
 }
 
 }  // namespace
 
 // Iterative deepening over the root moves with resignation, the clock and
-// input polling; announces and plays the move of the last completed iteration.
-int root_search(int depth_limit) {
+// the protocol's input; chooses the move of the last completed iteration.
+search_result root_search(int depth_limit, const search_client &client) {
+    search_result result = {false, {0, 0, nullptr}, SEARCH_ON};
     // A resigned game gets no more thought until it changes.
-    if (have_resigned) return 0;
+    if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room()) return result;
     const int start = list_end;
-    if (move_num >= PLY_LIMIT || !move_list_has_room()) return record_full();
 
     // 1. Root moves, stale marking, start time.
     gen_moves();
@@ -132,14 +115,16 @@ int root_search(int depth_limit) {
     mark_all_stale();
     const std::int64_t t0 = cpu_clock();
     const std::uint64_t root_key = hist[move_num].key;
+    const std::uint64_t nodes_before = total_nodes;
     search_stopped = false;
     hard_limit_armed = false;
     tick_countdown = 0;
+    current_client = &client;
+    tree_request = SEARCH_ON;
+    tree_input = client.input_in_tree && client.input ? input_in_tree : nullptr;
 
     move_entry best_move = {0, 0, nullptr};
     bool have_best = false;  // a completed iteration found a legal move
-    int command_result = 0;  // nonzero: a line read while thinking stopped the search
-    char line[LINE_SIZE];
 
     // 2. The iterations.
     for (int d = 0;; d++) {
@@ -147,8 +132,8 @@ int root_search(int depth_limit) {
         age_history();
         if (tt_entry *e = tt_probe(root_key)) killer[move_num][0] = &e->move;
         sort_moves(start, end);
-        // The first iteration always completes; from the second on the hard
-        // limit may cut a subtree short.
+        // The first iteration always completes; from the second on the
+        // limits (and the protocol's input) may cut a subtree short.
         hard_limit_armed = d >= 1;
 
         nodes = 0;
@@ -157,16 +142,15 @@ int root_search(int depth_limit) {
         bool stopped = false;
         for (int i = start; i < end; i++) {
             if (show_score) {
-                std::printf("best_score = %d\n", best_score);
+                if (client.best_score) client.best_score(best_score);
                 show_score = 0;
             }
 
             // Resignation after a run of hopeless visits.
-            if (move_count > 20) {
+            if (client.resign && move_count > 20) {
                 if (best_score < SCORE_HOPELESS) {
                     if (++resigncounter == 7) {
-                        std::printf("[vexol] resigns\n");
-                        std::printf("resign\n");
+                        client.resign();
                         have_resigned = 1;
                         stopped = true;
                         break;
@@ -183,24 +167,21 @@ int root_search(int depth_limit) {
                     stopped = true;
                     break;
                 }
-                // At end of input the search goes on as if no line had come.
-                if (poll() && read_input_line(line, LINE_SIZE)) {
-                    const int r = parse_command(line, 1);
-                    if (r != 0) {
-                        command_result = r;
-                        stopped = true;
-                        break;
-                    }
+                if (const int r = client.input ? client.input() : SEARCH_ON; r != SEARCH_ON) {
+                    result.request = r;
+                    stopped = true;
+                    break;
                 }
             }
 
-            if (!move_list[i].make(&move_list[i])) continue;
+            if (!chosen(move_list[i]) || !move_list[i].make(&move_list[i])) continue;
             if (best_i < 0) best_i = i;
             const int score = repetition_count() > 2 ? SCORE_DRAW : -search(-SCORE_INFINITE, d, -g);
             if (search_stopped) {
-                // The hard limit: this move's score is unfinished.
+                // A limit, or the input, inside the tree: this move's score is unfinished.
                 undo_move();
-                move_count++;
+                result.request = tree_request;
+                if (tree_request == SEARCH_ON) move_count++;
                 stopped = true;
                 break;
             }
@@ -212,7 +193,8 @@ int root_search(int depth_limit) {
             undo_move();
         }
 
-        if (!stopped && best_i >= 0) {
+        const bool completed = !stopped && best_i >= 0;
+        if (completed) {
             best_move = move_list[best_i];
             have_best = true;
             add_history(best_move, d);
@@ -220,38 +202,30 @@ int root_search(int depth_limit) {
         }
         total_nodes += nodes;
 
-        if (post_thinking) {
-            const int shown = xboard_mode ? protocol_score(g) : g;
-            std::printf("%2d %8d %7d %u ", d, shown, static_cast<int>((cpu_clock() - t1) / 10000), nodes);
-            print_pv();
-            std::printf("\n");
+        if (client.iteration) {
+            const iteration_report report = {d,
+                                              g,
+                                              static_cast<int>((cpu_clock() - t1) / 10000),
+                                              nodes,
+                                              total_nodes - nodes_before,
+                                              wall_clock() - limits.start_us,
+                                              completed,
+                                              completed ? best_move : move_list[0]};
+            client.iteration(report);
         }
         if (stopped || d >= depth_limit) break;
     }
     hard_limit_armed = false;
+    tree_input = nullptr;
+    current_client = nullptr;
 
     // 3. Finish: the move of the last completed iteration. Without one (a
     // resignation in the first iteration) the first legal root move stands in.
     show_score = 1;
     const move_entry *fallback = have_best ? nullptr : first_legal(start, end);
-    const move_entry play = have_best ? best_move : fallback ? *fallback : move_list[0];
-    // A resigned game gets no move: every move played is announced.
-    const bool can_play = (have_best || fallback) && !have_resigned;
     list_end = start;
-
-    if (command_result == -2) {
-        if (can_play) {
-            announce_move(play);
-            play.make(&play);
-        }
-        parse_command(line, 0);
-        return 1;
-    }
-    if (command_result == -1) {
-        parse_command(line, 0);
-        return 1;
-    }
-    if (!can_play) return 0;
-    announce_move(play);
-    return play.make(&play);
+    // A resigned game gets no move: every move played is announced.
+    result.have_move = (have_best || fallback) && !have_resigned;
+    result.move = have_best ? best_move : fallback ? *fallback : move_list[0];
+    return result;
 }

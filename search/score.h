@@ -18,4 +18,18 @@ constexpr int mated_score(int ply) { return ply - SCORE_INFINITE; }
 
 // Mate scores lie within a record's length of infinity.
 constexpr int SCORE_MATE_BOUND = SCORE_INFINITE - 4096;
-inline bool is_mate_score(int score) { return score > -SCORE_INFINITE && (score >= SCORE_MATE_BOUND || score <= -SCORE_MATE_BOUND); }
+constexpr bool is_mate_score(int score) {
+    return score > -SCORE_INFINITE && (score >= SCORE_MATE_BOUND || score <= -SCORE_MATE_BOUND);
+}
+
+// The moves to a mate that a root score at record index root_ply foretells:
+// N for a mate in N moves, -N for being mated in N; 0 for no mate.
+constexpr int mate_moves(int score, int root_ply) {
+    if (!is_mate_score(score)) return 0;
+    if (score > 0) {
+        const int plies = SCORE_INFINITE - score - root_ply;
+        return plies + 1 > 2 ? (plies + 1) / 2 : 1;
+    }
+    const int plies = score + SCORE_INFINITE - root_ply;
+    return plies > 0 ? -(plies / 2) : 0;
+}

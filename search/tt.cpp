@@ -8,7 +8,6 @@
 
 #include "position/keys.h"
 #include "position/unmake.h"
-#include "shell/state.h"
 
 tt_entry *table = nullptr;
 std::uint64_t mask = 0;
@@ -33,17 +32,17 @@ void *allocate_bytes(std::size_t bytes) {
     return p;
 }
 
-// Allocates count entries, halving count until an allocation succeeds; a
-// failure at one entry ends the program silently.
-void allocate_table() {
+// Allocates count entries, halving count until an allocation succeeds;
+// false when not even one entry can be had.
+bool allocate_table() {
     for (;;) {
-        if (tt_count == 0) std::exit(1);
+        if (tt_count == 0) return false;
         if (tt_count <= SIZE_MAX / sizeof(tt_entry)) {
             void *p = allocate_bytes(static_cast<std::size_t>(tt_count) * sizeof(tt_entry));
             if (p) {
                 table = static_cast<tt_entry *>(p);
                 table_size = tt_count;
-                return;
+                return true;
             }
         }
         tt_count /= 2;
@@ -55,26 +54,38 @@ void allocate_table() {
 // Fetches the cache line at p (the 32-bit build's prefetch).
 void tt_prefetch_sse(const void *p) { __builtin_prefetch(p); }
 
-// NEW's key and table step: fresh keys, a fresh fully stale table, the start key.
-void init_hash() {
-    if (chatter) std::printf("Initializing hash...");
-    fill_hash_lookup();
+// Makes every entry fresh. The placeholder move goes into every entry, so
+// that nothing invalid can be played or printed from a fresh one.
+void clear_table() {
+    const tt_entry fresh = {0, -1, 0, TT_STALE, {0, 0, do_not_move}};
+    for (std::uint64_t i = 0; i < table_size; i++) table[i] = fresh;
+    all_stale = true;
+}
+
+// A table of count entries (fewer when memory runs out), all fresh.
+bool resize_table(std::uint64_t count) {
     if (!hook_registered) {
         std::atexit(clean_up_hash);
         hook_registered = true;
     }
+    tt_count = count;
     // A table of the size asked for is kept: the reset below makes it fresh,
     // and reusing its pages keeps NEW fast.
     if (table && table_size != tt_count) clean_up_hash();
-    if (!table) allocate_table();
+    if (!table && !allocate_table()) return false;
     mask = table_size - 1;
-    // The placeholder move goes into every entry, so that nothing invalid can
-    // be played or printed from a fresh one.
-    const tt_entry fresh = {0, -1, 0, TT_STALE, {0, 0, do_not_move}};
-    for (std::uint64_t i = 0; i < table_size; i++) table[i] = fresh;
-    all_stale = true;
+    clear_table();
+    return true;
+}
+
+// NEW's key and table step: fresh keys, a fresh fully stale table, the start key.
+bool init_hash(bool verbose) {
+    if (verbose) std::printf("Initializing hash...");
+    fill_hash_lookup();
+    if (!resize_table(tt_count)) return false;
     hist[0].key = hash_position();
-    if (chatter) std::printf("%d entries allocated\n", static_cast<int>(table_size));
+    if (verbose) std::printf("%d entries allocated\n", static_cast<int>(table_size));
+    return true;
 }
 
 // Frees the table (exit hook).

@@ -24,8 +24,15 @@ extern tt_entry *table;
 extern std::uint64_t mask;
 extern std::uint64_t tt_count;  // entries the next allocation asks for
 
-// NEW's key and table step: messages, key table, (re)allocation, reset, hist[0].key.
-void init_hash();
+// NEW's key and table step: messages (when verbose), key table,
+// (re)allocation, reset, hist[0].key. False when not even a table of one
+// entry could be allocated.
+bool init_hash(bool verbose);
+// Gives the table count entries (or fewer, halving while memory runs out),
+// all fresh, keeping the keys. False when not even one entry could be allocated.
+bool resize_table(std::uint64_t count);
+// Makes every entry fresh, as a new table's.
+void clear_table();
 // Frees the table (exit hook).
 void clean_up_hash();
 // Sets TT_STALE in every entry.

@@ -6,7 +6,7 @@
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
-#include "shell/console.h"
+#include "shell/commands.h"
 #include "shell/state.h"
 
 namespace {

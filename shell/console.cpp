@@ -1,15 +1,12 @@
 #include "shell/console.h"
 
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "position/board.h"
 #include "position/notation.h"
 #include "position/unmake.h"
 #include "search/root.h"
-#include "search/timectl.h"
+#include "shell/commands.h"
 #include "shell/display.h"
 #include "shell/newgame.h"
 #include "shell/state.h"
@@ -42,65 +39,21 @@ constexpr help_row help_rows[] = {
 };
 }  // namespace
 
-// Upper-cases in place up to the first line end, which becomes the end.
-void upper_case(char *text) {
-    for (char *p = text; *p; p++) {
-        if (*p == '\r' || *p == '\n') {
-            *p = 0;
-            break;
-        }
-        *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-    }
-}
-
-// The part both interpreters share: word scan, lookup and level rule.
-const command_entry *find_command(const command_entry *table, const char *line, int level, char *word,
-                                  int *refused) {
-    interrupted = 0;
-    *refused = 0;
-    word[0] = 0;
-    if (std::sscanf(line, "%1000s", word) != 1) word[0] = 0;
-    upper_case(word);
-    if (!word[0]) return nullptr;
-    const command_entry *e = table;
-    while (e->name && std::strcmp(e->name, word) != 0) e++;
-    if (level > e->level) *refused = e->level - level;
-    return e;
-}
-
-// Runs one line against a command table: the command's handler, or the word
-// as a move (refused with "Illegal move" while the engine is to move).
-int interpret(const command_entry *table, const char *line, int level, int engine_to_move) {
-    char word[WORD_SIZE];
-    int refused;
-    const command_entry *e = find_command(table, line, level, word, &refused);
-    if (!e) return 0;  // a line without a word is ignored
-    if (refused) return refused;
-    if (e->handler) {
-        e->handler(line);
-        return 0;
-    }
-    if (looks_good(word)) {
-        if (engine_to_move || !do_move(word)) std::printf("Illegal move: %s\n", word);
-    } else {
-        std::printf("Error (unknown command): %s\n", word);
-    }
-    return 0;
-}
-
-// Runs one line: a console command, a move, or (in xboard mode) a protocol line.
-int parse_command(const char *line, int level) {
-    if (xboard_mode) return parse_xboard_command(line, level);
-    return interpret(console_commands, line, level, 0);
-}
+// Runs one console line: a command or a move.
+int parse_console_command(const char *line, int level) { return interpret(console_commands, line, level, 0); }
 
 // Prints one row per console command.
 void show_help(const char *) {
     for (const auto &row : help_rows) std::printf("%s - %s\n", row.word, row.text);
 }
 
-// EXIT and QUIT.
-void do_exit(const char *) { std::exit(0); }
+// EXIT and QUIT: the program ends with status 0.
+void do_exit(const char *) { exit_status = 0; }
+
+// NEW: a fresh game; the program ends with status 1 when it cannot have one.
+void do_new(const char *) {
+    if (!new_game(true)) exit_status = 1;
+}
 
 // The computer takes over the side to move and leaves the other one.
 void do_go(const char *) {

@@ -1,39 +1,16 @@
-// The console command interpreter and its table.
+// The console's commands and their handlers.
 #pragma once
 
-using handler_fn = void (*)(const char *line);
-
-struct command_entry {
-    const char *name;  // upper case; nullptr closes a table
-    int level;         // highest context level at which the command runs
-    handler_fn handler;
-};
-
-// Size of the command-word buffer (the scan reads at most 1000 characters).
-constexpr int WORD_SIZE = 1001;
+#include "shell/commands.h"
 
 // The console commands in lookup order, closed by the end marker.
 extern const command_entry console_commands[];
 
-// Scans the first word of line into word (upper-cased), finds it in table
-// (closed by an entry with a null name, which matches every other word) and
-// applies the level rule. Returns the matching entry, and in *refused the
-// negative level result (0 when the command may run); returns nullptr when
-// the line holds no word at all.
-const command_entry *find_command(const command_entry *table, const char *line, int level, char *word,
-                                  int *refused);
-
-// Runs one line against a command table at the given level: the matching
-// command's handler, or the word as a move, or the unknown-command reply.
-int interpret(const command_entry *table, const char *line, int level, int engine_to_move);
-
-// Upper-cases text in place; a carriage return or line feed ends it.
-void upper_case(char *text);
-
 // Runs one console line at the given level (0 between turns, 1 while thinking).
-int parse_command(const char *line, int level);
+int parse_console_command(const char *line, int level);
 
 void show_help(const char *line);
+void do_new(const char *line);
 void do_exit(const char *line);
 void do_go(const char *line);
 void do_off(const char *line);

@@ -8,7 +8,8 @@
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "position/unmake.h"
-#include "shell/console.h"
+#include "shell/commands.h"
+#include "shell/gameclock.h"
 #include "shell/state.h"
 
 namespace {
@@ -69,14 +70,6 @@ void show_moves() {
     std::printf("\n");
 }
 }  // namespace
-
-// base[c] minus the time in the entries that c's moves produced.
-std::int64_t remaining_time(int c) {
-    std::int64_t used = 0;
-    for (int j = 1; j <= move_num; j++)
-        if ((hist[j].flags & FLAG_WHITE) != c) used += hist[j].time_used;
-    return base[c] - used;
-}
 
 // White at the bottom, the file labels, then both clocks.
 void show_board() {

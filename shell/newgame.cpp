@@ -5,26 +5,22 @@
 #include "book/book.h"
 #include "position/board.h"
 #include "search/root.h"
-#include "search/timectl.h"
 #include "search/tt.h"
 #include "shell/state.h"
 
 // Puts the engine into the state of a fresh game, in the order each step relies on.
-void new_game() {
+bool new_game(bool announce) {
     std::setbuf(stdin, nullptr);
     std::setbuf(stdout, nullptr);
     reset_game();
-    init_hash();
-    std::printf("[vexol] loading opening book\n");
-    load_book();
+    if (!init_hash(chatter)) return false;
+    if (announce) std::printf("[vexol] loading opening book\n");
+    load_book(chatter);
     game_mode = 0;
     // Killers, history and the root's counters: nothing of the last game
     // carries over into this one.
     reset_search_memory();
     comp_moves[BLACK] = 1;
     comp_moves[WHITE] = 0;
-    end_game_clock_settings();
+    return true;
 }
-
-// The console NEW.
-void do_new(const char *) { new_game(); }

@@ -6,5 +6,4 @@ int comp_moves[2] = {1, 0};
 int xboard_mode = 0;
 int search_depth = 32;
 int game_mode = 0;
-int base[2] = {90000, 90000};
-std::int64_t game_clock = 0;
+int exit_status = -1;

@@ -3,12 +3,83 @@
 #include <cstdio>
 
 #include "book/book.h"
+#include "position/board.h"
+#include "position/notation.h"
+#include "search/pv.h"
 #include "search/root.h"
 #include "search/timectl.h"
-#include "shell/display.h"
+#include "shell/commands.h"
+#include "shell/gameclock.h"
+#include "shell/input.h"
 #include "shell/state.h"
+#include "xboard/clock.h"
+#include "xboard/xboard.h"
 
 namespace {
+
+constexpr int LINE_SIZE = 200;
+
+// A line read while thinking that stopped the search, run once it has ended.
+char pending_line[LINE_SIZE];
+bool line_pending = false;
+
+// "best_score = %d" before the first root move of a search.
+void print_best_score(int score) { std::printf("best_score = %d\n", score); }
+
+// The thinking line of an iteration: depth, score (mates in the protocol's
+// form under xboard), centiseconds, nodes, and the line of stored moves.
+void print_thinking(const iteration_report &r) {
+    if (!post_thinking) return;
+    const int shown = xboard_mode ? xboard_score(r.score) : r.score;
+    std::printf("%2d %8d %7d %u ", r.depth, shown, r.centiseconds, r.nodes);
+    print_pv();
+    std::printf("\n");
+}
+
+void print_resignation() {
+    std::printf("[vexol] resigns\n");
+    std::printf("resign\n");
+}
+
+// A line that arrived while thinking runs at level 1. A command that may only
+// run between moves stops the search and runs afterwards; MOVE and "?" stop
+// it and play at once. At end of input the search goes on as if no line had
+// come, unless a command read then (PAUSE) met the end.
+int thinking_input() {
+    if (!poll() || !read_input_line(pending_line, LINE_SIZE)) return SEARCH_ON;
+    const int r = parse_command(pending_line, 1);
+    if (exit_status >= 0 || input_ended) return SEARCH_STOP;
+    if (r == 0) return SEARCH_ON;
+    line_pending = true;
+    return r == -2 ? SEARCH_PLAY_NOW : SEARCH_STOP;
+}
+
+constexpr search_client thinking = {print_best_score, print_thinking, print_resignation, thinking_input, false};
+
+// Runs the line that stopped the search, now between moves.
+void run_pending_line() {
+    if (!line_pending) return;
+    line_pending = false;
+    parse_command(pending_line, 0);
+}
+
+// Prints "move %s" for m (a promotion with its letter, so that a front-end
+// never reads a queen for an under-promotion) and plays it.
+int play_move(const move_entry &m) {
+    char text[MOVE_TEXT_SIZE];
+    move_text(text, m);
+    std::printf("move %s\n", text);
+    return m.make(&m);
+}
+
+// The record is full and no move can be played: the turn takes one line as
+// the user's turn would (so the engine neither spins nor plays past the
+// record); at end of input the main loop then ends the program.
+int record_full() {
+    char line[LINE_SIZE];
+    if (read_input_line(line, LINE_SIZE)) parse_command(line, 0);
+    return 1;
+}
 
 // The limits of this move from the engine's own clock: what TIME last
 // reported in protocol mode, the game's clock at the console.
@@ -16,6 +87,7 @@ void plan_turn() {
     const int own = xboard_mode ? engine_clock : side_to_move();
     const int moves_to_go = level_moves > 0 ? level_moves - (move_num / 2) % level_moves : 0;
     limits = plan_move_time(wall_clock(), remaining_time(own) * 10, moves_to_go, level_increment_ms, fixed_move_ms);
+    limits.cpu_secs = my_secs;
 }
 
 // The book while it knows the position, then the search.
@@ -30,16 +102,31 @@ int book_or_search() {
         game_mode = 1;
     }
     if (game_mode == 1) {
-        if (root_search(depth)) return 1;
+        if (search_turn(depth)) return 1;
         game_mode = 2;
         // A resignation ends the thinking; only a search that found no move
         // is tried again.
         if (have_resigned) return 0;
     }
-    return root_search(depth) ? 1 : 0;
+    return search_turn(depth) ? 1 : 0;
 }
 
 }  // namespace
+
+int search_turn(int depth_limit) {
+    if (move_num >= PLY_LIMIT || !move_list_has_room()) return record_full();
+    const search_result r = root_search(depth_limit, thinking);
+    if (r.request == SEARCH_PLAY_NOW) {
+        if (r.have_move) play_move(r.move);
+        run_pending_line();
+        return 1;
+    }
+    if (r.request == SEARCH_STOP) {
+        run_pending_line();
+        return 1;
+    }
+    return r.have_move ? play_move(r.move) : 0;
+}
 
 // The computer's move within the clock; 0 when no move was played.
 int computer_turn() {

@@ -1,5 +1,12 @@
-// The computer's turn: book move while game_mode is 0, else the search.
+// The computer's turn at the console and under the xboard protocol.
 #pragma once
 
-// Plays the computer's turn; returns 1 when the turn is to be charged.
+// Plays the computer's turn within its clock; returns 1 when the turn is to
+// be charged (0: no move was played).
 int computer_turn();
+
+// The search's part of the turn within the current limits: thinking lines,
+// input read while thinking, and the move announced and played. Nonzero when
+// the turn is over (a move was played, or a line read while thinking ended
+// it); 0 when no move was played.
+int search_turn(int depth_limit);

@@ -13,7 +13,7 @@
 #include "position/notation.h"
 #include "position/rays.h"
 #include "position/unmake.h"
-#include "xboard/setboard.h"
+#include "position/fen.h"
 
 constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -29,7 +29,7 @@ inline void new_start(std::int64_t seed = 7) {
 // A fresh game set up from FEN text; fails the test when the text is refused.
 inline void new_fen(const std::string &fen) {
     new_start();
-    ASSERT_EQ(setboard_line(("setboard " + fen).c_str()), 1) << fen;
+    ASSERT_EQ(setup_fen(fen.c_str()), 1) << fen;
 }
 
 // The square of a name such as "e4".

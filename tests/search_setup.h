@@ -14,9 +14,12 @@
 #include "search/alphabeta.h"
 #include "search/root.h"
 #include "search/timectl.h"
+#include "shell/console.h"
+#include "shell/input.h"
+#include "shell/turn.h"
 #include "search/tt.h"
 #include "shell/state.h"
-#include "xboard/setboard.h"
+#include "position/fen.h"
 
 // The initial position with a fresh record, table, killers and history.
 inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
@@ -26,20 +29,21 @@ inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
     hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, do_nothing};
     key_seed = 12345;
     tt_count = table_entries;
-    init_hash();
+    init_hash(false);
     reset_search_memory();
     show_score = 1;
     move_count = 0;
     nodes = 0;
     total_nodes = 0;
-    my_secs = INT_MAX;
     limits = no_limits;
+    line_interpreter = parse_console_command;
+    exit_status = -1;
     input_ended = true;
     interrupted = 0;
 }
 
 // Sets up a position from FEN text through the SETBOARD reader.
-inline bool set_fen(const std::string &fen) { return setboard_line(("setboard " + fen).c_str()) == 1; }
+inline bool set_fen(const std::string &fen) { return setup_fen(fen.c_str()) == 1; }
 
 // Puts the pieces of a FEN placement field on an empty board, for tests that
 // need only the placement and the side to move (no castling rights).

@@ -16,8 +16,13 @@
 #include "position/rays.h"
 #include "position/unmake.h"
 #include "search/timectl.h"
+#include "shell/commands.h"
 #include "shell/console.h"
+#include "shell/gameclock.h"
+#include "shell/input.h"
 #include "shell/state.h"
+#include "xboard/clock.h"
+#include "xboard/xboard.h"
 
 // The initial position, an empty record and the console's start settings.
 inline void fresh_game() {
@@ -35,6 +40,8 @@ inline void fresh_game() {
     comp_moves[BLACK] = 1;
     comp_moves[WHITE] = 0;
     xboard_mode = 0;
+    line_interpreter = parse_console_command;
+    exit_status = -1;
     chatter = 1;
     post_thinking = 1;
     base[BLACK] = base[WHITE] = 90000;
@@ -45,6 +52,14 @@ inline void fresh_game() {
     fixed_move_ms = -1;
     otim_depth_on = false;
     search_depth = 32;
+}
+
+// Protocol mode as XBOARD leaves it (without its reply): every line goes to
+// the protocol's interpreter.
+inline void protocol_mode() {
+    xboard_mode = 1;
+    chatter = 0;
+    line_interpreter = parse_xboard_command;
 }
 
 // Everything f prints on standard output.

@@ -46,7 +46,7 @@ TEST_F(Adjudicate, FoolsMateIsAnnouncedOnceAndSwitchesTheComputerOffEveryPass) {
 }
 
 TEST_F(Adjudicate, BlackMatedInXboardModeIssuesForce) {
-    xboard_mode = 1;
+    protocol_mode();
     ASSERT_TRUE(play({"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7"}));
     EXPECT_EQ(output_of(adjudicate), "1-0 {Black was checkmated}\n");
     EXPECT_EQ(comp_moves[BLACK], 0);

@@ -60,7 +60,7 @@ protected:
         EXPECT_EQ(chdir(make_engine_dir(book).c_str()), 0);
         chatter = 1;
         testing::internal::CaptureStdout();
-        load_book();
+        load_book(true);
         std::string out = testing::internal::GetCapturedStdout();
         chatter = 0;
         EXPECT_EQ(move_num, 0) << "load_book must leave the initial position";
@@ -152,7 +152,7 @@ TEST_F(BookFile, MissingOrUnreadableBookLeavesItEmpty) {
     ASSERT_EQ(mkdir((dir + "/book.txt").c_str(), 0755), 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     alarm(10);  // a reading loop that spins is killed instead of hanging the suite
-    load_book();
+    load_book(false);
     alarm(0);
     EXPECT_EQ(opening_book, nullptr);
     EXPECT_EQ(move_num, 0);
@@ -166,7 +166,7 @@ TEST_F(BookFile, ReloadingReleasesTheOldList) {
     const std::size_t first = lines_in_file_order().size();
     const std::size_t in_use = mallinfo2().uordblks;
     ASSERT_GT(first, 0u);
-    for (int i = 0; i < 20; i++) load_book();
+    for (int i = 0; i < 20; i++) load_book(false);
     EXPECT_EQ(lines_in_file_order().size(), first);
     // A leaked book would add its whole size per load (about 60 kB each); the
     // allocator's per-thread caches account for a few kB of noise.
@@ -195,7 +195,7 @@ TEST_F(BookFile, MemoryRunningOutMidBookLeavesTheInitialPosition) {
         const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (2u << 20);
         const rlimit r{limit, limit};
         if (setrlimit(RLIMIT_AS, &r) != 0) _exit(3);
-        load_book();
+        load_book(false);
         int entries = 0;
         for (const book_line *b = opening_book; b; b = b->next) entries++;
         if (entries == 0 || entries >= 100 * 150) _exit(2);  // memory did not run out mid-book

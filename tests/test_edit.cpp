@@ -15,8 +15,7 @@ class Edit : public ::testing::Test {
 protected:
     void SetUp() override {
         fresh_game();
-        xboard_mode = 1;
-        chatter = 0;
+        protocol_mode();
     }
     // Runs EDIT on the given sub-command lines; returns what it printed.
     static std::string edit(const std::string &lines) {
@@ -56,7 +55,7 @@ TEST_F(Edit, CastlingRightsFollowThePlacement) {
     };
     for (const auto &c : cases) {
         fresh_game();
-        xboard_mode = 1;
+        protocol_mode();
         ASSERT_TRUE(play({"e2e4", "e7e5", "g1f3"}));  // Black to move at entry 3, with a jump behind
         EXPECT_EQ(edit(c.lines), "");
         EXPECT_EQ(move_num, 3);

@@ -39,8 +39,7 @@ class SideChange : public ::testing::Test {
 protected:
     void SetUp() override {
         fresh_game();
-        xboard_mode = 1;
-        chatter = 0;
+        protocol_mode();
         run_lines({"force"});
     }
 };
@@ -73,8 +72,7 @@ TEST_F(SideChange, NoEnPassantForTheSideThatJumped) {
     EXPECT_EQ(pieces_on_board(), 32);
     // The side that did not jump keeps the right.
     fresh_game();
-    xboard_mode = 1;
-    chatter = 0;
+    protocol_mode();
     ASSERT_TRUE(play({"e2e4", "a7a6", "e4e5", "d7d5"}));
     run_lines({"force", "white"});
     EXPECT_EQ(run_lines({"e5d6"}), "");

@@ -5,6 +5,7 @@
 
 #include "search/alphabeta.h"
 #include "search/root.h"
+#include "shell/turn.h"
 #include "shell/newgame.h"
 #include "search/timectl.h"
 #include "shell/state.h"
@@ -60,7 +61,7 @@ TEST(NewGame, RestoresTheStartAndKeepsTheSettings) {
 
     // The xboard NEW makes Black's clock the engine's, and ends the depth
     // limit a low OTIM set in the last game.
-    xboard_mode = 1;
+    protocol_mode();
     run_lines({"otim 500"});
     EXPECT_EQ(search_depth, 4);
     EXPECT_NE(run_lines({"new"}).find("[vexol] loading opening book\n"), std::string::npos);
@@ -81,7 +82,7 @@ TEST(NewGame, FirstSearchIsUnaffectedByTheLastGame) {
     post_thinking = 0;
     my_secs = INT_MAX;
     input_ended = true;
-    const std::string out = output_of([] { EXPECT_EQ(root_search(2), 1); });
+    const std::string out = output_of([] { EXPECT_EQ(search_turn(2), 1); });
     EXPECT_EQ(out.rfind("best_score = 0\n", 0), 0u) << out;
     EXPECT_EQ(out.find("resign"), std::string::npos) << out;
     input_ended = false;

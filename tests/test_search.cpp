@@ -161,7 +161,7 @@ TEST_F(Search, RootSearchNearTheEndOfTheRecord) {
     for (int plies_left : {3, 1}) {
         move_num = PLY_LIMIT - plies_left;
         hist[move_num] = root;
-        const std::string out = output_of([] { EXPECT_NE(root_search(5), 0); });
+        const std::string out = output_of([] { EXPECT_NE(search_turn(5), 0); });
         EXPECT_NE(out.find("move "), std::string::npos);
         EXPECT_EQ(move_num, PLY_LIMIT - plies_left + 1);
         EXPECT_EQ(list_end, 2);
@@ -240,7 +240,7 @@ TEST(History, DepthBonusWrapsAndStopsAt32) {
 // ---- The root ----
 
 TEST_F(Search, FirstSearchPrintsBestScoreZero) {
-    const std::string out = output_of([] { root_search(1); });
+    const std::string out = output_of([] { search_turn(1); });
     EXPECT_EQ(out.rfind("best_score = 0\n", 0), 0u) << out;
     EXPECT_EQ(count_of(out, "best_score = "), 1);
 }
@@ -268,7 +268,7 @@ TEST_P(Mate, FoundAtTheDepthThatMustFindIt) {
     const mate_case &c = GetParam();
     setup(c.fen);
     const int root = move_num;
-    const std::string out = output_of([&] { EXPECT_EQ(root_search(c.depth), 1); });
+    const std::string out = output_of([&] { EXPECT_EQ(search_turn(c.depth), 1); });
     EXPECT_NE(out.find(std::string("move ") + c.move + "\n"), std::string::npos) << out;
     EXPECT_EQ(best_score, c.score);
     EXPECT_EQ(move_num, root + 1);
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Mate, ::testing::ValuesIn(mate_cases),
 TEST_F(Search, MatedLineEndsWithThePlaceholder) {
     setup("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4");
     post_thinking = 1;
-    const std::string out = output_of([] { root_search(1); });
+    const std::string out = output_of([] { search_turn(1); });
     EXPECT_NE(out.find("h5f7 a1a1 \n"), std::string::npos) << out;
     EXPECT_NE(out.find(" 1   999993 "), std::string::npos) << out;
 }
@@ -289,7 +289,7 @@ TEST_F(Search, MatedLineEndsWithThePlaceholder) {
 // The PV walk leaves the board, the record and the stack as it found them.
 TEST_F(Search, PrintPvRestoresThePosition) {
     setup("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-    output_of([] { root_search(3); });
+    output_of([] { search_turn(3); });
     undo_move();
     const int mn = move_num, le = list_end;
     int saved[64][2];
@@ -307,7 +307,7 @@ TEST_F(Search, PrintPvRestoresThePosition) {
 // An under-promotion is announced with its letter.
 TEST_F(Search, PromotionAnnouncementCarriesTheLetter) {
     setup("8/1q1P1k2/8/8/8/8/8/K7 w - - 0 1");
-    const std::string out = output_of([] { root_search(2); });
+    const std::string out = output_of([] { search_turn(2); });
     EXPECT_NE(out.find("move d7d8n\n"), std::string::npos) << out;
     EXPECT_EQ(board[59][WHITE], KNIGHT);
 }
@@ -318,12 +318,12 @@ TEST_F(Search, ResignsOnTheSeventhHopelessVisit) {
     move_count = 21;
     best_score = -1900;
     const int root = move_num;
-    std::string out = output_of([] { EXPECT_EQ(root_search(3), 0); });
+    std::string out = output_of([] { EXPECT_EQ(search_turn(3), 0); });
     EXPECT_NE(out.find("[vexol] resigns\nresign\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("move "), std::string::npos) << out;
     EXPECT_EQ(have_resigned, 1);
     EXPECT_EQ(resigncounter, 7);
-    out = output_of([] { EXPECT_EQ(root_search(1), 0); });
+    out = output_of([] { EXPECT_EQ(search_turn(1), 0); });
     EXPECT_EQ(out.find("move "), std::string::npos) << out;
     EXPECT_EQ(move_num, root);
 }
@@ -335,7 +335,7 @@ TEST_F(Search, ResignationInCheckPlaysNoMove) {
     best_score = -1900;
     resigncounter = 6;
     const int root = move_num;
-    const std::string out = output_of([] { EXPECT_EQ(root_search(3), 0); });
+    const std::string out = output_of([] { EXPECT_EQ(search_turn(3), 0); });
     EXPECT_NE(out.find("resign\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("move "), std::string::npos) << out;
     EXPECT_EQ(move_num, root);
@@ -344,9 +344,10 @@ TEST_F(Search, ResignationInCheckPlaysNoMove) {
 // A clock stop at the first root move of an iteration plays the move of the
 // last completed iteration; the stop is counted.
 TEST_F(Search, ClockStopAtTheFirstRootMovePlaysTheLastCompletedIteration) {
-    my_secs = -2;  // the budget is already spent at the first check
+    limits.cpu_budget = true;
+    limits.cpu_secs = -2;  // the budget is already spent at the first check
     post_thinking = 1;
-    const std::string out = output_of([] { EXPECT_EQ(root_search(5), 1); });
+    const std::string out = output_of([] { EXPECT_EQ(search_turn(5), 1); });
     EXPECT_EQ(move_num, 1);
     EXPECT_EQ(move_count, 1);
     EXPECT_NE(out.find("\n 1 -1000000 "), std::string::npos) << out;
@@ -357,10 +358,10 @@ TEST_F(Search, ClockStopAtTheFirstRootMovePlaysTheLastCompletedIteration) {
 // nothing of the cut iteration, and plays the last completed one's move.
 TEST_F(Search, HardLimitUnwindsInsideTheTree) {
     setup("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
-    limits = {wall_clock(), -1, 100000, false};
+    limits = {wall_clock(), -1, 100000, false, 0, 0};
     const int root = move_num;
     const std::int64_t t0 = wall_clock();
-    const std::string out = output_of([] { EXPECT_EQ(root_search(32), 1); });
+    const std::string out = output_of([] { EXPECT_EQ(search_turn(32), 1); });
     const std::int64_t spent = wall_clock() - t0;
     limits = no_limits;
     EXPECT_EQ(move_num, root + 1);
@@ -373,10 +374,11 @@ TEST_F(Search, HardLimitUnwindsInsideTheTree) {
 // Without LEVEL the budget is 0 seconds: the search stops at the first root
 // move after one whole second of processor time.
 TEST_F(Search, NoBudgetStopsAfterOneSecond) {
-    my_secs = 0;
+    limits.cpu_budget = true;
+    limits.cpu_secs = 0;
     setup("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
     const std::int64_t t0 = cpu_clock();
-    output_of([] { root_search(32); });
+    output_of([] { search_turn(32); });
     const std::int64_t spent = cpu_clock() - t0;
     EXPECT_EQ(move_count, 1);
     EXPECT_GE(spent, 1000000);
@@ -387,7 +389,7 @@ TEST_F(Search, NoBudgetStopsAfterOneSecond) {
 TEST_F(Search, HistoryIsAgedBeforeEachIteration) {
     history_table[3][4] = 5000;
     history_table[0][0] = -7;
-    output_of([] { root_search(0); });
+    output_of([] { search_turn(0); });
     EXPECT_EQ(history_table[3][4], 625);
     EXPECT_EQ(history_table[0][0], -1);
 }
@@ -451,7 +453,7 @@ const input_case input_cases[] = {
     search_with_input("e2e4", c.input);
     const int root = move_num;
     testing::internal::CaptureStdout();
-    const int r = root_search(3);
+    const int r = search_turn(3);
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
     bool ok = r == c.result && (out.find("move ") != std::string::npos) == c.announces &&

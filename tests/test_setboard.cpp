@@ -5,6 +5,7 @@
 
 #include "position/unmake.h"
 #include "tests/position_setup.h"
+#include "xboard/setboard.h"
 
 namespace {
 

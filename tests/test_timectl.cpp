@@ -9,6 +9,9 @@
 #include <string>
 
 #include "search_setup.h"
+#include "shell/gameclock.h"
+#include "shell/input.h"
+#include "xboard/clock.h"
 
 namespace {
 
@@ -135,14 +138,16 @@ TEST(PauseDeathTest, SwallowsLinesUpToResume) {
         ::testing::ExitedWithCode(7), "");
 }
 
-TEST(PauseDeathTest, EndOfInputWhilePausedExits) {
+// End of input while paused returns with input_ended set: the program ends.
+TEST(PauseDeathTest, EndOfInputWhilePausedEndsTheInput) {
     EXPECT_EXIT(
         {
             with_input("e2e4\n");
+            input_ended = false;
             xb_pause("pause");
-            std::exit(8);
+            std::exit(input_ended ? 7 : 8);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(7), "");
 }
 
 // A line longer than the buffer is cut, and its tail is not read as a line of its own.

@@ -17,7 +17,7 @@ bool is_fresh(const tt_entry &e) {
 
 std::string init_hash_output() {
     testing::internal::CaptureStdout();
-    init_hash();
+    init_hash(chatter != 0);
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }
@@ -38,7 +38,7 @@ TEST(TranspositionTable, NewAnnouncesTheSameSizeEveryTime) {
 TEST(TranspositionTable, NewLeavesEveryEntryFresh) {
     fresh_engine(1024);
     for (std::uint64_t k = 1; k <= 4096; k++) tt_store(k * 7919, 3, 55, TT_LOWER, {12, 28, normal_move});
-    init_hash();
+    init_hash(false);
     EXPECT_EQ(mask, 1023u);
     int fresh = 0;
     for (std::uint64_t i = 0; i <= mask; i++) fresh += is_fresh(table[i]);
@@ -123,9 +123,9 @@ TEST(TranspositionTableDeathTest, AllocationHalvesUntilItFits) {
             lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(pages) * 4096 + (100u << 20);
             setrlimit(RLIMIT_AS, &lim);
             tt_count = 4194304;
-            init_hash();
+            init_hash(false);
             bool ok = table && tt_count < 4194304 && tt_count >= 65536 && mask == tt_count - 1;
-            init_hash();
+            init_hash(false);
             ok = ok && mask == tt_count - 1;
             std::exit(ok ? 0 : 2);
         },

@@ -14,14 +14,14 @@ class Xboard : public ::testing::Test {
 protected:
     void SetUp() override {
         fresh_game();
-        xboard_mode = 1;
-        chatter = 0;
+        protocol_mode();
     }
 };
 }  // namespace
 
 TEST_F(Xboard, FeatureAnnouncementAndPing) {
     xboard_mode = 0;
+    line_interpreter = parse_console_command;
     chatter = 1;
     EXPECT_EQ(run_lines({"xboard", "protover 2"}), std::string("feature done=0\n") + feature_line);
     EXPECT_EQ(chatter, 0);
@@ -102,7 +102,7 @@ TEST_F(Xboard, WhoPlaysWhichSide) {
     };
     for (const auto &c : cases) {
         fresh_game();
-        xboard_mode = 1;
+        protocol_mode();
         if (c.setup) {
             ASSERT_TRUE(play({c.setup}));
         }

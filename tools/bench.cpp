@@ -3,21 +3,19 @@
 // total is the search's signature: any change to the search or the
 // evaluation that alters it shows up here.
 #include <chrono>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/keys.h"
 #include "search/alphabeta.h"
 #include "search/root.h"
 #include "search/timectl.h"
 #include "search/tt.h"
-#include "shell/state.h"
 #include "tools/bench_positions.h"
-#include "xboard/setboard.h"
 
 namespace {
 
@@ -34,7 +32,7 @@ constexpr std::int64_t BENCH_SEED = 20240601;
 void fresh_search_state() {
     reset_game();
     key_seed = BENCH_SEED;
-    init_hash();
+    init_hash(false);
     reset_search_memory();
 }
 
@@ -59,12 +57,10 @@ int main(int argc, char **argv) {
         if (!*argv[1] || depth > 20) usage();
     }
 
-    // Quiet, unlimited in time, and never waiting for input.
-    chatter = 0;
-    post_thinking = 0;
-    my_secs = INT_MAX;
+    // Unlimited in time, and nothing reported or read while it searches.
+    limits = no_limits;
     move_count = 0;
-    input_ended = true;
+    constexpr search_client silent = {nullptr, nullptr, nullptr, nullptr, false};
 
     std::uint64_t total = 0;
     std::uint64_t total_ms = 0;
@@ -72,14 +68,13 @@ int main(int argc, char **argv) {
     for (const char *fen : bench_positions) {
         n++;
         fresh_search_state();
-        if (!setboard_line(("setboard " + std::string(fen)).c_str())) {
+        if (!setup_fen(fen)) {
             std::fprintf(stderr, "vexol-bench: position %d refused: %s\n", n, fen);
             return 1;
         }
-        show_score = 0;
         const std::uint64_t before = total_nodes;
         const auto started = std::chrono::steady_clock::now();
-        root_search(depth);
+        root_search(depth, silent);
         const std::uint64_t ms = elapsed_ms(started);
         const std::uint64_t count = total_nodes - before;
         total += count;

@@ -12,7 +12,7 @@
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
-#include "xboard/setboard.h"
+#include "position/fen.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void set_position(int i) {
     key_seed = 1;
     fill_hash_lookup();
     hist[0].key = hash_position();
-    if (!setboard_line(("setboard " + std::string(positions[i])).c_str())) {
+    if (!setup_fen(positions[i])) {
         std::fprintf(stderr, "vexol-microbench: position refused\n");
         std::exit(1);
     }

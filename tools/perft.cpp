@@ -13,7 +13,7 @@
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "position/unmake.h"
-#include "xboard/setboard.h"
+#include "position/fen.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ int main(int argc, char **argv) {
     key_seed = 1;
     fill_hash_lookup();
     hist[0].key = hash_position();
-    if (!setboard_line(("setboard " + std::string(fen)).c_str())) {
+    if (!setup_fen(fen)) {
         std::fprintf(stderr, "vexol-perft: not a position: %s\n", fen);
         usage();
     }

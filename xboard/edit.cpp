@@ -1,12 +1,11 @@
 #include "xboard/edit.h"
 
-#include "position/attacks.h"
 #include "position/board.h"
-#include "position/keys.h"
+#include "position/fen.h"
 #include "position/rays.h"
 #include "search/root.h"
-#include "search/timectl.h"
-#include "shell/console.h"
+#include "shell/commands.h"
+#include "shell/input.h"
 
 namespace {
 constexpr char piece_letters[] = " PNBRQK";
@@ -37,21 +36,13 @@ int piece_of(char letter) {
 // Derives kings, rights and check from the placement and makes the current
 // entry the base of a new record.
 void finish_edit() {
-    for (int c : {BLACK, WHITE})
-        for (int sq = 0; sq < 64; sq++)
-            if (board[sq][c] == KING) king_pos[c] = sq;
-    hist_entry &e = hist[move_num];
-    e.flags &= FLAG_WHITE;
-    if (king_pos[WHITE] == 4 && board[7][WHITE] == ROOK) e.flags |= FLAG_WK;
-    if (king_pos[WHITE] == 4 && board[0][WHITE] == ROOK) e.flags |= FLAG_WQ;
-    if (king_pos[BLACK] == 60 && board[63][BLACK] == ROOK) e.flags |= FLAG_BK;
-    if (king_pos[BLACK] == 60 && board[56][BLACK] == ROOK) e.flags |= FLAG_BQ;
-    const int stm = e.flags & FLAG_WHITE;
-    if (threatened(king_pos[stm], stm)) e.flags |= FLAG_CHECK;
-    e.undo = do_nothing;
-    for (int j = 0; j < move_num; j++) hist[j].key = 0;
-    e.captured = EMPTY;
-    e.key = hash_position();
+    find_kings();
+    int flags = hist[move_num].flags & FLAG_WHITE;
+    if (king_pos[WHITE] == 4 && board[7][WHITE] == ROOK) flags |= FLAG_WK;
+    if (king_pos[WHITE] == 4 && board[0][WHITE] == ROOK) flags |= FLAG_WQ;
+    if (king_pos[BLACK] == 60 && board[63][BLACK] == ROOK) flags |= FLAG_BK;
+    if (king_pos[BLACK] == 60 && board[56][BLACK] == ROOK) flags |= FLAG_BQ;
+    begin_record(flags);
     forget_resignation();
 }
 }  // namespace
@@ -67,12 +58,7 @@ void xb_edit(const char *) {
         const int sq = square_operand(line);
         switch (line[0]) {
         case '#':
-            for (int c : {BLACK, WHITE})
-                for (int s = 0; s < 64; s++)
-                    if (board[s][c] != EMPTY) {
-                        board[s][c] = EMPTY;
-                        lift_piece(s, c);
-                    }
+            clear_board();
             break;
         case 'C':
             colour = 1 - colour;

@@ -12,10 +12,12 @@
 #include "position/notation.h"
 #include "position/unmake.h"
 #include "search/root.h"
-#include "search/timectl.h"
-#include "shell/console.h"
+#include "search/score.h"
+#include "shell/commands.h"
+#include "shell/input.h"
 #include "shell/newgame.h"
 #include "shell/state.h"
+#include "xboard/clock.h"
 #include "xboard/edit.h"
 #include "xboard/setboard.h"
 
@@ -60,12 +62,20 @@ int parse_xboard_command(const char *line, int level) {
     return interpret(xboard_commands, line, level, comp_moves[side_to_move()]);
 }
 
-// Enters xboard mode for good.
+// The protocol's way of writing a root score: a mate in N moves as
+// 100000 + N, being mated in N as -100000 - N; other scores as they are.
+int xboard_score(int score) {
+    const int n = mate_moves(score, move_num);
+    return !is_mate_score(score) ? score : score > 0 ? 100000 + n : -100000 + n;
+}
+
+// Enters xboard mode for good: every later line is the protocol's.
 void xb_xboard(const char *) {
     std::printf("feature done=0\n");
     std::signal(SIGINT, SIGINT_handler);
     xboard_mode = 1;
     chatter = 0;
+    line_interpreter = parse_xboard_command;
 }
 
 // Announces the engine's features to a version 2 front-end.
@@ -77,14 +87,16 @@ void xb_protover(const char *line) {
     std::printf("variants=\"normal\" colors=0 setboard=1 pause=0 done=1\n");
 }
 
-// A new game with the engine on Black and Black's clock its own.
+// A new game with the engine on Black and Black's clock its own; the program
+// ends with status 1 when it cannot have one.
 void xb_new(const char *) {
-    new_game();
+    if (!new_game(true)) exit_status = 1;
     engine_clock = BLACK;
+    end_game_clock_settings();
 }
 
-// Ends the program.
-void xb_quit(const char *) { std::exit(0); }
+// Ends the program with status 0.
+void xb_quit(const char *) { exit_status = 0; }
 
 // Commands the engine accepts and ignores.
 void xb_no_op(const char *) {}

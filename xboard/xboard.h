@@ -1,12 +1,14 @@
 // The xboard protocol interpreter and its handlers.
 #pragma once
 
-#include "shell/console.h"
+#include "shell/commands.h"
 
 // The protocol's commands in lookup order, closed by the end marker.
 extern const command_entry xboard_commands[];
 
 int parse_xboard_command(const char *line, int level);
+// A root score as the protocol writes it (mates as 100000 + N and -100000 - N).
+int xboard_score(int score);
 
 void xb_xboard(const char *line);
 void xb_protover(const char *line);

@@ -2,7 +2,7 @@
 // command. The position built must be consistent, survive a walk of its move
 // tree, and be playable by the computer (a depth-2 search).
 
-#include "search/timectl.h"
+#include "shell/input.h"
 #include "shell/console.h"
 #include "tests/fuzz/harness.h"
 

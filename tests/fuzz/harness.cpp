@@ -16,10 +16,14 @@
 #include "search/timectl.h"
 #include "search/tt.h"
 #include "shell/adjudicate.h"
+#include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/display.h"
+#include "shell/gameclock.h"
+#include "shell/input.h"
 #include "shell/state.h"
 #include "shell/turn.h"
+#include "xboard/clock.h"
 
 namespace {
 
@@ -225,6 +229,9 @@ void restore_start_state() {
     move_count = s.move_count;
     interrupted = 0;
     input_ended = false;
+    line_interpreter = parse_console_command;
+    exit_status = -1;
+    limits = no_limits;
     key_seed = 20261222;
     tt_count = 1024;
     // What main does before it runs its arguments.

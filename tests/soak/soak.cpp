@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/keys.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "search/tt.h"
-#include "shell/console.h"
+#include "shell/newgame.h"
 #include "shell/state.h"
 #include "tests/engine_process.h"
-#include "xboard/setboard.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ bool play_reference(const std::string &text) {
 
 // The reference board back at the initial position, as a new game.
 void reference_start() {
-    if (!setboard_line((std::string("setboard ") + start_fen).c_str())) fail("the reference board refused the start position");
+    if (!setup_fen(start_fen)) fail("the reference board refused the start position");
 }
 
 // Sets the reference up once: tables and keys, through the engine's own NEW.
@@ -146,7 +146,7 @@ void reference_init() {
     key_seed = 1;
     tt_count = 1024;
     chatter = 0;
-    parse_command("NEW", 0);
+    if (!new_game(false)) fail("the reference board got no table");
     reference_start();
 }
 

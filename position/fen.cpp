@@ -1,0 +1,169 @@
+#include "position/fen.h"
+
+#include <cstring>
+
+#include "position/attacks.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/rays.h"
+#include "position/unmake.h"
+
+namespace {
+
+// The white space that separates the fields.
+inline bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f'; }
+
+// A cursor over FEN text that reads its fields the way "%1000s %c %4s %2s %d
+// %d" would, without the scanner's overflow on absurd numbers.
+struct field_reader {
+    const char *p;
+
+    void skip_blanks() {
+        while (is_blank(*p)) p++;
+    }
+    // Up to max non-blank characters into out (terminated); false at the end of the line.
+    bool word(char *out, int max) {
+        skip_blanks();
+        if (!*p) return false;
+        int n = 0;
+        while (*p && !is_blank(*p) && n < max) out[n++] = *p++;
+        out[n] = 0;
+        return true;
+    }
+    bool letter(char &out) {
+        skip_blanks();
+        if (!*p) return false;
+        out = *p++;
+        return true;
+    }
+    // A decimal number with an optional sign; its size is held at a billion.
+    bool number(long long &out) {
+        skip_blanks();
+        const char *q = p;
+        bool negative = false;
+        if (*q == '+' || *q == '-') negative = *q++ == '-';
+        if (*q < '0' || *q > '9') return false;
+        long long v = 0;
+        for (; *q >= '0' && *q <= '9'; q++)
+            if (v < 1000000000) v = v * 10 + (*q - '0');
+        p = q;
+        out = negative ? -v : v;
+        return true;
+    }
+};
+
+// Piece type of a placement letter (either case), or EMPTY.
+int piece_of(char ch) {
+    const char *letters = " PNBRQK";
+    const char upper = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    if (upper == ' ' || !upper) return EMPTY;
+    const char *at = std::strchr(letters, upper);
+    return at ? static_cast<int>(at - letters) : EMPTY;
+}
+
+}  // namespace
+
+// Takes every piece off the board, Black's then White's on each square.
+void clear_board() {
+    for (int s = 0; s < 64; s++)
+        for (int c = BLACK; c <= WHITE; c++)
+            if (board[s][c] != EMPTY) {
+                lift_piece(s, c);
+                board[s][c] = EMPTY;
+            }
+}
+
+// Each colour's king on the board.
+void find_kings() {
+    for (int c : {BLACK, WHITE})
+        for (int sq = 0; sq < 64; sq++)
+            if (board[sq][c] == KING) king_pos[c] = sq;
+}
+
+// Makes the current entry the base of a new record with these flags: the
+// check flag follows the board, nothing before it can be taken back or
+// counts as a repetition, and its key is the position's.
+void begin_record(int flags) {
+    find_kings();
+    hist_entry &e = hist[move_num];
+    const int mover = flags & FLAG_WHITE;
+    flags &= ~FLAG_CHECK;
+    if (threatened(king_pos[mover], mover)) flags |= FLAG_CHECK;
+    e.flags = flags;
+    e.undo = do_nothing;
+    for (int i = 0; i < move_num; i++) hist[i].key = 0;
+    e.captured = EMPTY;
+    e.key = hash_position();
+}
+
+// Reads the FEN fields into locals, checks them, and only then replaces the
+// position; 0 (nothing changed) when the text is refused.
+int setup_fen(const char *fen) {
+    // 1. The fields: placement, side, castling and en passant are required,
+    // the two clocks optional (0 and 1 when absent).
+    field_reader in{fen};
+    char placement[1001], castling[5], passant[3];
+    char side;
+    long long halfmove = 0, fullmove = 1;
+    if (!in.word(placement, 1000) || !in.letter(side) || !in.word(castling, 4) || !in.word(passant, 2)) return 0;
+    if (in.number(halfmove)) in.number(fullmove);
+
+    // 2. The record index of the position. Any full-move number is taken;
+    // the index stored is held within the first half of the record, so that
+    // the game always has room to go on.
+    const long long last_move = (MAX_GAME_PLY / 2 - 2) / 2 + 1;
+    const long long move_number = fullmove < 1 ? 1 : fullmove > last_move ? last_move : fullmove;
+    const long long ply = 2 * (move_number - 1) + (side == 'b' ? 1 : 0);
+
+    // 3. The placement, rank 8 first; no piece may leave the board or land on another.
+    int placed[64][2] = {};
+    int sq = 56;
+    for (const char *c = placement; *c; c++) {
+        if (*c == '/') {
+            sq = (sq & ~7) - 16;
+        } else if (*c >= '1' && *c <= '8') {
+            sq += *c - '0';
+        } else if (const int piece = piece_of(*c); piece != EMPTY) {
+            if (sq < 0 || sq > 63 || placed[sq][BLACK] || placed[sq][WHITE]) return 0;
+            placed[sq][*c >= 'a' ? BLACK : WHITE] = piece;
+            sq++;
+        }
+    }
+
+    // 4. Flags. A castling right needs its king and rook at home and an
+    // en-passant target needs the pawn that just advanced past it, or the
+    // moves they allow would lift pieces that are not there.
+    int flags = side == 'w' ? FLAG_WHITE : 0;
+    const int mover = flags & FLAG_WHITE;
+    for (const char *c = castling; *c; c++) {
+        if (*c == 'K' && placed[4][WHITE] == KING && placed[7][WHITE] == ROOK) flags |= FLAG_WK;
+        if (*c == 'Q' && placed[4][WHITE] == KING && placed[0][WHITE] == ROOK) flags |= FLAG_WQ;
+        if (*c == 'k' && placed[60][BLACK] == KING && placed[63][BLACK] == ROOK) flags |= FLAG_BK;
+        if (*c == 'q' && placed[60][BLACK] == KING && placed[56][BLACK] == ROOK) flags |= FLAG_BQ;
+    }
+    int jump_to = 0;
+    if (passant[0] >= 'a' && passant[0] <= 'h' && (passant[1] == '3' || passant[1] == '6')) {
+        const int f = passant[0] - 'a';
+        const bool white_jumped = passant[1] == '3';
+        const int pawn = white_jumped ? 24 + f : 32 + f, passed = white_jumped ? 16 + f : 40 + f;
+        const int jumper = white_jumped ? WHITE : BLACK;
+        if (mover != jumper && placed[pawn][jumper] == PAWN && !placed[passed][BLACK] && !placed[passed][WHITE]) {
+            flags |= FLAG_JUMP;
+            jump_to = pawn;
+        }
+    }
+
+    // 5. Apply: empty the board, put up the pieces, and make the entry the base of a new record.
+    clear_board();
+    for (int s = 0; s < 64; s++)
+        for (int c = BLACK; c <= WHITE; c++)
+            if (placed[s][c] != EMPTY) {
+                board[s][c] = placed[s][c];
+                drop_piece(s, c);
+            }
+    move_num = static_cast<int>(ply);
+    if (flags & FLAG_JUMP) hist[move_num].jump_to = jump_to;
+    begin_record(flags);
+    return 1;
+}
+

@@ -1,0 +1,59 @@
+#include "shell/commands.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "position/notation.h"
+#include "shell/input.h"
+
+int (*line_interpreter)(const char *line, int level) = nullptr;
+
+// Upper-cases in place up to the first line end, which becomes the end.
+void upper_case(char *text) {
+    for (char *p = text; *p; p++) {
+        if (*p == '\r' || *p == '\n') {
+            *p = 0;
+            break;
+        }
+        *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    }
+}
+
+// The part both interpreters share: word scan, lookup and level rule.
+const command_entry *find_command(const command_entry *table, const char *line, int level, char *word,
+                                  int *refused) {
+    interrupted = 0;
+    *refused = 0;
+    word[0] = 0;
+    if (std::sscanf(line, "%1000s", word) != 1) word[0] = 0;
+    upper_case(word);
+    if (!word[0]) return nullptr;
+    const command_entry *e = table;
+    while (e->name && std::strcmp(e->name, word) != 0) e++;
+    if (level > e->level) *refused = e->level - level;
+    return e;
+}
+
+// Runs one line against a command table: the command's handler, or the word
+// as a move (refused with "Illegal move" while the engine is to move).
+int interpret(const command_entry *table, const char *line, int level, int engine_to_move) {
+    char word[WORD_SIZE];
+    int refused;
+    const command_entry *e = find_command(table, line, level, word, &refused);
+    if (!e) return 0;  // a line without a word is ignored
+    if (refused) return refused;
+    if (e->handler) {
+        e->handler(line);
+        return 0;
+    }
+    if (looks_good(word)) {
+        if (engine_to_move || !do_move(word)) std::printf("Illegal move: %s\n", word);
+    } else {
+        std::printf("Error (unknown command): %s\n", word);
+    }
+    return 0;
+}
+
+// Runs one line through the current mode's interpreter.
+int parse_command(const char *line, int level) { return line_interpreter ? line_interpreter(line, level) : 0; }

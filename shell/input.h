@@ -1,0 +1,20 @@
+// Input lines from standard input, and whether one is waiting.
+#pragma once
+
+#include <csignal>
+
+// Set by the interrupt signal, cleared by the interpreters and by poll.
+extern volatile std::sig_atomic_t interrupted;
+// Set once standard input has ended; poll then reports nothing.
+extern bool input_ended;
+
+// Nonzero when a line is waiting to be read.
+int poll();
+// The interrupt signal's handler: it only raises the flag.
+void SIGINT_handler(int sig);
+
+// Reads one line from standard input, keeping at most size - 1 characters of
+// it (the rest of a longer line is read and dropped, so that it never arrives
+// as a line of its own); false at end of input or on a read error
+// (input_ended is then set).
+bool read_input_line(char *buf, int size);

@@ -1,0 +1,37 @@
+#include "shell/session.h"
+
+#include "position/board.h"
+#include "search/root.h"
+#include "search/timectl.h"
+#include "shell/adjudicate.h"
+#include "shell/commands.h"
+#include "shell/display.h"
+#include "shell/gameclock.h"
+#include "shell/input.h"
+#include "shell/state.h"
+#include "shell/turn.h"
+
+// Each pass: display, adjudication, turn clock, the turn, charging.
+int run_session() {
+    while (exit_status < 0) {
+        if (chatter) show_board();
+        adjudicate();
+        // Once input has ended no new turn starts: a search that ran an EDIT
+        // cut short by the end of input returns here with a half-edited board.
+        if (input_ended) return 0;
+        game_clock = cpu_clock();
+        int charge = 1;
+        // A resigned game waits for input until it changes.
+        if (comp_moves[side_to_move()] && !have_resigned) {
+            charge = computer_turn();
+            // Without input nothing can change a turn that plays no move.
+            if (!charge && input_ended) return 0;
+        } else {
+            char line[200];
+            if (!read_input_line(line, sizeof line)) return 0;
+            parse_command(line, 0);
+        }
+        if (charge) charge_turn();
+    }
+    return exit_status;
+}

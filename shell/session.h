@@ -1,0 +1,7 @@
+// The main loop at the console and under the xboard protocol.
+#pragma once
+
+// Runs passes until a command ends the program or input ends: the board
+// (while chatter is set), the adjudication, then the computer's turn or one
+// input line, and the turn charged. Returns the exit status.
+int run_session();

@@ -1,0 +1,169 @@
+#include "xboard/clock.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "position/board.h"
+#include "search/timectl.h"
+#include "shell/gameclock.h"
+#include "shell/input.h"
+#include "shell/state.h"
+
+int engine_clock = 0;
+int my_secs = 0;
+int level_moves = 0;
+std::int64_t level_increment_ms = 0;
+std::int64_t fixed_move_ms = -1;
+bool otim_depth_on = false;
+int depth_before_otim = 32;
+
+namespace {
+
+// The first character after the command word.
+const char *after_word(const char *line) {
+    while (*line && std::isspace(static_cast<unsigned char>(*line))) line++;
+    while (*line && !std::isspace(static_cast<unsigned char>(*line))) line++;
+    return line;
+}
+
+// Reads up to max integers after the command word, as "%*s %d%d" would, with
+// numbers beyond the int range clamped; returns how many were read.
+int scan_numbers(const char *line, int *out, int max) {
+    const char *p = after_word(line);
+    int n = 0;
+    while (n < max) {
+        char *end = nullptr;
+        const long long v = std::strtoll(p, &end, 10);
+        if (end == p) break;
+        out[n++] = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+        p = end;
+    }
+    return n;
+}
+
+// Reads a time in seconds with an optional fraction ("0.5", "-3", "12") at
+// *p, as milliseconds; false when no number stands there.
+bool scan_seconds(const char *&p, std::int64_t *ms) {
+    while (*p == ' ' || *p == '\t') p++;
+    const char *q = p;
+    const bool negative = *q == '-';
+    if (*q == '-' || *q == '+') q++;
+    if ((*q < '0' || *q > '9') && !(*q == '.' && q[1] >= '0' && q[1] <= '9')) return false;
+    std::int64_t whole = 0, thousandths = 0;
+    for (; *q >= '0' && *q <= '9'; q++)
+        if (whole < 1000000000) whole = whole * 10 + (*q - '0');
+    if (*q == '.') {
+        q++;
+        for (std::int64_t scale = 100; *q >= '0' && *q <= '9'; q++, scale /= 10) thousandths += (*q - '0') * scale;
+    }
+    p = q;
+    *ms = (negative ? -1 : 1) * (whole * 1000 + thousandths);
+    return true;
+}
+
+// The period of a LEVEL line in milliseconds: minutes, or minutes:seconds.
+bool scan_period(const char *&p, std::int64_t *ms) {
+    std::int64_t minutes_ms;  // the minutes, scanned as a count of seconds
+    if (!scan_seconds(p, &minutes_ms)) return false;
+    std::int64_t seconds_ms = 0;
+    if (*p == ':') {
+        p++;
+        if (!scan_seconds(p, &seconds_ms)) seconds_ms = 0;
+    }
+    *ms = minutes_ms * 60 + (minutes_ms < 0 ? -seconds_ms : seconds_ms);
+    return true;
+}
+
+// Centiseconds of a millisecond count, held within the clock's 32 bits.
+int clamp_centiseconds(std::int64_t ms) {
+    const std::int64_t cs = ms / 10;
+    return cs > INT_MAX ? INT_MAX : cs < INT_MIN ? INT_MIN : static_cast<int>(cs);
+}
+
+}  // namespace
+
+// LEVEL moves period increment: the period's whole number (minutes) is the
+// search budget; the engine's clock starts the period with its full time.
+// The moves and the increment plan each move within the clock, and a fixed
+// time of ST ends.
+void xb_level(const char *line) {
+    int v[2];
+    if (scan_numbers(line, v, 2) == 2) {
+        my_secs = v[1];
+        level_moves = v[0] > 0 ? v[0] : 0;
+        const char *p = after_word(line);
+        std::int64_t ignored, period_ms, increment_ms = 0;
+        scan_seconds(p, &ignored);
+        if (scan_period(p, &period_ms)) base[engine_clock] = clamp_centiseconds(period_ms);
+        if (!scan_seconds(p, &increment_ms)) increment_ms = 0;
+        level_increment_ms = increment_ms;
+        fixed_move_ms = -1;
+    }
+    clear_time(engine_clock);
+}
+
+// ST seconds: a fixed time per move (fractions too), which replaces the
+// budget of LEVEL until the next LEVEL.
+void xb_st(const char *line) {
+    const char *p = after_word(line);
+    std::int64_t ms;
+    if (!scan_seconds(p, &ms)) {
+        std::printf("Error (missing argument): %s\n", "ST");
+        return;
+    }
+    fixed_move_ms = std::max<std::int64_t>(ms, 0);
+}
+
+// SD: the depth limit; without a number, none of its own.
+void xb_sd(const char *line) {
+    otim_depth_on = false;
+    search_depth = -1;
+    int v;
+    if (scan_numbers(line, &v, 1) == 1) search_depth = v;
+}
+
+// TIME: the engine's clock in centiseconds.
+void xb_time(const char *line) {
+    int v;
+    if (scan_numbers(line, &v, 1) == 1) base[engine_clock] = v;
+    clear_time(engine_clock);
+}
+
+// OTIM: the opponent's clock; under ten seconds left, the depth drops to 4
+// for the rest of the game (or until SD). Under ST both clocks only show the
+// time of one move, so there it means nothing.
+void xb_otim(const char *line) {
+    const int other = 1 - engine_clock;
+    int v;
+    if (scan_numbers(line, &v, 1) == 1) base[other] = v;
+    clear_time(other);
+    if (base[other] <= 999 && fixed_move_ms < 0) {
+        if (!otim_depth_on) depth_before_otim = search_depth;
+        otim_depth_on = true;
+        search_depth = 4;
+    }
+}
+
+// The depth limit of a low OTIM belongs to its game.
+void end_game_clock_settings() {
+    if (otim_depth_on) search_depth = depth_before_otim;
+    otim_depth_on = false;
+}
+
+// PAUSE: charges the turn, swallows lines up to RESUME, restarts the turn clock.
+// End of input while paused ends the program (input_ended is set).
+void xb_pause(const char *) {
+    charge_turn();
+    char buf[200];
+    for (;;) {
+        if (!read_input_line(buf, sizeof buf)) return;
+        buf[std::strcspn(buf, "\r\n")] = 0;
+        for (char *p = buf; *p; p++) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        if (std::strcmp(buf, "RESUME") == 0) break;
+    }
+    game_clock = cpu_clock();
+}
+
