@@ -15,12 +15,14 @@ help:
 	@echo "make install  install vexol, its book and its manual page under PREFIX (now $(PREFIX))"
 	@echo "make CMAKE_FLAGS=-DVEXOL_NATIVE=ON   tune the build for this machine's processor (not portable)"
 
+# The installed book's folder is compiled in, so the build takes PREFIX too.
 build:
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS)
 
 build32:
-	@cmake -S . -B build32 -DCMAKE_BUILD_TYPE=Release -DVEXOL_M32=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build32 -DCMAKE_BUILD_TYPE=Release -DVEXOL_M32=ON -DCMAKE_INSTALL_PREFIX="$(PREFIX)" \
+	  $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build32 -j $(JOBS)
 
 # The engine reads book.txt from its working folder: the repository root.
