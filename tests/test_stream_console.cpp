@@ -163,3 +163,47 @@ TEST(ConsoleStream, AlgebraicTextPlaysTheMeantMove) {
         EXPECT_EQ(count_of(out, "\n"), count_of(expected, "\n") + 1) << out;
     }
 }
+
+// --help and --version, wherever they stand among the arguments, print their
+// text and end with status 0 before any game starts (no NEW, no board).
+TEST(ConsoleStream, HelpAndVersionStartNoGame) {
+    // The version is the one the protocol's name carries.
+    const std::string feature = feature_line;
+    const std::size_t name = feature.find("myname=\"Vexol v") + 15;
+    const std::string version = "vexol " + feature.substr(name, feature.find(' ', name) - name) + "\n";
+    ASSERT_EQ(version, "vexol 0.8.2\n");
+
+    const std::string usage =
+        "usage: vexol [COMMAND]...\n"
+        "       vexol -h | --help      prints this text\n"
+        "       vexol -v | --version   prints the version\n"
+        "Plays chess at the console, or as the engine of an xboard front-end.\n"
+        "Each argument is one console command line, run before the game starts:\n"
+        "\"vexol xboard\" speaks the xboard protocol from the start, \"vexol chatter\"\n"
+        "starts quietly.\n";
+    const std::string book_line = "Opening book: book.txt in the working folder";
+    const std::string installed_dir = make_engine_dir(nullptr), installed = installed_dir + "/book.txt";
+    struct option_case {
+        std::vector<std::string> args;
+        const char *book_dir;  // the installed book's folder; nullptr: the build's own
+        std::string output;
+    };
+    const option_case cases[] = {
+        {{"--help"}, "", usage + book_line + ".\n"},
+        {{"-h"}, installed_dir.c_str(), usage + book_line + ", else " + installed + ".\n"},
+        {{"--help"}, nullptr, usage + book_line + ", else " VEXOL_INSTALLED_BOOK_DIR "/book.txt.\n"},
+        {{"--version"}, "", version},
+        {{"-v"}, "", version},
+        {{"chatter", "e2e4", "--version", "--help"}, "", version},
+        {{"xboard", "-h", "-v"}, "", usage + book_line + ".\n"},
+    };
+    for (const option_case &c : cases) {
+        std::string trace = c.book_dir ? std::string("installed book in '") + c.book_dir + "':" : "the build's installed book:";
+        for (const auto &a : c.args) trace += " " + a;
+        SCOPED_TRACE(trace);
+        installed_book_dir book(c.book_dir);
+        int status = -1;
+        EXPECT_EQ(run_engine("new\ne2e4\nquit\n", c.args, "e2e4 e7e5\n", &status), c.output);
+        EXPECT_EQ(status, 0);
+    }
+}

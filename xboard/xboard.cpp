@@ -16,6 +16,7 @@
 #include "shell/console.h"
 #include "shell/newgame.h"
 #include "shell/state.h"
+#include "shell/version.h"
 #include "xboard/edit.h"
 #include "xboard/setboard.h"
 
@@ -73,7 +74,7 @@ void xb_protover(const char *line) {
     if (!read_argument(line, &version) || version != 2) return;
     // The text is the engine's own announcement, "sigterm-0" included.
     std::printf("feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 ");
-    std::printf("draw=0 analyze=0 ics=1 sigint=0 sigterm-0 myname=\"Vexol v0.8.2 TZ\" ");
+    std::printf("draw=0 analyze=0 ics=1 sigint=0 sigterm-0 myname=\"Vexol v%s TZ\" ", VEXOL_VERSION);
     std::printf("variants=\"normal\" colors=0 setboard=1 pause=0 done=1\n");
 }
 
