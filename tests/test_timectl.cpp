@@ -32,6 +32,9 @@ struct clock_command_case {
     int depth_after;
 };
 
+// Test reports show a case by its name instead of a dump of its bytes.
+void PrintTo(const clock_command_case &c, std::ostream *os) { *os << c.name; }
+
 const clock_command_case clock_command_cases[] = {
     {"Level40_5_0", xb_level, "level 40 5 0", WHITE, 5, 5, 90000, 32},
     {"Level0_2_12", xb_level, "level 0 2 12", BLACK, 2, 2, 90000, 32},
