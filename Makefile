@@ -3,28 +3,57 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
+# The makes that CMake's build runs below this one print no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: all build build32 run test test64 test32 install clean help
 
 all: build
 
 help:
-	@echo "make          build the 64-bit programs into build/"
-	@echo "make build32  build the 32-bit programs into build32/"
-	@echo "make run      start vexol at the console with the shipped book"
-	@echo "make test     build both and run every test (installs missing tools when root)"
-	@echo "make install  install vexol, its book and its manual page under PREFIX (now $(PREFIX))"
-	@echo "make CMAKE_FLAGS=-DVEXOL_NATIVE=ON   tune the build for this machine's processor (not portable)"
+	@echo "Targets:"
+	@echo "  make, make build  build the 64-bit programs into build/"
+	@echo "  make build32      build the 32-bit programs into build32/"
+	@echo "  make run          build the engine and start it at the console with the shipped book"
+	@echo "  make test         build both and run every test: test64, test32, sanitize"
+	@echo "                    (installs missing tools when root)"
+	@echo "  make test64       build/ and its suite only"
+	@echo "  make test32       build32/ and its suite only"
+	@echo "  make sanitize     the suite, the perft suite and a scripted session under"
+	@echo "                    AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
+	@echo "  make memcheck     a scripted session under valgrind's memcheck"
+	@echo "  make fuzz         build the libFuzzer targets with clang (build-fuzz/) and run each"
+	@echo "  make fuzz-build   only build them"
+	@echo "  make soak         vexol against vexol over pipes, end of input and interrupts"
+	@echo "  make install      install vexol, its book and its manual page under PREFIX"
+	@echo "  make clean        remove build/, build32/, build-asan/ and build-fuzz/"
+	@echo "  make help         this list"
+	@echo "Settings (make NAME=value ...), with their values now:"
+	@echo "  JOBS          parallel compile and test jobs, by default one per processor ($(JOBS))"
+	@echo "  CMAKE_FLAGS   extra CMake options: -DVEXOL_NATIVE=ON tunes for this processor,"
+	@echo "                -DVEXOL_PIE=ON builds position-independent programs ($(or $(CMAKE_FLAGS),none))"
+	@echo "  PREFIX        where make install puts everything; the engine reads the installed"
+	@echo "                book from PREFIX/share/vexol ($(PREFIX))"
+	@echo "  DESTDIR       a staging folder for make install, for packaging ($(or $(DESTDIR),none))"
+	@echo "  FUZZ_SECONDS  how long make fuzz runs each target ($(FUZZ_SECONDS))"
+	@echo "  FUZZ_JOBS     how many fuzz targets run at a time ($(FUZZ_JOBS))"
+	@echo "  SOAK_ARGS     options for make soak, e.g. SOAK_ARGS=\"--games 500\" ($(or $(SOAK_ARGS),none))"
 
+# The installed book's folder is compiled in, so the build takes PREFIX too.
 build:
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build -j $(JOBS)
 
 build32:
-	@cmake -S . -B build32 -DCMAKE_BUILD_TYPE=Release -DVEXOL_M32=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build32 -DCMAKE_BUILD_TYPE=Release -DVEXOL_M32=ON -DCMAKE_INSTALL_PREFIX="$(PREFIX)" \
+	  $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build32 -j $(JOBS)
 
-# The engine reads book.txt from its working folder: the repository root.
-run: build
+# Only the engine, built quietly (errors still show), so that the board comes
+# first. It reads book.txt from its working folder: the repository root.
+run:
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j $(JOBS) --target vexol >/dev/null
 	@./build/vexol
 
 test:
@@ -55,7 +84,7 @@ install: build
 	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
-	rm -rf build build32
+	rm -rf build build32 build-asan build-fuzz
 
 # ---- Hardening: sanitizer suite, valgrind session, fuzzing, soak runs ----
 # make sanitize  build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer,

@@ -3,11 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "position/keys.h"
 #include "position/notation.h"
 
 book_line *opening_book = nullptr;
+
+// The folder make install puts book.txt into, given by the build; a build
+// that names none has no installed book.
+#ifndef VEXOL_BOOK_DIR
+#define VEXOL_BOOK_DIR ""
+#endif
 
 namespace {
 
@@ -82,9 +89,22 @@ void free_book() {
     }
 }
 
-// Reads book.txt from the working folder and rebuilds the book list.
+// The installed book's path: the environment's VEXOL_BOOK_DIR names the folder
+// when it is set (set empty: there is none), else the build's folder does.
+std::string installed_book() {
+    const char *dir = std::getenv("VEXOL_BOOK_DIR");
+    if (!dir) dir = VEXOL_BOOK_DIR;
+    return *dir ? std::string(dir) + "/book.txt" : std::string();
+}
+
+// Reads book.txt from the working folder, else the installed one, and rebuilds the book list.
 void load_book(bool verbose) {
     FILE *f = std::fopen("book.txt", "r");
+    std::string installed;  // the path read, when it is the installed book
+    if (!f) {
+        installed = installed_book();
+        if (!installed.empty()) f = std::fopen(installed.c_str(), "r");
+    }
     free_book();
     // Registered once: NEW runs many times, and a hook per NEW would pile up.
     if (!exit_hook_registered) {
@@ -95,7 +115,12 @@ void load_book(bool verbose) {
         if (verbose) std::printf("Could not open 'book.txt'\n");
         return;
     }
-    if (verbose) std::printf("Loading opening book...");
+    if (verbose) {
+        if (installed.empty())
+            std::printf("Loading opening book...");
+        else
+            std::printf("Loading opening book %s...", installed.c_str());
+    }
     int entries = 0;
     static char line[BOOK_READ];
     // A read error (book.txt a folder, an unreadable file) ends the reading

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "position/board.h"
 
@@ -14,9 +15,13 @@ struct book_line {
 
 extern book_line *opening_book;
 
-// Reads book.txt from the working folder and rebuilds the list (its messages
-// printed when verbose); needs the initial position with move_num 0 and the
-// key table filled, and leaves it so.
+// The path of the installed book, read when the working folder holds no
+// book.txt: the folder fixed at build time, or the one the environment
+// variable VEXOL_BOOK_DIR names (set empty: none); "" when there is none.
+std::string installed_book();
+// Reads book.txt from the working folder, else the installed book, and
+// rebuilds the list (its messages printed when verbose); needs the initial
+// position with move_num 0 and the key table filled, and leaves it so.
 void load_book(bool verbose);
 // Releases the whole list (also the exit hook).
 void free_book();

@@ -8,10 +8,11 @@
 
 namespace {
 
-// Upper-case file letter, rank digit, piece letter.
+// Upper-case file letter, rank digit, piece letter, promotion letter.
 inline bool is_file(char ch) { return ch >= 'A' && ch <= 'H'; }
 inline bool is_rank(char ch) { return ch >= '1' && ch <= '8'; }
 inline bool is_piece(char ch) { return ch != 0 && std::strchr("PNBRQK", ch) != nullptr; }
+inline bool is_promotion(char ch) { return ch == 'B' || ch == 'N' || ch == 'R' || ch == 'Q'; }
 
 constexpr const char *piece_letters = " PNBRQK";
 
@@ -54,10 +55,116 @@ int looks_good(const char *text) {
     if (is_file(text[i]) && is_rank(text[i + 1])) i += 2;
     if (text[i] == 'X' || text[i] == '-') i++;
     if (is_file(text[i]) && is_rank(text[i + 1])) i += 2;
-    if (text[i] == 'B' || text[i] == 'N' || text[i] == 'R' || text[i] == 'Q') i++;
+    if (is_promotion(text[i])) i++;
     if (text[i] == '#' || text[i] == '+') i++;
     return i >= 2 && i <= 7 && text[i] == 0 ? 1 : 0;
 }
+
+// looks_good's shapes, and also castling written with zeros and an '=' between
+// the target square and the promotion letter, as people type them.
+int looks_good_typed(const char *text) {
+    if (!std::strcmp(text, "0-0") || !std::strcmp(text, "0-0-0")) return 1;
+    const char *eq = std::strchr(text, '=');
+    if (!eq) return looks_good(text);
+    // With its '=', the longest shape is the eight characters of E7XD8=Q+.
+    const std::size_t at = static_cast<std::size_t>(eq - text);
+    if (std::strlen(text) > 8 || at == 0 || !is_rank(eq[-1]) || !is_promotion(eq[1])) return 0;
+    char rest[9];
+    std::memcpy(rest, text, at);
+    std::strcpy(rest + at, eq + 1);
+    return looks_good(rest);
+}
+
+namespace {
+
+// What a move text names: the piece that moves, its target, the origin's file
+// and rank when the text gives them, and the make function of a promotion.
+struct named_move {
+    int target = -1;
+    int piece = EMPTY;
+    int from_file = -1;
+    int from_rank = -1;
+    make_fn required = nullptr;
+};
+
+// Reads the upper-cased copy for side s. A B in first place before anything
+// but a rank digit is the bishop, or with b_file the b-file of a pawn move.
+named_move read_move_text(const char *copy, int s, bool b_file) {
+    named_move n;
+    if (!std::strcmp(copy, "OO") || !std::strcmp(copy, "O-O") || !std::strcmp(copy, "0-0")) {
+        n.target = s == WHITE ? 6 : 62;
+        n.piece = KING;
+        n.from_file = 4;
+        n.from_rank = s == WHITE ? 0 : 7;
+        return n;
+    }
+    if (!std::strcmp(copy, "OOO") || !std::strcmp(copy, "O-O-O") || !std::strcmp(copy, "0-0-0")) {
+        n.target = s == WHITE ? 2 : 58;
+        n.piece = KING;
+        n.from_file = 4;
+        n.from_rank = s == WHITE ? 0 : 7;
+        return n;
+    }
+    int k = 0;
+    n.piece = PAWN;
+    if (is_piece(copy[0]) && !(copy[0] == 'B' && (b_file || is_rank(copy[1])))) {
+        n.piece = static_cast<int>(std::strchr(piece_letters, copy[0]) - piece_letters);
+        k = 1;
+    }
+    if (is_file(copy[k]) && (is_file(copy[k + 1]) || copy[k + 1] == 'X')) {
+        n.from_file = copy[k] - 'A';
+        k++;
+    } else if (is_rank(copy[k]) && (is_file(copy[k + 1]) || copy[k + 1] == 'X')) {
+        n.from_rank = copy[k] - '1';
+        k++;
+    }
+    if (copy[k] == 'X' || copy[k] == '-') k++;
+    const bool first_valid = is_file(copy[k]) && is_rank(copy[k + 1]);
+    const int first = (copy[k] - 'A') + 8 * (copy[k + 1] - '1');
+    k += 2;
+    if (copy[k] == 'X' || copy[k] == '-') k++;
+    if (is_file(copy[k]) && is_rank(copy[k + 1])) {
+        // Coordinate form: the first square is the origin. One that is no
+        // square names no piece, so nothing matches.
+        n.from_file = first & 7;
+        n.from_rank = first >> 3;
+        n.piece = first_valid ? board[first][s] : EMPTY;
+        n.target = (copy[k] - 'A') + 8 * (copy[k + 1] - '1');
+        k += 2;
+    } else {
+        // Characters that are no square must match nothing ("i1" is not a2).
+        n.target = first_valid ? first : -1;
+    }
+    // People write an '=' before the promotion letter: skip one.
+    if (copy[k] == '=') k++;
+    switch (copy[k]) {
+        case 'Q': n.required = pawn_to_queen; break;
+        case 'R': n.required = pawn_to_rook; break;
+        case 'B': n.required = pawn_to_bishop; break;
+        case 'N': n.required = pawn_to_knight; break;
+        default: break;
+    }
+    return n;
+}
+
+// Plays the first generated move of side s that matches n: 1 if it was legal.
+int play_named_move(const named_move &n, int s) {
+    const int start = list_end;
+    gen_moves();
+    const int end = list_end;
+    list_end = start;
+    for (int i = start; i < end; i++) {
+        const move_entry &m = move_list[i];
+        if (m.to != n.target || board[m.from][s] != n.piece) continue;
+        if (n.required && m.make != n.required) continue;
+        if (n.from_file >= 0 && (m.from & 7) != n.from_file) continue;
+        if (n.from_rank >= 0 && (m.from >> 3) != n.from_rank) continue;
+        return m.make(&m) ? 1 : 0;
+    }
+    return 0;
+}
+
+}  // namespace
 
 // Finds the first generated move the text names and plays it: 1 if it was legal.
 int do_move(const char *text) {
@@ -71,71 +178,10 @@ int do_move(const char *text) {
         copy[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
 
     const int s = side_to_move();
-    int target, piece, from_file = -1, from_rank = -1;
-    make_fn required = nullptr;
-    if (!std::strcmp(copy, "OO") || !std::strcmp(copy, "O-O")) {
-        target = s == WHITE ? 6 : 62;
-        piece = KING;
-        from_file = 4;
-        from_rank = s == WHITE ? 0 : 7;
-    } else if (!std::strcmp(copy, "OOO") || !std::strcmp(copy, "O-O-O")) {
-        target = s == WHITE ? 2 : 58;
-        piece = KING;
-        from_file = 4;
-        from_rank = s == WHITE ? 0 : 7;
-    } else {
-        int k = 0;
-        piece = PAWN;
-        if (is_piece(copy[0]) && !(copy[0] == 'B' && is_rank(copy[1]))) {
-            piece = static_cast<int>(std::strchr(piece_letters, copy[0]) - piece_letters);
-            k = 1;
-        }
-        if (is_file(copy[k]) && (is_file(copy[k + 1]) || copy[k + 1] == 'X')) {
-            from_file = copy[k] - 'A';
-            k++;
-        } else if (is_rank(copy[k]) && (is_file(copy[k + 1]) || copy[k + 1] == 'X')) {
-            from_rank = copy[k] - '1';
-            k++;
-        }
-        if (copy[k] == 'X' || copy[k] == '-') k++;
-        const bool first_valid = is_file(copy[k]) && is_rank(copy[k + 1]);
-        const int first = (copy[k] - 'A') + 8 * (copy[k + 1] - '1');
-        k += 2;
-        if (copy[k] == 'X' || copy[k] == '-') k++;
-        if (is_file(copy[k]) && is_rank(copy[k + 1])) {
-            // Coordinate form: the first square is the origin. One that is no
-            // square names no piece, so nothing matches.
-            from_file = first & 7;
-            from_rank = first >> 3;
-            piece = first_valid ? board[first][s] : EMPTY;
-            target = (copy[k] - 'A') + 8 * (copy[k + 1] - '1');
-            k += 2;
-        } else {
-            // Characters that are no square must match nothing ("i1" is not a2).
-            target = first_valid ? first : -1;
-        }
-        // People write an '=' before the promotion letter: skip one.
-        if (copy[k] == '=') k++;
-        switch (copy[k]) {
-            case 'Q': required = pawn_to_queen; break;
-            case 'R': required = pawn_to_rook; break;
-            case 'B': required = pawn_to_bishop; break;
-            case 'N': required = pawn_to_knight; break;
-            default: break;
-        }
-    }
-
-    const int start = list_end;
-    gen_moves();
-    const int end = list_end;
-    list_end = start;
-    for (int i = start; i < end; i++) {
-        const move_entry &m = move_list[i];
-        if (m.to != target || board[m.from][s] != piece) continue;
-        if (required && m.make != required) continue;
-        if (from_file >= 0 && (m.from & 7) != from_file) continue;
-        if (from_rank >= 0 && (m.from >> 3) != from_rank) continue;
-        return m.make(&m) ? 1 : 0;
-    }
+    if (play_named_move(read_move_text(copy, s, false), s)) return 1;
+    // Upper-cased, the b-pawn's capture bxc3 reads as the bishop's Bxc3. When
+    // the bishop reading plays nothing, a lower-case b is the b-pawn's file.
+    if (text[0] == 'b' && copy[0] == 'B' && !is_rank(copy[1]))
+        return play_named_move(read_move_text(copy, s, true), s);
     return 0;
 }

@@ -35,9 +35,10 @@ const command_entry *find_command(const command_entry *table, const char *line, 
     return e;
 }
 
-// Runs one line against a command table: the command's handler, or the word
-// as a move (refused with "Illegal move" while the engine is to move).
-int interpret(const command_entry *table, const char *line, int level, int engine_to_move) {
+// Runs one line against a command table: the command's handler, or a word
+// that passes the screen as a move (refused with "Illegal move" while the
+// engine is to move).
+int interpret(const command_entry *table, const char *line, int level, int engine_to_move, screen_fn screen) {
     char word[WORD_SIZE];
     int refused;
     const command_entry *e = find_command(table, line, level, word, &refused);
@@ -47,8 +48,11 @@ int interpret(const command_entry *table, const char *line, int level, int engin
         e->handler(line);
         return 0;
     }
-    if (looks_good(word)) {
-        if (engine_to_move || !do_move(word)) std::printf("Illegal move: %s\n", word);
+    if (screen(word)) {
+        // do_move gets the word as it was typed: its case tells bxc3 from Bxc3.
+        char typed[WORD_SIZE];
+        if (std::sscanf(line, "%1000s", typed) != 1) typed[0] = 0;
+        if (engine_to_move || !do_move(typed)) std::printf("Illegal move: %s\n", word);
     } else {
         std::printf("Error (unknown command): %s\n", word);
     }

@@ -22,9 +22,13 @@ constexpr int WORD_SIZE = 1001;
 const command_entry *find_command(const command_entry *table, const char *line, int level, char *word,
                                   int *refused);
 
+// Decides from the upper-cased word whether it is tried as a move.
+using screen_fn = int (*)(const char *word);
+
 // Runs one line against a command table at the given level: the matching
-// command's handler, or the word as a move, or the unknown-command reply.
-int interpret(const command_entry *table, const char *line, int level, int engine_to_move);
+// command's handler, or the word as a move when screen accepts it, or the
+// unknown-command reply.
+int interpret(const command_entry *table, const char *line, int level, int engine_to_move, screen_fn screen);
 
 // Upper-cases text in place; a carriage return or line feed ends it.
 void upper_case(char *text);

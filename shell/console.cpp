@@ -40,7 +40,9 @@ constexpr help_row help_rows[] = {
 }  // namespace
 
 // Runs one console line: a command or a move.
-int parse_console_command(const char *line, int level) { return interpret(console_commands, line, level, 0); }
+int parse_console_command(const char *line, int level) {
+    return interpret(console_commands, line, level, 0, looks_good_typed);
+}
 
 // Prints one row per console command.
 void show_help(const char *) {

@@ -1,15 +1,54 @@
 // vexol: a chess engine for the console and for xboard front-ends.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "book/book.h"
 #include "position/board.h"
 #include "position/rays.h"
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/session.h"
 #include "shell/state.h"
+#include "shell/version.h"
 
-// Arguments as console lines, unbuffered streams, NEW, then the loop of turns.
+namespace {
+// What --help prints: the arguments and where the book comes from.
+void show_usage() {
+    std::printf("usage: vexol [COMMAND]...\n"
+                "       vexol -h | --help      prints this text\n"
+                "       vexol -v | --version   prints the version\n"
+                "Plays chess at the console, or as the engine of an xboard front-end.\n"
+                "Each argument is one console command line, run before the game starts:\n"
+                "\"vexol xboard\" speaks the xboard protocol from the start, \"vexol chatter\"\n"
+                "starts quietly.\n");
+    const std::string installed = installed_book();
+    if (installed.empty())
+        std::printf("Opening book: book.txt in the working folder.\n");
+    else
+        std::printf("Opening book: book.txt in the working folder, else %s.\n", installed.c_str());
+}
+
+// The first of --help ('h') and --version ('v') among the arguments, or 0.
+char asked_option(int argc, char **argv) {
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) return 'h';
+        if (!std::strcmp(argv[i], "-v") || !std::strcmp(argv[i], "--version")) return 'v';
+    }
+    return 0;
+}
+}  // namespace
+
+// Arguments as console lines, unbuffered streams, NEW, then the loop of turns;
+// with --help or --version among them only the text they ask for.
 int main(int argc, char **argv) {
+    if (const char option = asked_option(argc, argv)) {
+        if (option == 'h')
+            show_usage();
+        else
+            std::printf("vexol %s\n", VEXOL_VERSION);
+        return 0;
+    }
     // Unbuffered streams before anything reads: an argument such as EDIT
     // reads input lines itself, and switching later would drop what the
     // library had read ahead.

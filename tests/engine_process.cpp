@@ -44,7 +44,21 @@ struct engine_dirs {
         for (const auto &d : dirs) std::filesystem::remove_all(d, ec);
     }
 } made_dirs;
+
+// The environment variable that names the installed book's folder.
+constexpr const char *book_dir_variable = "VEXOL_BOOK_DIR";
+// Set before any test runs: none unless a test names one.
+[[maybe_unused]] const int no_installed_book = setenv(book_dir_variable, "", 1);
 }  // namespace
+
+installed_book_dir::installed_book_dir(const char *dir) {
+    if (dir)
+        setenv(book_dir_variable, dir, 1);
+    else
+        unsetenv(book_dir_variable);
+}
+
+installed_book_dir::~installed_book_dir() { setenv(book_dir_variable, "", 1); }
 
 std::string make_engine_dir(const char *book) {
     char tmpl[] = "/tmp/vexol-test-XXXXXX";

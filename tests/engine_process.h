@@ -12,6 +12,19 @@ struct engine_process {
     std::string dir;     // working folder (holds book.txt)
 };
 
+// While it lives, the installed book (read when the working folder holds no
+// book.txt) is dir/book.txt for this program's load_book and for the engines
+// it starts; "" means none, nullptr the folder the build fixed. Outside such a
+// setting every test program has none, so a book installed on the machine
+// never reaches a test.
+class installed_book_dir {
+public:
+    explicit installed_book_dir(const char *dir);
+    ~installed_book_dir();
+    installed_book_dir(const installed_book_dir &) = delete;
+    installed_book_dir &operator=(const installed_book_dir &) = delete;
+};
+
 // A fresh temporary folder holding book.txt with the given contents
 // (no book.txt at all when book is nullptr); removed when the test program ends.
 std::string make_engine_dir(const char *book);

@@ -158,6 +158,54 @@ TEST_F(BookFile, MissingOrUnreadableBookLeavesItEmpty) {
     EXPECT_EQ(move_num, 0);
 }
 
+// The working folder's book.txt comes first and is announced as ever; without
+// it the installed book is read and named; without both there is none.
+TEST_F(BookFile, InstalledBookIsReadWhenTheWorkingFolderHasNone) {
+    struct fallback_case {
+        const char *name;
+        const char *working;    // the working folder's book.txt (nullptr: none)
+        const char *installed;  // the installed folder's book.txt (nullptr: none)
+        bool installed_read;
+        std::vector<int> lengths;
+    };
+    const fallback_case cases[] = {
+        {"working folder first", "e2e4 e7e5\n", "d2d4\nc2c4\ng1f3\n", false, {2}},
+        {"installed second", nullptr, "d2d4\nc2c4 e7e5\n", true, {1, 2}},
+        {"an installed folder without the file", nullptr, nullptr, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = make_engine_dir(c.installed);
+        installed_book_dir installed(dir.c_str());
+        const std::string out = load(c.working);
+        if (!c.working && !c.installed)
+            EXPECT_EQ(out, "Could not open 'book.txt'\n");
+        else if (c.installed_read)
+            EXPECT_EQ(out, "Loading opening book " + dir + "/book.txt..." + std::to_string(c.lengths.size()) +
+                               " entries read\n");
+        else
+            EXPECT_EQ(out, "Loading opening book..." + std::to_string(c.lengths.size()) + " entries read\n");
+        const auto recs = lines_in_file_order();
+        ASSERT_EQ(recs.size(), c.lengths.size());
+        for (std::size_t i = 0; i < recs.size(); i++) EXPECT_EQ(recs[i]->length, c.lengths[i]) << "entry " << i;
+        EXPECT_EQ(chdir(old_dir.c_str()), 0);
+    }
+}
+
+// The installed book's path: the build's folder, another one from the
+// environment, or none.
+TEST(Book, InstalledBookPath) {
+    {
+        installed_book_dir build_default(nullptr);
+        EXPECT_EQ(installed_book(), VEXOL_INSTALLED_BOOK_DIR "/book.txt");
+    }
+    {
+        installed_book_dir other("/opt/books");
+        EXPECT_EQ(installed_book(), "/opt/books/book.txt");
+    }
+    EXPECT_EQ(installed_book(), "");  // every test program starts without one
+}
+
 TEST_F(BookFile, ReloadingReleasesTheOldList) {
     std::ifstream in(VEXOL_SOURCE_DIR "/book.txt");
     std::stringstream text;
@@ -283,6 +331,43 @@ TEST(BookEngine, ComputerPlaysFromTheBook) {
         EXPECT_EQ(wait_exit(e), 0);
         for (const auto &p : c.present) EXPECT_NE(e.output.find(p), std::string::npos) << p << " missing in\n" << e.output;
         EXPECT_EQ(thinking_lines(e.output) > 0, c.searched) << e.output;
+        EXPECT_EQ(count_of(e.output, "move "), 1) << e.output;
+    }
+}
+
+// The real engine: the working folder's book first, the installed one second
+// (its path in the message), neither.
+TEST(BookEngine, InstalledBookComesSecond) {
+    struct installed_case {
+        const char *name;
+        const char *working;    // the working folder's book.txt (nullptr: none)
+        const char *installed;  // the installed folder's book.txt (nullptr: none)
+        std::string message;    // "INSTALLED" stands for the installed book's path
+        const char *move;
+    };
+    const installed_case cases[] = {
+        {"working folder first", "e2e4 e7e5\n", "d2d4 d7d5\n", "Loading opening book...1 entries read\n", "e2e4"},
+        {"installed second", nullptr, "d2d4 d7d5\n", "Loading opening book INSTALLED...1 entries read\n", "d2d4"},
+        {"neither", nullptr, nullptr, "Could not open 'book.txt'\n", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string installed = make_engine_dir(c.installed);
+        installed_book_dir book(installed.c_str());
+        engine_process e = start_engine(make_engine_dir(c.working));
+        send_line(e, "go");
+        EXPECT_TRUE(read_until(e, "move ", 20000));
+        read_for(e, 100);
+        send_line(e, "quit");
+        EXPECT_EQ(wait_exit(e), 0);
+        std::string message = c.message;
+        if (const std::size_t at = message.find("INSTALLED"); at != std::string::npos)
+            message.replace(at, 9, installed + "/book.txt");
+        EXPECT_NE(e.output.find(message), std::string::npos) << message << " missing in\n" << e.output;
+        if (c.move) {
+            EXPECT_NE(e.output.find(std::string("move ") + c.move + "\n"), std::string::npos) << e.output;
+        }
+        EXPECT_EQ(thinking_lines(e.output) > 0, c.move == nullptr) << e.output;
         EXPECT_EQ(count_of(e.output, "move "), 1) << e.output;
     }
 }

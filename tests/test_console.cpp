@@ -5,6 +5,7 @@
 #include "shell/console.h"
 #include "shell/state.h"
 #include "tests/expected_output.h"
+#include "tests/position_setup.h"
 #include "tests/shell_fixture.h"
 
 namespace {
@@ -58,6 +59,51 @@ TEST_F(Console, MovesArePlayedSilentlyForTheSideToMove) {
     EXPECT_EQ(run_lines({"e2e4", "E7E5", "nf3"}), "");
     EXPECT_EQ(move_num, 3);
     EXPECT_EQ(board[21][WHITE], KNIGHT);
+}
+
+// What the console takes beyond the protocol's moves: the b-pawn's capture in
+// lower case, promotions with '=', castling with zeros. The reply to a refused
+// word is as ever.
+TEST_F(Console, TypedMoveForms) {
+    struct typed_case {
+        const char *fen;
+        const char *line;
+        const char *output;
+        const char *from;  // nullptr: nothing played
+        const char *to;
+        int piece_after;
+    };
+    const char *bpawn = "4k3/8/8/2p5/1P6/8/8/4K3 w - - 0 1";
+    const char *bishop_too = "4k3/8/8/2p5/1P6/8/5B2/4K3 w - - 0 1";
+    const char *promo = "r2r3k/1P2P3/8/8/8/8/8/4K3 w - - 0 1";
+    const char *castle = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    const typed_case cases[] = {
+        {bpawn, "bxc5", "", "b4", "c5", PAWN},
+        {bpawn, "Bxc5", "Illegal move: BXC5\n", nullptr, nullptr, 0},
+        {bishop_too, "bxc5", "", "f2", "c5", BISHOP},
+        {promo, "e8=Q", "", "e7", "e8", QUEEN},
+        {promo, "e8=n", "", "e7", "e8", KNIGHT},
+        {promo, "exd8=R+", "", "e7", "d8", ROOK},
+        {promo, "bxa8=N", "", "b7", "a8", KNIGHT},
+        {promo, "b8=Q", "", "b7", "b8", QUEEN},
+        {promo, "e8=K", "Error (unknown command): E8=K\n", nullptr, nullptr, 0},
+        {promo, "e8=", "Error (unknown command): E8=\n", nullptr, nullptr, 0},
+        {promo, "a7=Q", "Illegal move: A7=Q\n", nullptr, nullptr, 0},
+        {castle, "0-0", "", "e1", "g1", KING},
+        {castle, "0-0-0", "", "e1", "c1", KING},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", "0-0", "Illegal move: 0-0\n", nullptr, nullptr, 0},
+        {castle, "00", "Error (unknown command): 00\n", nullptr, nullptr, 0},
+    };
+    for (const typed_case &c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " [" + c.line + "]");
+        ASSERT_EQ(setup_fen(c.fen), 1);
+        EXPECT_EQ(run_lines({c.line}), c.output);
+        EXPECT_EQ(move_num, c.from ? 1 : 0);
+        if (!c.from || move_num != 1) continue;
+        EXPECT_EQ(hist[1].from, sq_of(c.from));
+        EXPECT_EQ(hist[1].to, sq_of(c.to));
+        EXPECT_EQ(board[sq_of(c.to)][WHITE], c.piece_after);
+    }
 }
 
 TEST_F(Console, GoOffAndChatterSwitches) {

@@ -16,6 +16,9 @@ struct eval_case {
     int expected;
 };
 
+// Test reports show a case by its name instead of a dump of its bytes.
+void PrintTo(const eval_case &c, std::ostream *os) { *os << c.name; }
+
 // Worked examples, each total derived by hand from the tables.
 const eval_case eval_cases[] = {
     // White's positional sum is 14 eighths below Black's (square-number distances to the kings).

@@ -21,12 +21,28 @@ TEST(Notation, MoveToStr) {
     EXPECT_STREQ(buf, "h8a1");
 }
 
+// Words both screens judge alike: looks_good's shapes and non-shapes.
+constexpr const char *move_shapes[] = {"E4",   "E2E4", "E2-E4", "NF3", "NBD7",  "R1A3", "EXD5", "E8Q", "E7E8Q",
+                                       "QXF7#", "E7XD8Q+", "OO", "O-O", "OOO", "O-O-O", "B4",  "BXC5", "KG1"};
+constexpr const char *no_shapes[] = {"E2E4E5", "PE7XD8Q+", "O-O+", "", "E", "E9", "HELP", "NEW", "I4", "E4E"};
+
 TEST(Notation, LooksGood) {
-    for (const char *word : {"E4", "E2E4", "E2-E4", "NF3", "NBD7", "R1A3", "EXD5", "E8Q", "E7E8Q", "QXF7#", "E7XD8Q+",
-                             "OO", "O-O", "OOO", "O-O-O", "B4", "BXC5", "KG1"})
-        EXPECT_EQ(looks_good(word), 1) << word;
-    for (const char *word : {"E8=Q", "0-0", "E2E4E5", "PE7XD8Q+", "O-O+", "", "E", "E9", "HELP", "NEW", "I4", "E4E"})
-        EXPECT_EQ(looks_good(word), 0) << word;
+    for (const char *word : move_shapes) EXPECT_EQ(looks_good(word), 1) << word;
+    for (const char *word : no_shapes) EXPECT_EQ(looks_good(word), 0) << word;
+    // The protocol's screen refuses the forms only the console takes.
+    for (const char *word : {"E8=Q", "BXA8=N", "0-0", "0-0-0"}) EXPECT_EQ(looks_good(word), 0) << word;
+}
+
+// The console's screen: looks_good's answers, and castling with zeros and
+// promotions with '=' besides.
+TEST(Notation, LooksGoodTyped) {
+    for (const char *word : move_shapes) EXPECT_EQ(looks_good_typed(word), 1) << word;
+    for (const char *word : no_shapes) EXPECT_EQ(looks_good_typed(word), 0) << word;
+    for (const char *word : {"0-0", "0-0-0", "E8=Q", "E7E8=N", "BXA8=N", "B8=R", "EXD8=B+", "E7XD8=Q+", "E7-E8=Q#"})
+        EXPECT_EQ(looks_good_typed(word), 1) << word;
+    for (const char *word : {"00", "000", "0-0+", "0-0-0-0", "0-O", "E8=", "=Q", "E8==Q", "E8=K", "E8=Q=", "E=8Q",
+                             "E8Q=", "NF3=", "E7XD8=Q+#", "E7XD8=Q++"})
+        EXPECT_EQ(looks_good_typed(word), 0) << word;
 }
 
 struct entry_case {
@@ -43,6 +59,10 @@ TEST(Notation, DoMovePlaysTheNamedMove) {
     const char *bpawn = "4k3/8/8/2p5/1P6/8/8/4K3 w - - 0 1";
     const char *rooks = "4k3/8/8/R7/8/8/8/R3K3 w - - 0 1";
     const char *castle = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    const char *bishop_too = "4k3/8/8/2p5/1P6/8/5B2/4K3 w - - 0 1";
+    const char *pinned_bishop = "4r2k/8/8/2p5/1P6/4B3/8/4K3 w - - 0 1";
+    const char *black_bpawn = "4k3/8/8/8/1p6/N1P5/8/4K3 b - - 0 1";
+    const char *bpromo = "r1b1k3/1P6/8/8/8/8/8/4K3 w - - 0 1";
     const entry_case cases[] = {
         {nullptr, "e2e4", "e2", "e4", PAWN},
         {nullptr, "E2E4", "e2", "e4", PAWN},
@@ -65,10 +85,27 @@ TEST(Notation, DoMovePlaysTheNamedMove) {
         {"k7/8/8/8/8/8/8/Q3K3 w - - 0 1", "Qh8", "a1", "h8", QUEEN},
         {nullptr, "b4", "b2", "b4", PAWN},      // B before a digit is the b-file
         {bpawn, "b5", "b4", "b5", PAWN},
-        {bpawn, "bxc5", nullptr, nullptr, 0},   // a bishop capture: there is no bishop
-        {"4k3/8/8/2p5/1P6/8/5B2/4K3 w - - 0 1", "bxc5", "f2", "c5", BISHOP},
         {bpawn, "b4c5", "b4", "c5", PAWN},
         {bpawn, "b4xc5", "b4", "c5", PAWN},
+        // A leading B is the bishop; a lower-case b that names no bishop move
+        // is the b-pawn's file.
+        {bpawn, "bxc5", "b4", "c5", PAWN},
+        {bpawn, "bc5", "b4", "c5", PAWN},
+        {bpawn, "Bxc5", nullptr, nullptr, 0},
+        {bpawn, "BXC5", nullptr, nullptr, 0},
+        {bishop_too, "bxc5", "f2", "c5", BISHOP},
+        {bishop_too, "Bxc5", "f2", "c5", BISHOP},
+        {pinned_bishop, "Bxc5", nullptr, nullptr, 0},
+        {pinned_bishop, "bxc5", "b4", "c5", PAWN},  // the bishop's capture is illegal
+        {black_bpawn, "bxc3", "b4", "c3", PAWN},
+        {black_bpawn, "bxa3", "b4", "a3", PAWN},
+        {black_bpawn, "Bxc3", nullptr, nullptr, 0},
+        {bpromo, "bxa8=N", "b7", "a8", KNIGHT},
+        {bpromo, "bxa8n", "b7", "a8", KNIGHT},
+        {bpromo, "bxa8", "b7", "a8", QUEEN},
+        {bpromo, "bxc8=R+", "b7", "c8", ROOK},
+        {bpromo, "Bxa8=N", nullptr, nullptr, 0},
+        {bpromo, "b8=B", "b7", "b8", BISHOP},
         {rooks, "R1a3", "a1", "a3", ROOK},
         {rooks, "R5a3", "a5", "a3", ROOK},
         {rooks, "Ra3", "a1", "a3", ROOK},  // the first in generation order
@@ -95,9 +132,14 @@ TEST(Notation, DoMovePlaysTheNamedMove) {
         {castle, "Kg1", "e1", "g1", KING},
         {castle, "O-O-O", "e1", "c1", KING},
         {castle, "ooo", "e1", "c1", KING},
-        {castle, "0-0", nullptr, nullptr, 0},
+        {castle, "0-0", "e1", "g1", KING},  // written with zeros
+        {castle, "0-0-0", "e1", "c1", KING},
         {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", "O-O", nullptr, nullptr, 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", "0-0", nullptr, nullptr, 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", "0-0-0", "e1", "c1", KING},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O", "e8", "g8", KING},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "0-0-0", "e8", "c8", KING},
+        {castle, "00", nullptr, nullptr, 0},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", "e8", "c8", KING},
     };
     for (const entry_case &c : cases) {

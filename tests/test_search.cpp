@@ -56,6 +56,9 @@ struct terminal_case {
     int quiesent_score;   // 1 stands for the static evaluation
 };
 
+// Test reports show a case by its name instead of a dump of its bytes.
+void PrintTo(const terminal_case &c, std::ostream *os) { *os << c.name; }
+
 const terminal_case terminal_cases[] = {
     // Fool's mate, set up at ply 40.
     {"checkmated at ply 40", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 21", -999960, -999960},
@@ -253,6 +256,9 @@ struct mate_case {
     int score;  // 1000000 minus the ply of the mated position
 };
 
+// Test reports show a case by its name instead of a dump of its bytes.
+void PrintTo(const mate_case &c, std::ostream *os) { *os << c.name; }
+
 const mate_case mate_cases[] = {
     {"MateIn1White", "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 0, "h5f7", 999993},
     {"MateIn1Black", "3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 0, "d8d1", 999998},
@@ -421,6 +427,9 @@ struct input_case {
     const char *last_move; // text of the move now in the record
     int iterations;        // thinking lines printed
 };
+
+// Test reports show a case by its name instead of a dump of its bytes.
+void PrintTo(const input_case &c, std::ostream *os) { *os << c.name; }
 
 // Thinking lines of an output (depths below 10).
 int thinking_lines(const std::string &out) {

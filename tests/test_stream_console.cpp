@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/engine_process.h"
 #include "tests/expected_output.h"
@@ -94,4 +96,116 @@ TEST(ConsoleStream, ComputerRepliesUndoAndGo) {
     EXPECT_EQ(e.output.find("\nmove ", mark), std::string::npos);
     send_line(e, "quit");
     EXPECT_EQ(wait_exit(e), 0);
+}
+
+namespace {
+// The console's board view of a FEN placement: White's pieces in capitals,
+// Black's in small letters, empty light squares '.', dark ones ' '.
+std::string board_view(const std::string &placement) {
+    std::string view;
+    int rank = 7, file = 0;
+    for (char ch : placement) {
+        if (ch == '/') continue;
+        if (ch >= '1' && ch <= '8') {
+            for (int n = ch - '0'; n > 0; n--, file++) view += (rank + file) % 2 ? ". " : "  ";
+        } else {
+            view += ch;
+            view += ' ';
+            file++;
+        }
+        if (file == 8) {
+            view += std::to_string(rank + 1) + "\n";
+            rank--;
+            file = 0;
+        }
+    }
+    return view + "A B C D E F G H \n";
+}
+}  // namespace
+
+// The user plays both sides, quietly; CHATTER at the end shows the board the
+// moves reached. Refused words are answered as ever.
+TEST(ConsoleStream, AlgebraicTextPlaysTheMeantMove) {
+    struct game_case {
+        const char *name;
+        const char *moves;
+        const char *replies;    // to the refused words, in order
+        const char *placement;  // of the position reached
+    };
+    const game_case cases[] = {
+        {"bxc3 is the b-pawn's capture when no bishop can take; Bxc3 is a bishop's",
+         "e4 e5 Nc3 Bb4 Nf3 Bxc3 Bxc3 bxc3", "Illegal move: BXC3\n",
+         "rnbqk1nr/pppp1ppp/8/4p3/4P3/2P2N2/P1PP1PPP/R1BQKB1R"},
+        {"Bxc3 takes with the bishop when the b-pawn could too", "Nc3 e5 d3 Bb4 Bd2 Bxc3 Bxc3", "",
+         "rnbqk1nr/pppp1ppp/8/4p3/8/2BP4/PPP1PPPP/R2QKBNR"},
+        {"bxa8=N promotes the b-pawn to a knight", "b4 c5 bxc5 b6 cxb6 Nc6 b7 Nf6 bxa8=N", "",
+         "N1bqkb1r/p2ppppp/2n2n2/8/8/8/P1PPPPPP/RNBQKBNR"},
+        {"e8=Q promotes to a queen", "e4 f6 e5 Kf7 exf6 Nh6 fxe7 Kg6 e8=Q", "",
+         "rnbqQb1r/pppp2pp/6kn/8/8/8/PPPP1PPP/RNBQKBNR"},
+        {"0-0 castles king-side", "e4 e5 Nf3 Nf6 Bc4 Bc5 0-0 0-0", "",
+         "rnbq1rk1/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1"},
+        {"0-0-0 castles queen-side", "d4 d5 Nc3 Nc6 Bf4 Bf5 Qd2 Qd7 0-0-0 0-0-0", "",
+         "2kr1bnr/pppqpppp/2n5/3p1b2/3P1B2/2N5/PPPQPPPP/2KR1BNR"},
+    };
+    for (const game_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string input = "off\n";
+        for (const char *p = c.moves; *p;) {
+            const char *end = std::strchr(p, ' ');
+            if (!end) end = p + std::strlen(p);
+            input += std::string(p, end) + "\n";
+            p = *end ? end + 1 : end;
+        }
+        int status = -1;
+        const std::string out = run_engine(input + "chatter\nquit\n", {"chatter"}, "", &status);
+        EXPECT_EQ(status, 0);
+        const std::string expected = std::string("[vexol] loading opening book\n") + c.replies + board_view(c.placement);
+        EXPECT_EQ(out.substr(0, expected.size()), expected) << out;
+        EXPECT_EQ(out.find("W: "), expected.size()) << out;  // the clock line, and nothing else after it
+        EXPECT_EQ(count_of(out, "\n"), count_of(expected, "\n") + 1) << out;
+    }
+}
+
+// --help and --version, wherever they stand among the arguments, print their
+// text and end with status 0 before any game starts (no NEW, no board).
+TEST(ConsoleStream, HelpAndVersionStartNoGame) {
+    // The version is the one the protocol's name carries.
+    const std::string feature = feature_line;
+    const std::size_t name = feature.find("myname=\"Vexol v") + 15;
+    const std::string version = "vexol " + feature.substr(name, feature.find(' ', name) - name) + "\n";
+    ASSERT_EQ(version, "vexol 0.8.2\n");
+
+    const std::string usage =
+        "usage: vexol [COMMAND]...\n"
+        "       vexol -h | --help      prints this text\n"
+        "       vexol -v | --version   prints the version\n"
+        "Plays chess at the console, or as the engine of an xboard front-end.\n"
+        "Each argument is one console command line, run before the game starts:\n"
+        "\"vexol xboard\" speaks the xboard protocol from the start, \"vexol chatter\"\n"
+        "starts quietly.\n";
+    const std::string book_line = "Opening book: book.txt in the working folder";
+    const std::string installed_dir = make_engine_dir(nullptr), installed = installed_dir + "/book.txt";
+    struct option_case {
+        std::vector<std::string> args;
+        const char *book_dir;  // the installed book's folder; nullptr: the build's own
+        std::string output;
+    };
+    const option_case cases[] = {
+        {{"--help"}, "", usage + book_line + ".\n"},
+        {{"-h"}, installed_dir.c_str(), usage + book_line + ", else " + installed + ".\n"},
+        {{"--help"}, nullptr, usage + book_line + ", else " VEXOL_INSTALLED_BOOK_DIR "/book.txt.\n"},
+        {{"--version"}, "", version},
+        {{"-v"}, "", version},
+        {{"chatter", "e2e4", "--version", "--help"}, "", version},
+        {{"xboard", "-h", "-v"}, "", usage + book_line + ".\n"},
+    };
+    for (const option_case &c : cases) {
+        std::string trace = c.book_dir ? std::string("installed book in '") + c.book_dir + "':" : "the build's installed book:";
+        for (const auto &a : c.args) trace += " " + a;
+        SCOPED_TRACE(trace);
+        installed_book_dir book(c.book_dir);
+        int status = -1;
+        EXPECT_EQ(run_engine("new\ne2e4\nquit\n", c.args, "e2e4 e7e5\n", &status), c.output);
+        EXPECT_EQ(status, 0);
+    }
 }

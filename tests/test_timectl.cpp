@@ -35,6 +35,9 @@ struct clock_command_case {
     int depth_after;
 };
 
+// Test reports show a case by its name instead of a dump of its bytes.
+void PrintTo(const clock_command_case &c, std::ostream *os) { *os << c.name; }
+
 const clock_command_case clock_command_cases[] = {
     // The period's minutes are the budget; the clock starts the period full.
     {"Level40_5_0", xb_level, "level 40 5 0", WHITE, 5, 30000, 90000, 32},

@@ -54,6 +54,9 @@ struct store_case {
     bool replaced;
 };
 
+// Test reports show a case by its name instead of a dump of its bytes.
+void PrintTo(const store_case &c, std::ostream *os) { *os << c.name; }
+
 const store_case store_cases[] = {
     {"DeeperResultOfTheSamePosition", true, false, 3, 4, true},
     {"ResultOfTheSameDepth", true, false, 3, 3, true},

@@ -6,6 +6,7 @@
 #include "search/timectl.h"
 #include "shell/state.h"
 #include "tests/expected_output.h"
+#include "tests/position_setup.h"
 #include "tests/shell_fixture.h"
 #include "xboard/xboard.h"
 
@@ -83,6 +84,49 @@ TEST_F(Xboard, MovesOnlyWhenTheEngineIsNotToMove) {
               "Illegal move: G1F3\nIllegal move: E2E5\n");
     EXPECT_EQ(move_num, 3);
     EXPECT_EQ(run_lines({"hello"}), "Error (unknown command): HELLO\n");
+}
+
+// A bare word from the front-end is screened as ever: castling with zeros and
+// promotions with '=' stay unknown words. What reaches the move reader, bare or
+// after usermove, is read as at the console: bxc5 is the b-pawn's when no
+// bishop can take, and usermove takes 0-0 and e8=Q.
+TEST_F(Xboard, MoveTextFromTheFrontEnd) {
+    struct frontend_case {
+        const char *fen;
+        const char *line;
+        const char *output;
+        const char *from;  // nullptr: nothing played
+        const char *to;
+    };
+    const char *bpawn = "4k3/8/8/2p5/1P6/8/8/4K3 w - - 0 1";
+    const char *promo = "r2r3k/1P2P3/8/8/8/8/8/4K3 w - - 0 1";
+    const char *castle = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    const frontend_case cases[] = {
+        {promo, "e8=Q", "Error (unknown command): E8=Q\n", nullptr, nullptr},
+        {promo, "bxa8=N", "Error (unknown command): BXA8=N\n", nullptr, nullptr},
+        {castle, "0-0", "Error (unknown command): 0-0\n", nullptr, nullptr},
+        {castle, "0-0-0", "Error (unknown command): 0-0-0\n", nullptr, nullptr},
+        {castle, "O-O", "", "e1", "g1"},
+        {bpawn, "bxc5", "", "b4", "c5"},
+        {bpawn, "Bxc5", "Illegal move: BXC5\n", nullptr, nullptr},
+        {bpawn, "usermove bxc5", "", "b4", "c5"},
+        {bpawn, "usermove BXC5", "Illegal move: BXC5\n", nullptr, nullptr},
+        {promo, "usermove e8=Q", "", "e7", "e8"},
+        {promo, "usermove bxa8=N", "", "b7", "a8"},
+        {castle, "usermove 0-0", "", "e1", "g1"},
+        {castle, "usermove 0-0-0", "", "e1", "c1"},
+        {castle, "usermove 0-0+", "Illegal move: 0-0+\n", nullptr, nullptr},
+    };
+    for (const frontend_case &c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " [" + c.line + "]");
+        ASSERT_EQ(setup_fen(c.fen), 1);
+        comp_moves[WHITE] = comp_moves[BLACK] = 0;
+        EXPECT_EQ(run_lines({c.line}), c.output);
+        EXPECT_EQ(move_num, c.from ? 1 : 0);
+        if (!c.from || move_num != 1) continue;
+        EXPECT_EQ(hist[1].from, sq_of(c.from));
+        EXPECT_EQ(hist[1].to, sq_of(c.to));
+    }
 }
 
 TEST_F(Xboard, WhoPlaysWhichSide) {

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "position/attacks.h"
 #include "position/board.h"
@@ -17,6 +18,7 @@
 #include "shell/input.h"
 #include "shell/newgame.h"
 #include "shell/state.h"
+#include "shell/version.h"
 #include "xboard/clock.h"
 #include "xboard/edit.h"
 #include "xboard/setboard.h"
@@ -59,7 +61,7 @@ bool read_argument(const char *line, int *n) {
 // Runs one protocol line: a command, a move from the front-end, or an error reply.
 // The engine's own side is never moved for it by the front-end.
 int parse_xboard_command(const char *line, int level) {
-    return interpret(xboard_commands, line, level, comp_moves[side_to_move()]);
+    return interpret(xboard_commands, line, level, comp_moves[side_to_move()], looks_good);
 }
 
 // The protocol's way of writing a root score: a mate in N moves as
@@ -83,7 +85,7 @@ void xb_protover(const char *line) {
     int version;
     if (!read_argument(line, &version) || version != 2) return;
     std::printf("feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 ");
-    std::printf("draw=0 analyze=0 ics=1 sigint=0 sigterm=0 myname=\"Vexol v0.8.2 TZ\" ");
+    std::printf("draw=0 analyze=0 ics=1 sigint=0 sigterm=0 myname=\"Vexol v%s TZ\" ", VEXOL_VERSION);
     std::printf("variants=\"normal\" colors=0 setboard=1 pause=0 done=1\n");
 }
 
@@ -150,13 +152,16 @@ void xb_black(const char *) {
 
 // The opponent's move, played unless the engine is to move.
 void xb_usermove(const char *line) {
-    char word[11];
-    if (std::sscanf(line, "%*s %10s", word) != 1) {
+    char typed[11];
+    if (std::sscanf(line, "%*s %10s", typed) != 1) {
         std::printf("Error (missing argument): %s\n", "USERMOVE");
         return;
     }
+    // do_move reads the text as sent (its case tells bxc3 from Bxc3); the reply echoes it upper-cased.
+    char word[11];
+    std::strcpy(word, typed);
     upper_case(word);
-    if (comp_moves[side_to_move()] || !do_move(word)) std::printf("Illegal move: %s\n", word);
+    if (comp_moves[side_to_move()] || !do_move(typed)) std::printf("Illegal move: %s\n", word);
 }
 
 // Answers ping n with pong n.

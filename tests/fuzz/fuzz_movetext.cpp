@@ -1,6 +1,6 @@
 // Move text: the first byte picks a position, the rest is a word that goes
-// through looks_good (upper-cased, as the interpreters hand it over) and
-// do_move. A refused word changes nothing; a played word plays one legal
+// through looks_good and looks_good_typed (upper-cased, as the interpreters
+// hand it over) and do_move (as typed). A refused word changes nothing; a played word plays one legal
 // move, which undo takes back exactly.
 
 #include <cctype>
@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string upper = word;
     for (char &ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     looks_good(upper.c_str());
-    if (!unchanged(before)) fuzz_fail("looks_good changed the position");
+    looks_good_typed(upper.c_str());
+    if (!unchanged(before)) fuzz_fail("a screen changed the position");
 
     const int played = do_move(word.c_str());
     if (played != 0 && played != 1) fuzz_fail("do_move answered other than 0 or 1");
