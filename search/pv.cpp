@@ -9,18 +9,19 @@
 #include "position/unmake.h"
 #include "search/tt.h"
 
-// Prints the line of stored best moves from the current position, each
-// followed by a space, playing them on the board and taking them back.
-void print_pv() {
+namespace {
+
+// The walk from the current position: stores the moves it meets from out[n]
+// on and returns how many there are; *played counts those it could play.
+int walk(move_entry *out, int n, int max, int *played) {
+    if (n >= max) return n;
     tt_entry *e = tt_probe(hist[move_num].key);
-    if (!e) return;
+    if (!e) return n;
     const move_entry move = e->move;
-    char text[8];
-    move_to_str(text, &move);
-    std::printf("%s ", text);
+    out[n++] = move;
 
     // The walk stops where nothing more may be played or generated.
-    if (move_num >= PLY_LIMIT || !move_list_has_room()) return;
+    if (move_num >= PLY_LIMIT || !move_list_has_room()) return n;
 
     // Stop at a position without a legal move. The stored move is played only
     // when the generator lists it for this position, so that a move stored
@@ -39,9 +40,32 @@ void print_pv() {
         if (any_legal && listed) break;
     }
     list_end = start;
-    if (!any_legal) return;
-    if (repetition_count() > 2) return;
-    if (!listed || !move.make(&move)) return;
-    print_pv();
+    if (!any_legal) return n;
+    if (repetition_count() > 2) return n;
+    if (!listed || !move.make(&move)) return n;
+    ++*played;
+    n = walk(out, n, max, played);
     undo_move();
+    return n;
+}
+
+move_entry line[HIST_SIZE];
+
+}  // namespace
+
+int stored_line(move_entry *out, int max, int *played) {
+    *played = 0;
+    return walk(out, 0, max, played);
+}
+
+// Prints the line of stored best moves from the current position, each
+// followed by a space (also the last one, which may not be playable).
+void print_pv() {
+    int played;
+    const int n = stored_line(line, HIST_SIZE, &played);
+    for (int i = 0; i < n; i++) {
+        char text[8];
+        move_to_str(text, &line[i]);
+        std::printf("%s ", text);
+    }
 }

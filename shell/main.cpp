@@ -1,4 +1,6 @@
-// vexol: a chess engine for the console and for xboard front-ends.
+// vexol: a chess engine for the console, xboard front-ends and UCI front-ends.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,9 +10,11 @@
 #include "position/rays.h"
 #include "shell/commands.h"
 #include "shell/console.h"
+#include "shell/newgame.h"
 #include "shell/session.h"
 #include "shell/state.h"
 #include "shell/version.h"
+#include "uci/uci.h"
 
 namespace {
 // What --help prints: the arguments and where the book comes from.
@@ -60,8 +64,17 @@ int main(int argc, char **argv) {
     // sound empty board; NEW fills it again.
     fill_dir_offset();
     init_tables();
+    // The arguments before "uci" are console lines; those after it UCI lines.
+    int uci_at = 1;
+    while (uci_at < argc && strcasecmp(argv[uci_at], "uci") != 0) uci_at++;
     line_interpreter = parse_console_command;
-    for (int i = 1; i < argc && exit_status < 0; i++) parse_command(argv[i], 0);
-    if (exit_status < 0) parse_command("NEW", 0);
+    for (int i = 1; i < uci_at && exit_status < 0; i++) parse_command(argv[i], 0);
+    if (exit_status >= 0) return exit_status;
+    if (uci_at < argc) {
+        chatter = 0;
+        if (!new_game(false)) return 1;
+        return uci_session(argv + uci_at + 1, argc - uci_at - 1);
+    }
+    parse_command("NEW", 0);
     return exit_status >= 0 ? exit_status : run_session();
 }

@@ -1,5 +1,9 @@
 #include "shell/session.h"
 
+#include <strings.h>
+
+#include <cstdio>
+
 #include "position/board.h"
 #include "search/root.h"
 #include "search/timectl.h"
@@ -10,6 +14,18 @@
 #include "shell/input.h"
 #include "shell/state.h"
 #include "shell/turn.h"
+#include "uci/uci.h"
+
+namespace {
+// Lines read by the loop so far.
+int lines_read = 0;
+
+// Whether the line is the word uci alone (in any case, blanks around it).
+bool is_uci(const char *line) {
+    char word[8], rest[2];
+    return std::sscanf(line, "%7s %1s", word, rest) == 1 && !strcasecmp(word, "uci");
+}
+}  // namespace
 
 // Each pass: display, adjudication, turn clock, the turn, charging.
 int run_session() {
@@ -29,6 +45,11 @@ int run_session() {
         } else {
             char line[200];
             if (!read_input_line(line, sizeof line)) return 0;
+            // "uci" as the first line switches to that protocol for good.
+            if (lines_read++ == 0 && !xboard_mode && is_uci(line)) {
+                const char *first = line;
+                return uci_session(&first, 1);
+            }
             parse_command(line, 0);
         }
         if (charge) charge_turn();

@@ -1,0 +1,476 @@
+#include "uci/uci.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "book/book.h"
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/keys.h"
+#include "position/movegen.h"
+#include "position/notation.h"
+#include "position/unmake.h"
+#include "search/alphabeta.h"
+#include "search/pv.h"
+#include "search/root.h"
+#include "search/score.h"
+#include "search/timectl.h"
+#include "search/tt.h"
+#include "shell/commands.h"
+#include "shell/input.h"
+#include "shell/newgame.h"
+#include "shell/state.h"
+#include "shell/version.h"
+
+namespace {
+
+// A position command holds a whole game's moves, far more than a console line.
+constexpr int LINE_SIZE = 1 << 16;
+// A token: a move, a number, a word of the protocol, a field of FEN text.
+constexpr int TOKEN_SIZE = 1024;
+
+// The options.
+constexpr int HASH_MB_DEFAULT = 128, HASH_MB_MAX = 2048;
+constexpr int OVERHEAD_DEFAULT = 10, OVERHEAD_MAX = 5000;
+bool own_book = true;
+int move_overhead_ms = OVERHEAD_DEFAULT;
+
+// Set while a go is being answered, and when stop (or quit, or the end of
+// input) asks for its bestmove.
+bool searching = false;
+bool stop_asked = false;
+
+char session_line[LINE_SIZE];   // lines read between searches
+char thinking_line[LINE_SIZE];  // lines read while searching
+// A line read while searching that may only run between searches: it ends
+// the search, and runs once bestmove has been sent.
+bool line_pending = false;
+
+// The next blank-separated token of text into out (cut at TOKEN_SIZE - 1
+// characters); returns where the text goes on, with out empty at its end.
+const char *next_token(const char *text, char *out) {
+    while (*text && std::isspace(static_cast<unsigned char>(*text))) text++;
+    int n = 0;
+    while (*text && !std::isspace(static_cast<unsigned char>(*text))) {
+        if (n < TOKEN_SIZE - 1) out[n++] = *text;
+        text++;
+    }
+    out[n] = 0;
+    return text;
+}
+
+// A whole number, held within +-10^12 (absurd values stay harmless).
+bool read_number(const char *token, std::int64_t *value) {
+    char *end = nullptr;
+    const long long v = std::strtoll(token, &end, 10);
+    if (end == token || *end) return false;
+    constexpr long long limit = 1000000000000LL;
+    *value = v > limit ? limit : v < -limit ? -limit : v;
+    return true;
+}
+
+// Tells the front-end about a line it sent that was not taken as it stands.
+[[gnu::format(printf, 1, 2)]] void tell(const char *format, ...) {
+    std::printf("info string ");
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::printf("\n");
+}
+
+// The words of go.
+bool go_word(const char *token) {
+    for (const char *w : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "infinite",
+                          "ponder", "searchmoves"})
+        if (!std::strcmp(token, w)) return true;
+    return false;
+}
+
+// The legal move of the side to move that coordinate text names, or false.
+bool find_legal(const char *text, move_entry *out) {
+    const std::size_t n = std::strlen(text);
+    if (n < 4 || n > 5 || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8' || text[2] < 'a' ||
+        text[2] > 'h' || text[3] < '1' || text[3] > '8' || (n == 5 && !std::strchr("qrbn", text[4])))
+        return false;
+    if (move_num >= MAX_GAME_PLY || !move_list_has_room()) return false;
+    const int start = list_end;
+    gen_moves();
+    const int end = list_end;
+    list_end = start;
+    bool found = false;
+    for (int i = start; i < end && !found; i++) {
+        char t[MOVE_TEXT_SIZE];
+        move_text(t, move_list[i]);
+        // Without a letter a promotion is the queen's, which comes first.
+        if (std::strncmp(t, text, 4) != 0 || (n == 5 ? t[4] != text[4] : t[4] && t[4] != 'q')) continue;
+        if (!move_list[i].make(&move_list[i])) continue;
+        undo_move();
+        *out = move_list[i];
+        found = true;
+    }
+    return found;
+}
+
+// The start position as the base of a new record, with the keys of the game.
+void start_position() {
+    reset_game();
+    hist[0].key = hash_position();
+}
+
+// ---- Reporting ----
+
+// An info line for every completed iteration: depth counting the root move,
+// the score (mates in moves), nodes, time and speed since go, and the line.
+void report_iteration(const iteration_report &r) {
+    if (!r.completed) return;
+    const std::int64_t ms = r.elapsed_us / 1000;
+    const unsigned long long nps =
+        r.elapsed_us > 0 ? static_cast<unsigned long long>(r.search_nodes * 1000000 / static_cast<std::uint64_t>(r.elapsed_us))
+                         : 0;
+    const int mate = mate_moves(r.score, move_num);
+    std::printf("info depth %d score %s %d nodes %llu time %lld nps %llu pv", r.depth + 1, mate ? "mate" : "cp",
+                mate ? mate : r.score, static_cast<unsigned long long>(r.search_nodes), static_cast<long long>(ms),
+                nps);
+    // The best move, then the stored line after it as far as it can be played.
+    char text[MOVE_TEXT_SIZE];
+    move_text(text, r.best);
+    std::printf(" %s", text);
+    static move_entry line[HIST_SIZE];
+    if (r.best.make(&r.best)) {
+        int played = 0;
+        stored_line(line, HIST_SIZE, &played);
+        for (int i = 0; i < played; i++) {
+            move_text(text, line[i]);
+            std::printf(" %s", text);
+        }
+        undo_move();
+    }
+    std::printf("\n");
+}
+
+int uci_line(const char *line, int level);
+bool cut(const char *line);
+
+// One line that arrived while the engine thinks: isready is answered at
+// once; stop, quit and the end of input end the search with its best move,
+// and so does a command that must wait for the search to end (position,
+// ucinewgame, setoption), which then runs.
+void thinking_line_read() {
+    if (!read_input_line(thinking_line, LINE_SIZE)) {
+        stop_asked = true;
+        return;
+    }
+    if (cut(thinking_line)) {
+        tell("line longer than %d characters ignored", LINE_SIZE - 1);
+        return;
+    }
+    if (uci_line(thinking_line, 1) < 0) {
+        line_pending = true;
+        stop_asked = true;
+    }
+}
+
+// The search's look at its input, between root moves and every few
+// thousand nodes inside the tree.
+int thinking_input() {
+    if (poll()) thinking_line_read();
+    return stop_asked ? SEARCH_PLAY_NOW : SEARCH_ON;
+}
+
+constexpr search_client uci_client = {nullptr, report_iteration, nullptr, thinking_input, true};
+
+// ---- The commands ----
+
+void uci_uci(const char *) {
+    std::printf("id name Vexol v%s TZ\n", VEXOL_VERSION);
+    std::printf("id author the vexol developers\n");
+    std::printf("option name Hash type spin default %d min 1 max %d\n", HASH_MB_DEFAULT, HASH_MB_MAX);
+    std::printf("option name OwnBook type check default true\n");
+    std::printf("option name Move Overhead type spin default %d min 0 max %d\n", OVERHEAD_DEFAULT, OVERHEAD_MAX);
+    std::printf("option name Clear Hash type button\n");
+    std::printf("uciok\n");
+}
+
+void uci_isready(const char *) { std::printf("readyok\n"); }
+
+// A new game: the table cleared, the book read again, the start position.
+void uci_newgame(const char *) {
+    if (!new_game(false)) exit_status = 1;
+}
+
+// position startpos|fen FEN [moves ...]: a refused FEN keeps the position
+// there was; the moves before an illegal one stand.
+void uci_position(const char *line) {
+    static char token[TOKEN_SIZE];
+    const char *p = next_token(next_token(line, token), token);
+    if (!std::strcmp(token, "startpos")) {
+        start_position();
+        p = next_token(p, token);
+    } else if (!std::strcmp(token, "fen")) {
+        static char fen[6 * TOKEN_SIZE];
+        fen[0] = 0;
+        for (int fields = 0; fields < 6; fields++) {
+            const char *q = next_token(p, token);
+            if (!token[0] || !std::strcmp(token, "moves")) break;
+            std::strcat(fen, token);
+            std::strcat(fen, " ");
+            p = q;
+        }
+        if (fen[0]) fen[std::strlen(fen) - 1] = 0;
+        if (!setup_fen(fen)) {
+            tell("position refused, not a position: %s", fen);
+            return;
+        }
+        p = next_token(p, token);
+    } else {
+        tell("position refused: startpos or fen expected, not '%s'", token);
+        return;
+    }
+    if (!token[0]) return;
+    if (std::strcmp(token, "moves") != 0) {
+        tell("position: 'moves' expected, not '%s'; the position stands without moves", token);
+        return;
+    }
+    for (p = next_token(p, token); token[0]; p = next_token(p, token)) {
+        move_entry m;
+        if (!find_legal(token, &m)) {
+            tell("position: illegal move %s; the moves before it stand", token);
+            return;
+        }
+        m.make(&m);
+    }
+}
+
+// Waits for stop (or quit, or the end of input) after a search that ended by
+// itself under go infinite, answering whatever else arrives.
+void wait_for_stop() {
+    while (!stop_asked) thinking_line_read();
+}
+
+// The moves of searchmoves: the legal ones named after it, up to the next
+// word of go; returns where the line goes on from there.
+const char *read_search_moves(const char *p, char *token) {
+    root_choice_count = 0;
+    for (;;) {
+        const char *q = next_token(p, token);
+        if (!token[0] || go_word(token)) return p;
+        move_entry m;
+        if (!find_legal(token, &m))
+            tell("searchmoves: %s is no legal move, left out", token);
+        else if (root_choice_count < MAX_ROOT_CHOICE)
+            root_choice[root_choice_count++] = m;
+        p = q;
+    }
+}
+
+// go: the limits from the clocks, the move time, depth and nodes; the book
+// first when it knows the position; info lines and, once, bestmove.
+void uci_go(const char *line) {
+    static char token[TOKEN_SIZE];
+    std::int64_t time_left[2] = {-1, -1}, increment[2] = {0, 0}, moves_to_go = 0, move_time = -1, depth = -1,
+                 node_limit = 0;
+    bool infinite = false;
+    root_choice_count = 0;
+    const std::int64_t start = wall_clock();
+    const char *p = next_token(line, token);
+    for (p = next_token(p, token); token[0]; p = next_token(p, token)) {
+        std::int64_t *target = nullptr;
+        if (!std::strcmp(token, "wtime")) target = &time_left[WHITE];
+        else if (!std::strcmp(token, "btime")) target = &time_left[BLACK];
+        else if (!std::strcmp(token, "winc")) target = &increment[WHITE];
+        else if (!std::strcmp(token, "binc")) target = &increment[BLACK];
+        else if (!std::strcmp(token, "movestogo")) target = &moves_to_go;
+        else if (!std::strcmp(token, "movetime")) target = &move_time;
+        else if (!std::strcmp(token, "depth")) target = &depth;
+        else if (!std::strcmp(token, "nodes")) target = &node_limit;
+        else if (!std::strcmp(token, "infinite") || !std::strcmp(token, "ponder")) infinite = true;
+        else if (!std::strcmp(token, "searchmoves")) p = read_search_moves(p, token);
+        else tell("go: '%s' ignored", token);
+        if (target) {
+            const char *q = next_token(p, token);
+            if (read_number(token, target)) p = q;
+            else tell("go: a number expected after %s", token[0] ? token : "the end");
+        }
+    }
+
+    // No legal move (or no room left in the record): nothing to search.
+    if (move_num >= MAX_GAME_PLY || !move_list_has_room()) {
+        std::printf("bestmove 0000\n");
+        return;
+    }
+    bool has_move = false;
+    const int first = list_end;
+    gen_moves();
+    const int last = list_end;
+    list_end = first;
+    for (int i = first; i < last && !has_move; i++)
+        if (move_list[i].make(&move_list[i])) {
+            undo_move();
+            has_move = true;
+        }
+    if (!has_move) {
+        std::printf("bestmove 0000\n");
+        return;
+    }
+
+    // The book, when it knows the position and nothing narrows the search.
+    if (own_book && !infinite && root_choice_count == 0 && depth < 0 && node_limit <= 0) {
+        char text[16];
+        if (book_probe(text)) {
+            undo_move();
+            tell("book move %s", text);
+            std::printf("bestmove %s\n", text);
+            return;
+        }
+    }
+
+    // The limits.
+    const int side = side_to_move();
+    if (move_time >= 0) {
+        const std::int64_t ms = move_time - move_overhead_ms;
+        limits = plan_move_time(start, ms, 0, 0, ms);
+    } else if (time_left[side] >= 0 && !infinite) {
+        limits = plan_move_time(start, time_left[side] - move_overhead_ms,
+                                static_cast<int>(moves_to_go > 0 ? (moves_to_go < 1000 ? moves_to_go : 1000) : 0),
+                                increment[side], -1);
+    } else {
+        limits = no_limits;
+        limits.start_us = start;
+    }
+    limits.cpu_budget = false;
+    limits.nodes = node_limit > 0 ? static_cast<std::uint64_t>(node_limit) : 0;
+    const int depth_limit = depth > 0 ? static_cast<int>(depth < 128 ? depth - 1 : 127) : 127;
+
+    searching = true;
+    stop_asked = false;
+    const search_result r = root_search(depth_limit, uci_client);
+    if (infinite && !stop_asked) wait_for_stop();
+    searching = false;
+    limits = no_limits;
+    root_choice_count = 0;
+    char text[MOVE_TEXT_SIZE];
+    if (r.have_move) move_text(text, r.move);
+    std::printf("bestmove %s\n", r.have_move ? text : "0000");
+    if (line_pending) {
+        line_pending = false;
+        uci_line(thinking_line, 0);
+    }
+}
+
+void uci_stop(const char *) {
+    if (searching) stop_asked = true;
+}
+
+void uci_quit(const char *) {
+    stop_asked = true;
+    exit_status = 0;
+}
+
+// setoption name NAME [value VALUE]
+void uci_setoption(const char *line) {
+    static char token[TOKEN_SIZE];
+    char name[TOKEN_SIZE] = "", value[TOKEN_SIZE] = "";
+    const char *p = next_token(next_token(line, token), token);
+    if (std::strcmp(token, "name") != 0) {
+        tell("setoption: 'name' expected");
+        return;
+    }
+    // The name runs up to "value"; the value is the rest of the line.
+    char *target = name;
+    for (p = next_token(p, token); token[0]; p = next_token(p, token)) {
+        if (target == name && !std::strcmp(token, "value")) {
+            target = value;
+            continue;
+        }
+        if (std::strlen(target) + std::strlen(token) + 2 >= TOKEN_SIZE) break;
+        if (target[0]) std::strcat(target, " ");
+        std::strcat(target, token);
+    }
+    std::int64_t number = 0;
+    const bool numeric = read_number(value, &number);
+    if (!strcasecmp(name, "Hash")) {
+        if (!numeric) return tell("Hash: a number of MB expected, not '%s'", value);
+        const std::int64_t mb = number < 1 ? 1 : number > HASH_MB_MAX ? HASH_MB_MAX : number;
+        if (mb != number) tell("Hash: %lld MB taken as %lld", static_cast<long long>(number), static_cast<long long>(mb));
+        // The largest power of two of entries that fits.
+        const std::uint64_t fit = static_cast<std::uint64_t>(mb) * 1048576 / sizeof(tt_entry);
+        std::uint64_t entries = 1;
+        while (entries * 2 <= fit) entries *= 2;
+        if (!resize_table(entries)) exit_status = 1;
+        // The killers' hash-move slots point into the table that went away.
+        reset_killers();
+    } else if (!strcasecmp(name, "OwnBook")) {
+        if (!strcasecmp(value, "true")) own_book = true;
+        else if (!strcasecmp(value, "false")) own_book = false;
+        else tell("OwnBook: true or false expected, not '%s'", value);
+    } else if (!strcasecmp(name, "Move Overhead")) {
+        if (!numeric) return tell("Move Overhead: a number of ms expected, not '%s'", value);
+        move_overhead_ms = static_cast<int>(number < 0 ? 0 : number > OVERHEAD_MAX ? OVERHEAD_MAX : number);
+    } else if (!strcasecmp(name, "Clear Hash")) {
+        clear_table();
+    } else {
+        tell("unknown option '%s'", name);
+    }
+}
+
+void uci_ignored(const char *) {}
+
+// The commands; those of level 1 are also answered while the engine thinks.
+const command_entry uci_commands[] = {
+    {"UCI", 1, uci_uci},           {"ISREADY", 1, uci_isready},     {"UCINEWGAME", 0, uci_newgame},
+    {"POSITION", 0, uci_position}, {"GO", 0, uci_go},               {"STOP", 1, uci_stop},
+    {"QUIT", 1, uci_quit},         {"SETOPTION", 0, uci_setoption}, {"DEBUG", 1, uci_ignored},
+    {"REGISTER", 1, uci_ignored},  {"PONDERHIT", 1, uci_ignored},   {nullptr, 0, nullptr},
+};
+
+// Runs one UCI line at a level (1 while thinking); -1 when the command must
+// wait for the search to end. A second go while searching is refused.
+int uci_line(const char *line, int level) {
+    char word[WORD_SIZE];
+    int refused;
+    const command_entry *e = find_command(uci_commands, line, level, word, &refused);
+    if (!e) return 0;
+    for (char *c = word; *c; c++) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    if (!e->handler) {
+        tell("unknown command '%s'", word);
+        return 0;
+    }
+    if (refused && e->handler == uci_go) {
+        tell("go ignored: a search is under way");
+        return 0;
+    }
+    if (refused) return refused;
+    e->handler(line);
+    return 0;
+}
+
+// Whether read_input_line had to cut the line it read.
+bool cut(const char *line) {
+    const std::size_t n = std::strlen(line);
+    return n == LINE_SIZE - 1 && line[n - 1] != '\n';
+}
+
+}  // namespace
+
+int uci_session(const char *const *first_lines, int count) {
+    chatter = 0;
+    post_thinking = 0;
+    line_interpreter = uci_line;
+    for (int i = 0; i < count && exit_status < 0; i++) uci_line(first_lines[i], 0);
+    while (exit_status < 0) {
+        if (!read_input_line(session_line, LINE_SIZE)) return 0;
+        if (cut(session_line)) {
+            tell("line longer than %d characters ignored", LINE_SIZE - 1);
+            continue;
+        }
+        uci_line(session_line, 0);
+    }
+    return exit_status;
+}
