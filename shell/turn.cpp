@@ -7,6 +7,7 @@
 #include "position/notation.h"
 #include "search/pv.h"
 #include "search/root.h"
+#include "search/score.h"
 #include "search/timectl.h"
 #include "shell/commands.h"
 #include "shell/gameclock.h"
@@ -27,9 +28,12 @@ bool line_pending = false;
 void print_best_score(int score) { std::printf("best_score = %d\n", score); }
 
 // The thinking line of an iteration: depth, score (mates in the protocol's
-// form under xboard), centiseconds, nodes, and the line of stored moves.
+// form under xboard), centiseconds, nodes, and the line of stored moves. A
+// front-end takes the last line's score as the engine's, and reads one beyond
+// 100000 as a mate: under xboard an iteration cut short before its first
+// root move, which has no score, prints no line.
 void print_thinking(const iteration_report &r) {
-    if (!post_thinking) return;
+    if (!post_thinking || (xboard_mode && r.score == -SCORE_INFINITE)) return;
     const int shown = xboard_mode ? xboard_score(r.score) : r.score;
     std::printf("%2d %8d %7d %u ", r.depth, shown, r.centiseconds, r.nodes);
     print_pv();

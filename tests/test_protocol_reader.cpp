@@ -130,8 +130,8 @@ TEST(ProtocolReader, ClientLibraryReadsEveryLine) {
 
     // A game: the client's set-up commands, then a move each way.
     std::size_t from = e.output.size();
-    for (const char *line : {"new", "force", "post", "easy", "st 0.5", "sd 6", "time 3000", "otim 3000",
-                             "usermove e2e4", "go"})
+    for (const char *line : {"new", "force", "post", "easy", "st 0.3", "time 3000", "otim 3000", "usermove e2e4",
+                             "go"})
         send_line(e, line);
     new_start();
     ASSERT_TRUE(do_move("e2e4"));
@@ -142,6 +142,8 @@ TEST(ProtocolReader, ClientLibraryReadsEveryLine) {
     const std::vector<post_line> posts = read_replies(e.output);
     ASSERT_FALSE(posts.empty()) << e.output;
     for (const post_line &p : posts) {
+        // A score beyond 100000 is a mate of at most a record's length.
+        EXPECT_LT(p.score < 0 ? -p.score : p.score, 100000 + 2048) << "no such mate: " << p.score;
         EXPECT_GE(p.depth, 0);
         EXPECT_GE(p.nodes, 0);
         ASSERT_FALSE(p.pv.empty());

@@ -360,6 +360,20 @@ TEST_F(Search, ClockStopAtTheFirstRootMovePlaysTheLastCompletedIteration) {
     EXPECT_NE(out.find("move "), std::string::npos) << out;
 }
 
+// Under the protocol an iteration cut short before its first root move has no
+// score to show (a front-end would read -1000000 as a mate): it prints no line.
+TEST_F(Search, ProtocolPrintsNoLineForAnIterationWithoutAScore) {
+    limits.cpu_budget = true;
+    limits.cpu_secs = -2;
+    post_thinking = 1;
+    xboard_mode = 1;
+    const std::string out = output_of([] { EXPECT_EQ(search_turn(5), 1); });
+    xboard_mode = 0;
+    EXPECT_NE(out.find(" 0 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("-1000000"), std::string::npos) << out;
+    EXPECT_NE(out.find("move "), std::string::npos) << out;
+}
+
 // The hard limit cuts a subtree short: the search unwinds at once, stores
 // nothing of the cut iteration, and plays the last completed one's move.
 TEST_F(Search, HardLimitUnwindsInsideTheTree) {
