@@ -3,27 +3,30 @@
 # virtual display, and reports the results, the time forfeits and the time
 # vexol took per move (from xboard's own record of each move).
 #
-# usage: tools/xboard-match.sh [-g GAMES] [-p PARALLEL] [-o DIR] ENGINE 'XBOARD TIME OPTIONS'
+# usage: tools/xboard-match.sh [-g GAMES] [-p PARALLEL] [-o DIR] [-d DISPLAY] ENGINE 'XBOARD TIME OPTIONS'
 #   ENGINE   the opponent's command (an xboard engine, e.g. /usr/games/fairymax),
 #            or "vexol" for vexol against itself
 #   options  xboard's time control, e.g. '-tc 0:30 -inc 0' (sudden death 30 s),
 #            '-tc 0:20 -mps 40' (40 moves in 20 s), '-tc 2 -inc 1' (2 min + 1 s)
-# The games are split over PARALLEL matches (default 4) that run side by side.
+# The games are split over PARALLEL matches (default 4) that run side by side,
+# on virtual displays from DISPLAY on (default 200).
 # Needs Debian's xboard and xvfb; vexol from build/ (or $VEXOL) with the shipped book.
 set -eu
 games=20
 parallel=4
 out=
-while getopts g:p:o: opt; do
+display=200
+while getopts g:p:o:d: opt; do
     case $opt in
     g) games=$OPTARG ;;
     p) parallel=$OPTARG ;;
     o) out=$OPTARG ;;
-    *) sed -n '2,13p' "$0"; exit 2 ;;
+    d) display=$OPTARG ;;
+    *) sed -n '2,14p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -eq 2 ] || { sed -n '2,13p' "$0"; exit 2; }
+[ $# -eq 2 ] || { sed -n '2,14p' "$0"; exit 2; }
 opponent=$1
 control=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,7 +45,7 @@ while [ $i -lt "$parallel" ]; do
     if [ "$n" -gt 0 ]; then
         d=$out/m$i
         mkdir -p "$d"
-        (cd "$d" && HOME=$d timeout -k 5 7200 xvfb-run -a -n $((200 + i)) "$xboard" \
+        (cd "$d" && HOME=$d timeout -k 5 7200 xvfb-run -a -n $((display + i)) "$xboard" \
             -fcp "$vexol" -fd "$out" -scp "$opponent" -sd "$d" -mg "$n" $control \
             -autoCallFlag true -xponder -matchPause 500 -pgnExtendedInfo true \
             -adjudicateDrawMoves 150 -xanimate -xexit -soundProgram '' \

@@ -24,7 +24,6 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/keys.h"
-#include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "search/tt.h"
@@ -85,14 +84,6 @@ std::string read_file(const std::string &path) {
 
 // ---- The reference board: the engine's own generator, in this process ----
 
-// The promotion letter a protocol move carries for this make function, or 0.
-char promotion_letter(make_fn make) {
-    if (make == pawn_to_queen) return 'q';
-    if (make == pawn_to_rook) return 'r';
-    if (make == pawn_to_bishop) return 'b';
-    if (make == pawn_to_knight) return 'n';
-    return 0;
-}
 
 struct legal_move {
     std::string text;
@@ -109,10 +100,8 @@ std::vector<legal_move> legal_moves() {
         const move_entry m = move_list[i];
         if (!m.make(&move_list[i])) continue;
         hist[move_num].undo();
-        char buf[8];
-        move_to_str(buf, &m);
-        std::string text = buf;
-        if (char p = promotion_letter(m.make)) text += p;
+        char text[MOVE_TEXT_SIZE];
+        move_text(text, m);
         out.push_back({text, m});
     }
     list_end = start;
