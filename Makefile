@@ -2,11 +2,16 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
+# Warnings are errors in CI (where CI is set) and wherever WERROR=ON is given.
+WERROR ?= $(if $(CI),ON,OFF)
+CONFIGURE = -DVEXOL_WERROR=$(WERROR) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS)
+# The C++ sources clang-format keeps in form.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
 # The makes that CMake's build runs below this one print no "Entering directory" lines.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build build32 run test test64 test32 install clean help
+.PHONY: all build build32 run test test64 test32 install clean help format format-check
 
 all: build
 
@@ -26,6 +31,8 @@ help:
 	@echo "  make fuzz-build   only build them"
 	@echo "  make soak         vexol against vexol over pipes, end of input and interrupts"
 	@echo "  make install      install vexol, its book and its manual page under PREFIX"
+	@echo "  make format       put every C++ source into the form .clang-format gives"
+	@echo "  make format-check fail when a C++ source is not in that form (CI runs it)"
 	@echo "  make clean        remove build/, build32/, build-asan/ and build-fuzz/"
 	@echo "  make help         this list"
 	@echo "Settings (make NAME=value ...), with their values now:"
@@ -38,21 +45,21 @@ help:
 	@echo "  FUZZ_SECONDS  how long make fuzz runs each target ($(FUZZ_SECONDS))"
 	@echo "  FUZZ_JOBS     how many fuzz targets run at a time ($(FUZZ_JOBS))"
 	@echo "  SOAK_ARGS     options for make soak, e.g. SOAK_ARGS=\"--games 500\" ($(or $(SOAK_ARGS),none))"
+	@echo "  WERROR        ON: compiler warnings are errors (the default where CI is set) ($(WERROR))"
 
 # The installed book's folder is compiled in, so the build takes PREFIX too.
 build:
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CONFIGURE) >/dev/null
 	@cmake --build build -j $(JOBS)
 
 build32:
-	@cmake -S . -B build32 -DCMAKE_BUILD_TYPE=Release -DVEXOL_M32=ON -DCMAKE_INSTALL_PREFIX="$(PREFIX)" \
-	  $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build32 -DCMAKE_BUILD_TYPE=Release -DVEXOL_M32=ON $(CONFIGURE) >/dev/null
 	@cmake --build build32 -j $(JOBS)
 
 # Only the engine, built quietly (errors still show), so that the board comes
 # first. It reads book.txt from its working folder: the repository root.
 run:
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(CONFIGURE) >/dev/null
 	@cmake --build build -j $(JOBS) --target vexol >/dev/null
 	@./build/vexol
 
@@ -86,6 +93,12 @@ install: build
 clean:
 	rm -rf build build32 build-asan build-fuzz
 
+format:
+	@clang-format -i $(FORMAT_FILES)
+
+format-check:
+	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format: every C++ source is in form"
+
 # ---- Hardening: sanitizer suite, valgrind session, fuzzing, soak runs ----
 # make sanitize  build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer,
 #                _GLIBCXX_ASSERTIONS): the whole suite, the perft suite, the
@@ -104,7 +117,7 @@ SANITIZER_LOGS = $(CURDIR)/build-asan/sanitizer-reports
 
 sanitize:
 	@echo "== sanitizer suite (build-asan/) =="
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DVEXOL_SANITIZE=ON >/dev/null
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DVEXOL_SANITIZE=ON -DVEXOL_WERROR=$(WERROR) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@export ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan:detect_leaks=1 \
@@ -121,7 +134,7 @@ memcheck: build
 fuzz-build:
 	@command -v clang++ >/dev/null 2>&1 || { echo "make fuzz needs clang: apt-get install clang libclang-rt-14-dev"; exit 1; }
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVEXOL_FUZZ=ON -DBUILD_TESTING=OFF \
-	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DVEXOL_WERROR=$(WERROR) >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 
 fuzz: fuzz-build

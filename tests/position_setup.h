@@ -89,15 +89,15 @@ std::uint64_t count_leaves(int depth, Check check) {
     const int start = list_end;
     gen_moves();
     const int end = list_end;
-    std::uint64_t nodes = 0;
+    std::uint64_t leaves = 0;
     for (int i = start; i < end; i++) {
         if (!move_list[i].make(&move_list[i])) continue;
-        nodes += depth > 1 ? count_leaves(depth - 1, check) : 1;
+        leaves += depth > 1 ? count_leaves(depth - 1, check) : 1;
         check();
         undo_move();
     }
     list_end = start;
-    return nodes;
+    return leaves;
 }
 
 inline std::uint64_t count_leaves(int depth) {

@@ -101,6 +101,6 @@ TEST_P(ClockGame, NoMoveAfterTheFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ClockGame, ::testing::ValuesIn(controls),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -73,7 +73,7 @@ std::string case_name(const char *text) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, EvalTest, ::testing::ValuesIn(eval_cases),
-                         [](const auto &info) { return case_name(info.param.name); });
+                         [](const auto &test) { return case_name(test.param.name); });
 
 // The evaluation reads the side to move from the current record entry and
 // nothing else of the record.

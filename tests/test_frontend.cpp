@@ -219,6 +219,6 @@ TEST_P(Match, UnderXboard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Xboard, Match, ::testing::ValuesIn(matches),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 }  // namespace

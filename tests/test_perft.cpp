@@ -129,8 +129,8 @@ TEST_P(PublishedPerft, InvariantsHoldAtEveryNode) {
 void PrintTo(const perft_case &c, std::ostream *os) { *os << c.fen; }
 
 INSTANTIATE_TEST_SUITE_P(Suite, PublishedPerft, ::testing::ValuesIn(load_cases()),
-                         [](const ::testing::TestParamInfo<perft_case> &info) {
-                             return "Position" + std::to_string(info.index + 1);
+                         [](const ::testing::TestParamInfo<perft_case> &test) {
+                             return "Position" + std::to_string(test.index + 1);
                          });
 
 // Runs the perft tool with a shell argument string; returns its exit status.

@@ -87,7 +87,7 @@ TEST_P(Terminal, ScoresAndStoresTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Terminal, ::testing::ValuesIn(terminal_cases),
-                         [](const auto &info) { return std::string(info.index == 0 ? "Checkmate" : "Stalemate"); });
+                         [](const auto &test) { return std::string(test.index == 0 ? "Checkmate" : "Stalemate"); });
 
 // The start position for the third time (entries 4, 8 and 12; entry 0 is never compared).
 TEST_F(Search, ThirdOccurrenceIsADraw) {
@@ -281,7 +281,7 @@ TEST_P(Mate, FoundAtTheDepthThatMustFindIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Mate, ::testing::ValuesIn(mate_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 // The thinking line ends with the mated position's placeholder, a1a1.
 TEST_F(Search, MatedLineEndsWithThePlaceholder) {
@@ -496,6 +496,6 @@ class ThinkingInput : public ::testing::TestWithParam<input_case> {};
 TEST_P(ThinkingInput, Obeyed) { EXPECT_EXIT(run_thinking_case(GetParam()), ::testing::ExitedWithCode(7), ""); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThinkingInput, ::testing::ValuesIn(input_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_P(ClockCommand, SetsItsValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClockCommand, ::testing::ValuesIn(clock_command_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 // TIME for White clears the entries White's moves produced (Black to move) and no other;
 // OTIM then clears Black's.

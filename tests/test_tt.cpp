@@ -91,7 +91,7 @@ TEST_P(StoreRule, ReplacesAsTheRuleSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoreRule, ::testing::ValuesIn(store_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 // A stale entry is still found; finding it protects it again against shallower results.
 TEST(TranspositionTable, ProbeClearsTheStaleBit) {
