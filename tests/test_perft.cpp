@@ -9,7 +9,6 @@
 #include <sstream>
 #include <sys/wait.h>
 
-#include "position/attacks.h"
 #include "position/unmake.h"
 #include "tests/position_setup.h"
 
@@ -43,32 +42,6 @@ std::vector<perft_case> load_cases() {
     return cases;
 }
 
-// Everything a make and its undo must leave as it was.
-struct snapshot {
-    int board[64][2];
-    std::uint64_t occupied[2];
-    int king_pos[2];
-    int move_num;
-    hist_entry below;
-
-    static snapshot take() {
-        snapshot s;
-        std::memcpy(s.board, ::board, sizeof s.board);
-        std::memcpy(s.occupied, ::occupied, sizeof s.occupied);
-        std::memcpy(s.king_pos, ::king_pos, sizeof s.king_pos);
-        s.move_num = ::move_num;
-        s.below = hist[::move_num];
-        return s;
-    }
-    bool same() const {
-        const hist_entry &h = hist[::move_num];
-        return !std::memcmp(board, ::board, sizeof board) && !std::memcmp(occupied, ::occupied, sizeof occupied) &&
-               !std::memcmp(king_pos, ::king_pos, sizeof king_pos) && move_num == ::move_num &&
-               below.from == h.from && below.to == h.to && below.captured == h.captured &&
-               below.flags == h.flags && below.jump_to == h.jump_to && below.key == h.key && below.undo == h.undo;
-    }
-};
-
 // perft with every invariant checked at every node; stops at the first fault.
 std::uint64_t checked_perft(int depth, std::string &fault) {
     const int start = list_end;
@@ -76,29 +49,24 @@ std::uint64_t checked_perft(int depth, std::string &fault) {
     const int end = list_end;
     std::uint64_t nodes = 0;
     for (int i = start; i < end && fault.empty(); i++) {
-        const snapshot before = snapshot::take();
+        const position_snapshot before = position_snapshot::take();
         char text[6];
         move_to_str(text, &move_list[i]);
         if (!move_list[i].make(&move_list[i])) {
-            if (!before.same()) fault = std::string("refused ") + text + " changed the position";
+            if (const char *d = before.difference()) fault = std::string("refused ") + text + " changed " + d;
             continue;
         }
-        const hist_entry &e = hist[move_num];
-        const int side = e.flags & FLAG_WHITE;
         if (move_num != before.move_num + 1)
             fault = std::string(text) + ": move_num not advanced";
-        else if (e.key != hash_position() || e.key != brute_key())
-            fault = std::string(text) + ": stored key differs from hash_position or the key's definition";
-        else if (to_piece_errors())
-            fault = std::string(text) + ": to_piece differs from brute force";
-        else if (!!(e.flags & FLAG_CHECK) != !!threatened(king_pos[side], side))
-            fault = std::string(text) + ": check flag wrong";
-        else if (threatened(king_pos[1 - side], 1 - side))
-            fault = std::string(text) + ": left its own king attacked";
+        else if (const char *f = position_fault(check_scope::legal))
+            fault = std::string(text) + ": " + f;
+        else if (hist[move_num].key != brute_key())
+            fault = std::string(text) + ": stored key differs from the key's definition";
         if (!fault.empty()) return nodes;
         nodes += depth > 1 ? checked_perft(depth - 1, fault) : 1;
         undo_move();
-        if (fault.empty() && !before.same()) fault = std::string("undo of ") + text + " did not restore the position";
+        if (const char *d = before.difference(); fault.empty() && d)
+            fault = std::string("undo of ") + text + " did not restore " + d;
     }
     list_end = start;
     return nodes;
@@ -118,6 +86,7 @@ TEST_P(PublishedPerft, CountsMatch) {
 TEST_P(PublishedPerft, InvariantsHoldAtEveryNode) {
     const perft_case &c = GetParam();
     new_fen(c.fen);
+    ASSERT_TRUE(sound_position(check_scope::legal)) << c.fen;
     std::string fault;
     const std::uint64_t nodes = checked_perft(3, fault);
     EXPECT_EQ(fault, "") << c.fen;
