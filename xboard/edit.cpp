@@ -41,10 +41,13 @@ void finish_edit() {
             if (board[sq][c] == KING) king_pos[c] = sq;
     hist_entry &e = hist[move_num];
     e.flags &= FLAG_WHITE;
-    if (king_pos[WHITE] == 4 && board[7][WHITE] == ROOK) e.flags |= FLAG_WK;
-    if (king_pos[WHITE] == 4 && board[0][WHITE] == ROOK) e.flags |= FLAG_WQ;
-    if (king_pos[BLACK] == 60 && board[63][BLACK] == ROOK) e.flags |= FLAG_BK;
-    if (king_pos[BLACK] == 60 && board[56][BLACK] == ROOK) e.flags |= FLAG_BQ;
+    // A colour without a king keeps its old king_pos: the king must stand there too.
+    const bool white_home = king_pos[WHITE] == 4 && board[4][WHITE] == KING;
+    const bool black_home = king_pos[BLACK] == 60 && board[60][BLACK] == KING;
+    if (white_home && board[7][WHITE] == ROOK) e.flags |= FLAG_WK;
+    if (white_home && board[0][WHITE] == ROOK) e.flags |= FLAG_WQ;
+    if (black_home && board[63][BLACK] == ROOK) e.flags |= FLAG_BK;
+    if (black_home && board[56][BLACK] == ROOK) e.flags |= FLAG_BQ;
     const int stm = e.flags & FLAG_WHITE;
     if (threatened(king_pos[stm], stm)) e.flags |= FLAG_CHECK;
     e.undo = do_nothing;
