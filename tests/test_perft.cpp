@@ -1,10 +1,10 @@
-// Leaf counts against the published perft results, invariant walks over the
-// same trees, and the perft tool's command line.
+// Leaf counts against the perft suite's (counted by an independent program),
+// invariant walks over the same trees, and the perft tool's command line.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -14,18 +14,34 @@
 
 namespace {
 
+// The walks here stay shallow: the suite script (tests/soak/perft-suite.sh)
+// takes each position to its deepest depth under a much larger leaf limit.
+constexpr std::uint64_t COUNTED_LEAVES = 100000;  // the deepest depth counted leaf by leaf
+constexpr std::uint64_t CHECKED_LEAVES = 50000;   // the deepest depth (at most 3) checked node by node
+
 struct perft_case {
+    std::string name;  // the group's name and the position's number in it: Castling12
     std::string fen;
     std::vector<std::uint64_t> counts;  // counts[d - 1]: leaves at depth d
 };
 
+// The suite: "# group Name: ..." lines start a group, every other line that is
+// no comment holds "FEN ;D1 n ;D2 n ...".
 std::vector<perft_case> load_cases() {
     std::vector<perft_case> cases;
     std::ifstream in(VEXOL_SOURCE_DIR "/tests/data/perft.epd");
-    std::string line;
+    std::string line, group = "Position";
+    int in_group = 0;
     while (std::getline(in, line)) {
+        if (line.rfind("# group ", 0) == 0) {
+            group.clear();
+            for (std::size_t i = 8; i < line.size() && std::isalnum(static_cast<unsigned char>(line[i])); i++)
+                group += line[i];
+            in_group = 0;
+        }
         if (line.empty() || line[0] == '#') continue;
         perft_case c;
+        c.name = group + std::to_string(++in_group);
         std::istringstream fields(line);
         std::getline(fields, c.fen, ';');
         while (!c.fen.empty() && c.fen.back() == ' ') c.fen.pop_back();
@@ -72,35 +88,36 @@ std::uint64_t checked_perft(int depth, std::string &fault) {
     return nodes;
 }
 
-class PublishedPerft : public ::testing::TestWithParam<perft_case> {};
+class Perft : public ::testing::TestWithParam<perft_case> {};
 
-// Every depth whose published count is small enough to run in about a second.
-TEST_P(PublishedPerft, CountsMatch) {
+// Every depth up to the deepest with at most COUNTED_LEAVES leaves.
+TEST_P(Perft, CountsMatch) {
     const perft_case &c = GetParam();
+    ASSERT_GE(c.counts.size(), 5u) << c.fen;
     new_fen(c.fen);
-    for (std::size_t d = 1; d <= c.counts.size() && c.counts[d - 1] <= 5000000; d++)
+    for (std::size_t d = 1; d <= c.counts.size() && (d == 1 || c.counts[d - 1] <= COUNTED_LEAVES); d++)
         EXPECT_EQ(count_leaves(static_cast<int>(d)), c.counts[d - 1]) << c.fen << " depth " << d;
     EXPECT_EQ(list_end, 2);
 }
 
-TEST_P(PublishedPerft, InvariantsHoldAtEveryNode) {
+TEST_P(Perft, InvariantsHoldAtEveryNode) {
     const perft_case &c = GetParam();
     new_fen(c.fen);
     ASSERT_TRUE(sound_position(check_scope::legal)) << c.fen;
+    int depth = 1;
+    while (depth < 3 && c.counts[depth] <= CHECKED_LEAVES) depth++;
     std::string fault;
-    const std::uint64_t nodes = checked_perft(3, fault);
+    const std::uint64_t nodes = checked_perft(depth, fault);
     EXPECT_EQ(fault, "") << c.fen;
     if (fault.empty()) {
-        EXPECT_EQ(nodes, c.counts[2]) << c.fen;
+        EXPECT_EQ(nodes, c.counts[depth - 1]) << c.fen << " depth " << depth;
     }
 }
 
 void PrintTo(const perft_case &c, std::ostream *os) { *os << c.fen; }
 
-INSTANTIATE_TEST_SUITE_P(Suite, PublishedPerft, ::testing::ValuesIn(load_cases()),
-                         [](const ::testing::TestParamInfo<perft_case> &info) {
-                             return "Position" + std::to_string(info.index + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(Suite, Perft, ::testing::ValuesIn(load_cases()),
+                         [](const ::testing::TestParamInfo<perft_case> &info) { return info.param.name; });
 
 // Runs the perft tool with a shell argument string; returns its exit status.
 int run_perft(const std::string &args, std::string *out = nullptr) {
