@@ -101,8 +101,9 @@ format-check:
 
 # ---- Hardening: sanitizer suite, valgrind session, fuzzing, soak runs ----
 # make sanitize  build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer,
-#                _GLIBCXX_ASSERTIONS): the whole suite, the perft suite, the
-#                scripted session and end of input in every state; any report fails
+#                _GLIBCXX_ASSERTIONS): the whole suite (its perft suite checking
+#                the position after every make and undo), the scripted session
+#                and end of input in every state; any report fails
 # make memcheck  valgrind memcheck of the scripted session (build/vexol)
 # make fuzz      build-fuzz/ (clang++, libFuzzer): every target for FUZZ_SECONDS,
 #                FUZZ_JOBS (6: all) at a time; new inputs in build-fuzz/corpus/
@@ -123,7 +124,6 @@ sanitize:
 	@export ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan:detect_leaks=1 \
 	  UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1; \
 	  (cd build-asan && ctest --output-on-failure -j $(JOBS)) && \
-	  { [ ! -x build-asan/vexol-perft ] || sh tests/soak/perft-suite.sh build-asan/vexol-perft; } && \
 	  build-asan/vexol-soak session eof; status=$$?; \
 	  if ls $(SANITIZER_LOGS)/* >/dev/null 2>&1; then cat $(SANITIZER_LOGS)/*; echo "sanitizer reports above"; exit 1; fi; \
 	  exit $$status

@@ -1,5 +1,6 @@
 // Helpers for the position tests: set up a game from FEN text, find generated
-// moves, and recompute to_piece by brute force.
+// moves, the soundness check as an assertion, and to_piece and the key
+// recomputed by brute force.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,8 +13,10 @@
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "position/rays.h"
+#include "position/soundness.h"
 #include "position/unmake.h"
 #include "position/fen.h"
+#include "tests/position_snapshot.h"
 
 constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -52,6 +55,12 @@ inline bool find_move(int from, int to, make_fn make, move_entry &out) {
             return true;
         }
     return false;
+}
+
+// The soundness check of the current position, failing with the fault it names.
+inline ::testing::AssertionResult sound_position(check_scope scope = check_scope::full) {
+    if (const char *fault = position_fault(scope)) return ::testing::AssertionFailure() << fault;
+    return ::testing::AssertionSuccess();
 }
 
 // to_piece as its definition gives it, from board alone.

@@ -6,6 +6,7 @@
 #include "position/attacks.h"
 #include "position/rays.h"
 #include "shell/state.h"
+#include "tests/position_setup.h"
 #include "tests/shell_fixture.h"
 #include "xboard/edit.h"
 #include "xboard/xboard.h"
@@ -24,18 +25,6 @@ protected:
     }
 };
 
-// to_piece as a brute-force scan of the board computes it.
-bool rays_agree_with_board() {
-    for (int sq = 0; sq < 64; sq++)
-        for (int d = 0; d < 8; d++)
-            for (int c = 0; c < 2; c++) {
-                int k = 1;
-                while (k <= to_edge[sq][d] && board[sq + dir_offset[d][k]][c] == EMPTY) k++;
-                if (to_piece(sq, d, c) != k) return false;
-            }
-    return true;
-}
-
 int piece_count() {
     int n = 0;
     for (const auto &sq : board) n += (sq[WHITE] != EMPTY) + (sq[BLACK] != EMPTY);
@@ -52,6 +41,9 @@ TEST_F(Edit, CastlingRightsFollowThePlacement) {
         {"#\nKf1\nRa1\nRh1\nc\nKe8\nRa8\nRh8\n.\n", FLAG_BK | FLAG_BQ},
         {"#\nKe1\nQd1\nc\nKe8\n.\n", 0},
         {"#\nke1\nrh1\nC\nke8\nra8\n.\n", FLAG_WK | FLAG_BQ},
+        // No White king: its old king_pos (e1) gave White rights for the rooks at home.
+        {"#\nRa1\nRh1\nc\nKe8\nRa8\nRh8\n.\n", FLAG_BK | FLAG_BQ},
+        {"#\nKe1\nRa1\nRh1\nc\nRa8\nRh8\n.\n", FLAG_WK | FLAG_WQ},
     };
     for (const auto &c : cases) {
         fresh_game();
@@ -65,7 +57,7 @@ TEST_F(Edit, CastlingRightsFollowThePlacement) {
         EXPECT_EQ(hist[3].key, hash_position());
         for (int j = 0; j < 3; j++) EXPECT_EQ(hist[j].key, 0u);
         EXPECT_EQ(king_pos[BLACK], 60);
-        EXPECT_TRUE(rays_agree_with_board());
+        EXPECT_TRUE(sound_position()) << c.lines;
     }
 }
 
@@ -87,7 +79,7 @@ TEST_F(Edit, ReplacesEmptiesAndIgnoresBadLines) {
     EXPECT_EQ(board[11][WHITE], EMPTY);
     EXPECT_EQ(board[56][BLACK], EMPTY);   // a8 emptied
     EXPECT_EQ(piece_count(), 30);
-    EXPECT_TRUE(rays_agree_with_board());
+    EXPECT_TRUE(sound_position());
     // a8 lost its rook, so Black may castle only king-side.
     EXPECT_EQ(hist[0].flags, FLAG_WHITE | FLAG_WK | FLAG_WQ | FLAG_BK);
 }
@@ -101,7 +93,7 @@ TEST_F(Edit, EndOfInputReturnsWithThePiecesPlaced) {
     EXPECT_EQ(king_pos[WHITE], 4);
     EXPECT_EQ(king_pos[BLACK], 60);
     EXPECT_EQ(hist[0].flags, 31);
-    EXPECT_TRUE(rays_agree_with_board());
+    EXPECT_TRUE(sound_position(check_scope::placement));
     EXPECT_TRUE(input_ended);
 }
 

@@ -4,30 +4,10 @@
 #include <string>
 
 #include "tests/engine_process.h"
+#include "tests/position_setup.h"
 #include "tests/shell_fixture.h"
 
 namespace {
-
-// The board and to_piece agree, and no square holds two pieces.
-::testing::AssertionResult position_is_sound() {
-    for (int sq = 0; sq < 64; sq++) {
-        if (board[sq][BLACK] != EMPTY && board[sq][WHITE] != EMPTY)
-            return ::testing::AssertionFailure() << "two pieces on square " << sq;
-        for (int d = 0; d < 8; d++)
-            for (int c = 0; c < 2; c++) {
-                int want = to_edge[sq][d] + 1;
-                for (int k = 1; k <= to_edge[sq][d]; k++)
-                    if (board[sq + dir_offset[d][k]][c] != EMPTY) {
-                        want = k;
-                        break;
-                    }
-                if (to_piece(sq, d, c) != want)
-                    return ::testing::AssertionFailure() << "to_piece(" << sq << ", " << d << ", " << c << ") is "
-                                                         << int(to_piece(sq, d, c)) << ", not " << want;
-            }
-    }
-    return ::testing::AssertionSuccess();
-}
 
 int pieces_on_board() {
     int n = 0;
@@ -52,13 +32,13 @@ protected:
 TEST_F(SideChange, UndoAfterAChangeKeepsTheBoardSound) {
     ASSERT_TRUE(play({"e2e4", "e7e5", "g1f3"}));
     run_lines({"white", "undo", "remove", "undo"});
-    EXPECT_TRUE(position_is_sound());
+    EXPECT_TRUE(sound_position());
     EXPECT_EQ(pieces_on_board(), 32);
     // Black's move taken back with Black shown to move.
     SetUp();
     ASSERT_TRUE(play({"e2e4", "e7e5"}));
     run_lines({"black", "undo"});
-    EXPECT_TRUE(position_is_sound());
+    EXPECT_TRUE(sound_position());
     EXPECT_EQ(pieces_on_board(), 32);
 }
 
@@ -66,7 +46,7 @@ TEST_F(SideChange, NoEnPassantForTheSideThatJumped) {
     ASSERT_TRUE(play({"e2e4", "a7a6", "d2d4"}));
     const std::string out = run_lines({"white", "e4d5"});
     EXPECT_EQ(out, "Illegal move: E4D5\n");
-    EXPECT_TRUE(position_is_sound());
+    EXPECT_TRUE(sound_position());
     EXPECT_EQ(board[27][WHITE], PAWN);  // d4
     EXPECT_EQ(board[28][WHITE], PAWN);  // e4
     EXPECT_EQ(pieces_on_board(), 32);
@@ -77,7 +57,7 @@ TEST_F(SideChange, NoEnPassantForTheSideThatJumped) {
     run_lines({"force", "white"});
     EXPECT_EQ(run_lines({"e5d6"}), "");
     EXPECT_EQ(board[35][BLACK], EMPTY);  // the d5 pawn was taken
-    EXPECT_TRUE(position_is_sound());
+    EXPECT_TRUE(sound_position());
 }
 
 // A NUL byte inside a line hid its line feed, and the next line was dropped

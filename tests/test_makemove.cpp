@@ -1,37 +1,11 @@
 // Making and taking back each kind of move: rights, check flags, refusals.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "position/makemove.h"
 #include "position/unmake.h"
 #include "tests/position_setup.h"
 
 namespace {
-
-// The position and the current entry, to compare before and after.
-struct saved_position {
-    int board[64][2];
-    std::uint64_t occupied[2];
-    int king_pos[2];
-    int move_num;
-    int flags;
-    std::uint64_t key;
-
-    saved_position() {
-        std::memcpy(board, ::board, sizeof board);
-        std::memcpy(occupied, ::occupied, sizeof occupied);
-        std::memcpy(king_pos, ::king_pos, sizeof king_pos);
-        move_num = ::move_num;
-        flags = hist[::move_num].flags;
-        key = hist[::move_num].key;
-    }
-    bool unchanged() const {
-        return !std::memcmp(board, ::board, sizeof board) && !std::memcmp(occupied, ::occupied, sizeof occupied) &&
-               !std::memcmp(king_pos, ::king_pos, sizeof king_pos) && move_num == ::move_num &&
-               flags == hist[::move_num].flags && key == hist[::move_num].key;
-    }
-};
 
 struct rights_case {
     const char *fen;
@@ -99,13 +73,13 @@ TEST(MakeMove, LegalityAndCheckFlag) {
     };
     for (const legality_case &c : cases) {
         new_fen(c.fen);
-        const saved_position before;
+        const position_snapshot before = position_snapshot::take();
         EXPECT_EQ(do_move(c.move), c.legal) << c.fen << " " << c.move;
         if (c.legal) {
             EXPECT_EQ(hist[move_num].flags & FLAG_CHECK, c.check_after) << c.fen << " " << c.move;
             undo_move();
         }
-        EXPECT_TRUE(before.unchanged()) << c.fen << " " << c.move;
+        EXPECT_TRUE(before.same()) << c.fen << " " << c.move;
     }
 }
 
@@ -124,9 +98,9 @@ TEST(MakeMove, EnPassant) {
     new_fen("4k3/2p5/8/KP5r/8/8/8/8 b - - 0 1");
     ASSERT_EQ(do_move("c7c5"), 1);
     {
-        const saved_position before;
+        const position_snapshot before = position_snapshot::take();
         EXPECT_EQ(do_move("b5c6"), 0);
-        EXPECT_TRUE(before.unchanged());
+        EXPECT_TRUE(before.same());
     }
     // Taking the pawn that has just given check is accepted.
     new_fen("8/2p5/8/1P6/1K6/8/8/7k b - - 0 1");
@@ -145,11 +119,11 @@ TEST(MakeMove, EnPassant) {
     EXPECT_TRUE(hist[move_num].flags & FLAG_CHECK);
     new_fen("8/4k3/8/1Pp5/8/B7/8/K7 w - c6 0 1");
     {
-        const saved_position before;
+        const position_snapshot before = position_snapshot::take();
         ASSERT_EQ(do_move("b5c6"), 1);
         EXPECT_TRUE(hist[move_num].flags & FLAG_CHECK);
         undo_move();
-        EXPECT_TRUE(before.unchanged());
+        EXPECT_TRUE(before.same());
         EXPECT_EQ(board[sq_of("c5")][BLACK], PAWN);
         EXPECT_EQ(board[sq_of("c6")][WHITE], EMPTY);
     }
@@ -161,21 +135,21 @@ TEST(MakeMove, Promotions) {
     move_entry m;
     ASSERT_TRUE(find_move(sq_of("e7"), sq_of("e8"), pawn_to_knight, m));
     {
-        const saved_position before;
+        const position_snapshot before = position_snapshot::take();
         EXPECT_EQ(m.make(&m), 0);
         EXPECT_EQ(board[sq_of("e7")][WHITE], PAWN);
-        EXPECT_TRUE(before.unchanged());
+        EXPECT_TRUE(before.same());
     }
     // Taking the pinner is fine; undo brings back pawn and bishop.
     ASSERT_TRUE(find_move(sq_of("e7"), sq_of("d8"), pawn_to_knight, m));
-    const saved_position before;
+    const position_snapshot before = position_snapshot::take();
     ASSERT_EQ(m.make(&m), 1);
     EXPECT_EQ(board[sq_of("d8")][WHITE], KNIGHT);
     EXPECT_EQ(board[sq_of("d8")][BLACK], EMPTY);
     EXPECT_EQ(hist[move_num].captured, BISHOP);
     EXPECT_EQ(hist[move_num].undo, undo_promote);
     undo_move();
-    EXPECT_TRUE(before.unchanged());
+    EXPECT_TRUE(before.same());
     EXPECT_EQ(board[sq_of("e7")][WHITE], PAWN);
     EXPECT_EQ(board[sq_of("d8")][WHITE], EMPTY);
     EXPECT_EQ(board[sq_of("d8")][BLACK], BISHOP);
@@ -195,28 +169,28 @@ TEST(MakeMove, Promotions) {
 
 TEST(MakeMove, CastlingUndo) {
     new_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-    const saved_position before;
+    const position_snapshot before = position_snapshot::take();
     ASSERT_EQ(do_move("O-O-O"), 1);
     EXPECT_EQ(board[sq_of("c1")][WHITE], KING);
     EXPECT_EQ(board[sq_of("d1")][WHITE], ROOK);
     EXPECT_EQ(king_pos[WHITE], sq_of("c1"));
     EXPECT_EQ(hist[move_num].captured, EMPTY);
     undo_move();
-    EXPECT_TRUE(before.unchanged());
+    EXPECT_TRUE(before.same());
     EXPECT_EQ(king_pos[WHITE], sq_of("e1"));
     EXPECT_EQ(hist[move_num].flags, 0x1F);
     for (const char *m : {"O-O", "e1g1", "e1f1"}) {
         new_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
         ASSERT_EQ(do_move(m), 1) << m;
         undo_move();
-        EXPECT_TRUE(before.unchanged()) << m;
+        EXPECT_TRUE(before.same()) << m;
     }
     new_fen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
-    const saved_position black;
+    const position_snapshot black = position_snapshot::take();
     for (const char *m : {"O-O", "O-O-O"}) {
         ASSERT_EQ(do_move(m), 1) << m;
         undo_move();
-        EXPECT_TRUE(black.unchanged()) << m;
+        EXPECT_TRUE(black.same()) << m;
     }
 }
 
@@ -238,23 +212,23 @@ TEST(MakeMove, UndoIgnoresAFlippedSideBit) {
     };
     for (const auto &c : cases) {
         new_fen(c.fen);
-        const saved_position before;
+        const position_snapshot before = position_snapshot::take();
         ASSERT_EQ(do_move(c.move), 1) << c.fen << " " << c.move;
         hist[move_num].flags ^= FLAG_WHITE;
         undo_move();
-        EXPECT_TRUE(before.unchanged()) << c.fen << " " << c.move;
-        EXPECT_EQ(to_piece_errors(), 0) << c.fen << " " << c.move;
+        EXPECT_TRUE(before.same()) << c.fen << " " << c.move;
+        EXPECT_TRUE(sound_position(check_scope::legal)) << c.fen << " " << c.move;
     }
 }
 
 TEST(MakeMove, PlaceholderAndFirstEntryDoNothing) {
     new_start();
-    const saved_position before;
+    const position_snapshot before = position_snapshot::take();
     EXPECT_EQ(do_not_move(&move_list[0]), 0);
     move_entry any{12, 28, do_not_move};
     EXPECT_EQ(any.make(&any), 0);
     undo_move();  // entry 0: do_nothing
-    EXPECT_TRUE(before.unchanged());
+    EXPECT_TRUE(before.same());
 }
 
 }  // namespace

@@ -1,32 +1,47 @@
-// Leaf counts against the published perft results, invariant walks over the
-// same trees, and the perft tool's command line.
+// Leaf counts against the perft suite's (counted by an independent program),
+// invariant walks over the same trees, and the perft tool's command line.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
 
-#include "position/attacks.h"
 #include "position/unmake.h"
 #include "tests/position_setup.h"
 
 namespace {
 
+// The walks here stay shallow: the suite script (tests/soak/perft-suite.sh)
+// takes each position to its deepest depth under a much larger leaf limit.
+constexpr std::uint64_t COUNTED_LEAVES = 100000;  // the deepest depth counted leaf by leaf
+constexpr std::uint64_t CHECKED_LEAVES = 50000;   // the deepest depth (at most 3) checked node by node
+
 struct perft_case {
+    std::string name;  // the group's name and the position's number in it: Castling12
     std::string fen;
     std::vector<std::uint64_t> counts;  // counts[d - 1]: leaves at depth d
 };
 
+// The suite: "# group Name: ..." lines start a group, every other line that is
+// no comment holds "FEN ;D1 n ;D2 n ...".
 std::vector<perft_case> load_cases() {
     std::vector<perft_case> cases;
     std::ifstream in(VEXOL_SOURCE_DIR "/tests/data/perft.epd");
-    std::string line;
+    std::string line, group = "Position";
+    int in_group = 0;
     while (std::getline(in, line)) {
+        if (line.rfind("# group ", 0) == 0) {
+            group.clear();
+            for (std::size_t i = 8; i < line.size() && std::isalnum(static_cast<unsigned char>(line[i])); i++)
+                group += line[i];
+            in_group = 0;
+        }
         if (line.empty() || line[0] == '#') continue;
         perft_case c;
+        c.name = group + std::to_string(++in_group);
         std::istringstream fields(line);
         std::getline(fields, c.fen, ';');
         while (!c.fen.empty() && c.fen.back() == ' ') c.fen.pop_back();
@@ -43,32 +58,6 @@ std::vector<perft_case> load_cases() {
     return cases;
 }
 
-// Everything a make and its undo must leave as it was.
-struct snapshot {
-    int board[64][2];
-    std::uint64_t occupied[2];
-    int king_pos[2];
-    int move_num;
-    hist_entry below;
-
-    static snapshot take() {
-        snapshot s;
-        std::memcpy(s.board, ::board, sizeof s.board);
-        std::memcpy(s.occupied, ::occupied, sizeof s.occupied);
-        std::memcpy(s.king_pos, ::king_pos, sizeof s.king_pos);
-        s.move_num = ::move_num;
-        s.below = hist[::move_num];
-        return s;
-    }
-    bool same() const {
-        const hist_entry &h = hist[::move_num];
-        return !std::memcmp(board, ::board, sizeof board) && !std::memcmp(occupied, ::occupied, sizeof occupied) &&
-               !std::memcmp(king_pos, ::king_pos, sizeof king_pos) && move_num == ::move_num &&
-               below.from == h.from && below.to == h.to && below.captured == h.captured &&
-               below.flags == h.flags && below.jump_to == h.jump_to && below.key == h.key && below.undo == h.undo;
-    }
-};
-
 // perft with every invariant checked at every node; stops at the first fault.
 std::uint64_t checked_perft(int depth, std::string &fault) {
     const int start = list_end;
@@ -76,62 +65,59 @@ std::uint64_t checked_perft(int depth, std::string &fault) {
     const int end = list_end;
     std::uint64_t nodes = 0;
     for (int i = start; i < end && fault.empty(); i++) {
-        const snapshot before = snapshot::take();
+        const position_snapshot before = position_snapshot::take();
         char text[6];
         move_to_str(text, &move_list[i]);
         if (!move_list[i].make(&move_list[i])) {
-            if (!before.same()) fault = std::string("refused ") + text + " changed the position";
+            if (const char *d = before.difference()) fault = std::string("refused ") + text + " changed " + d;
             continue;
         }
-        const hist_entry &e = hist[move_num];
-        const int side = e.flags & FLAG_WHITE;
         if (move_num != before.move_num + 1)
             fault = std::string(text) + ": move_num not advanced";
-        else if (e.key != hash_position() || e.key != brute_key())
-            fault = std::string(text) + ": stored key differs from hash_position or the key's definition";
-        else if (to_piece_errors())
-            fault = std::string(text) + ": to_piece differs from brute force";
-        else if (!!(e.flags & FLAG_CHECK) != !!threatened(king_pos[side], side))
-            fault = std::string(text) + ": check flag wrong";
-        else if (threatened(king_pos[1 - side], 1 - side))
-            fault = std::string(text) + ": left its own king attacked";
+        else if (const char *f = position_fault(check_scope::legal))
+            fault = std::string(text) + ": " + f;
+        else if (hist[move_num].key != brute_key())
+            fault = std::string(text) + ": stored key differs from the key's definition";
         if (!fault.empty()) return nodes;
         nodes += depth > 1 ? checked_perft(depth - 1, fault) : 1;
         undo_move();
-        if (fault.empty() && !before.same()) fault = std::string("undo of ") + text + " did not restore the position";
+        if (const char *d = before.difference(); fault.empty() && d)
+            fault = std::string("undo of ") + text + " did not restore " + d;
     }
     list_end = start;
     return nodes;
 }
 
-class PublishedPerft : public ::testing::TestWithParam<perft_case> {};
+class Perft : public ::testing::TestWithParam<perft_case> {};
 
-// Every depth whose published count is small enough to run in about a second.
-TEST_P(PublishedPerft, CountsMatch) {
+// Every depth up to the deepest with at most COUNTED_LEAVES leaves.
+TEST_P(Perft, CountsMatch) {
     const perft_case &c = GetParam();
+    ASSERT_GE(c.counts.size(), 5u) << c.fen;
     new_fen(c.fen);
-    for (std::size_t d = 1; d <= c.counts.size() && c.counts[d - 1] <= 5000000; d++)
+    for (std::size_t d = 1; d <= c.counts.size() && (d == 1 || c.counts[d - 1] <= COUNTED_LEAVES); d++)
         EXPECT_EQ(count_leaves(static_cast<int>(d)), c.counts[d - 1]) << c.fen << " depth " << d;
     EXPECT_EQ(list_end, 2);
 }
 
-TEST_P(PublishedPerft, InvariantsHoldAtEveryNode) {
+TEST_P(Perft, InvariantsHoldAtEveryNode) {
     const perft_case &c = GetParam();
     new_fen(c.fen);
+    ASSERT_TRUE(sound_position(check_scope::legal)) << c.fen;
+    int depth = 1;
+    while (depth < 3 && c.counts[depth] <= CHECKED_LEAVES) depth++;
     std::string fault;
-    const std::uint64_t nodes = checked_perft(3, fault);
+    const std::uint64_t nodes = checked_perft(depth, fault);
     EXPECT_EQ(fault, "") << c.fen;
     if (fault.empty()) {
-        EXPECT_EQ(nodes, c.counts[2]) << c.fen;
+        EXPECT_EQ(nodes, c.counts[depth - 1]) << c.fen << " depth " << depth;
     }
 }
 
 void PrintTo(const perft_case &c, std::ostream *os) { *os << c.fen; }
 
-INSTANTIATE_TEST_SUITE_P(Suite, PublishedPerft, ::testing::ValuesIn(load_cases()),
-                         [](const ::testing::TestParamInfo<perft_case> &test) {
-                             return "Position" + std::to_string(test.index + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(Suite, Perft, ::testing::ValuesIn(load_cases()),
+                         [](const ::testing::TestParamInfo<perft_case> &test) { return test.param.name; });
 
 // Runs the perft tool with a shell argument string; returns its exit status.
 int run_perft(const std::string &args, std::string *out = nullptr) {

@@ -12,28 +12,17 @@ namespace {
 class Setboard : public ::testing::Test {
 protected:
     void SetUp() override { new_start(); }
-    // Everything a refused line must leave alone.
+    // Everything a refused line must leave alone: the position and the start of the record.
     struct state {
-        int board[64][2];
-        std::uint64_t occupied[2];
-        int king_pos[2];
-        int move_num;
+        position_snapshot position;
         hist_entry hist[64];
     };
     static state save() {
-        state s;
-        std::memcpy(s.board, ::board, sizeof s.board);
-        std::memcpy(s.occupied, ::occupied, sizeof s.occupied);
-        std::memcpy(s.king_pos, ::king_pos, sizeof s.king_pos);
-        s.move_num = ::move_num;
+        state s{position_snapshot::take(), {}};
         std::memcpy(s.hist, ::hist, sizeof s.hist);
         return s;
     }
-    static bool same(const state &s) {
-        return !std::memcmp(s.board, ::board, sizeof s.board) && !std::memcmp(s.occupied, ::occupied, sizeof s.occupied) &&
-               !std::memcmp(s.king_pos, ::king_pos, sizeof s.king_pos) && s.move_num == ::move_num &&
-               !std::memcmp(s.hist, ::hist, sizeof s.hist);
-    }
+    static bool same(const state &s) { return s.position.same() && !std::memcmp(s.hist, ::hist, sizeof s.hist); }
 };
 
 TEST_F(Setboard, InitialPosition) {
@@ -60,7 +49,7 @@ TEST_F(Setboard, AfterFirstMove) {
     EXPECT_EQ(hist[1].jump_to, 28);
     EXPECT_EQ(hist[1].undo, do_nothing);
     EXPECT_EQ(hist[1].captured, EMPTY);
-    EXPECT_EQ(to_piece_errors(), 0);
+    EXPECT_TRUE(sound_position());
 }
 
 TEST_F(Setboard, CastlingFieldGivesExactlyTheListedRights) {
@@ -222,7 +211,7 @@ TEST_F(Setboard, OddPositionsAreSafeToPlay) {
              "setboard 4K3/8/8/8/8/8/8/4k3 w - - 0 1",           // the kings on each other's side
          }) {
         ASSERT_EQ(setboard_line(line), 1) << line;
-        count_leaves(3, [] { EXPECT_EQ(to_piece_errors(), 0); });
+        count_leaves(3, [&] { EXPECT_TRUE(sound_position()) << line; });
         EXPECT_EQ(hist[move_num].key, brute_key()) << line;
         EXPECT_EQ(list_end, 2) << line;
     }

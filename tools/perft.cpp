@@ -8,23 +8,70 @@
 #include <string>
 
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/keys.h"
-#include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/notation.h"
+#include "position/soundness.h"
 #include "position/unmake.h"
-#include "position/fen.h"
 
 namespace {
 
 constexpr int MAX_DEPTH = 20;  // keeps every walk well inside the record
 constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// The sanitizer build checks the position after every make and undo of the
+// walk, as reached by legal play (so it takes legal positions only); the
+// release builds compile the checks away.
+#ifdef VEXOL_CHECK_EVERY_MOVE
+constexpr bool check_every_move = true;
+#else
+constexpr bool check_every_move = false;
+#endif
+
 // The usage line on standard error, exit status 2.
 [[noreturn]] void usage() {
     std::fprintf(stderr, "usage: vexol-perft [--divide] DEPTH [FEN]   (DEPTH 1..%d, FEN as one argument)\n",
                  MAX_DEPTH);
     std::exit(2);
+}
+
+// The record index of the root position, where the line of moves printed with a fault starts.
+int root_ply = 0;
+
+// Ends the run with status 1 when the position is not sound, naming the fault,
+// the line of moves from the root and what was just done (`what` the move m).
+void expect_sound(const char *what, const move_entry *m) {
+    const char *fault = position_fault(check_scope::legal);
+    if (!fault) return;
+    std::fprintf(stderr, "vexol-perft: unsound position after %s", what);
+    char text[MOVE_TEXT_SIZE];
+    if (m) {
+        move_text(text, *m);
+        std::fprintf(stderr, " %s", text);
+    }
+    std::fprintf(stderr, ": %s\nvexol-perft: line from the root:", fault);
+    for (int j = root_ply + 1; j <= move_num; j++) {
+        const move_entry played{hist[j].from, hist[j].to, nullptr};
+        move_to_str(text, &played);
+        std::fprintf(stderr, " %s", text);
+    }
+    std::fprintf(stderr, "\n");
+    std::exit(1);
+}
+
+// Makes m when it is legal (1) or refuses it (0), checking the position after
+// either when the build checks every move.
+inline int make_checked(const move_entry *m) {
+    const int made = m->make(m);
+    if constexpr (check_every_move) expect_sound(made ? "the make of" : "the refused make of", m);
+    return made;
+}
+
+// Takes back m, checking the position after it when the build checks every move.
+inline void undo_checked(const move_entry *m) {
+    undo_move();
+    if constexpr (check_every_move) expect_sound("the undo of", m);
 }
 
 // Moves made at each ply of the walk: perft n is the count at ply n, so
@@ -44,10 +91,10 @@ void walk(int depth, int ply) {
     std::uint64_t made = 0;
     for (int i = start; i < end; i++) {
         const move_entry *m = &move_list[i];
-        if (!m->make(m)) continue;
+        if (!make_checked(m)) continue;
         made++;
         if (depth > 1) walk(depth - 1, ply + 1);
-        undo_move();
+        undo_checked(m);
     }
     ply_count[ply] += made;
     list_end = start;
@@ -61,20 +108,15 @@ void divide(int depth) {
     const int end = list_end;
     for (int i = start; i < end; i++) {
         const move_entry *m = &move_list[i];
-        if (!m->make(m)) continue;
+        if (!make_checked(m)) continue;
         ply_count[1]++;
         const std::uint64_t before = ply_count[depth];
         if (depth > 1) walk(depth - 1, 2);
-        undo_move();
+        undo_checked(m);
         const std::uint64_t count = depth > 1 ? ply_count[depth] - before : 1;
-        char text[6];
-        move_to_str(text, m);
-        const char *promo = m->make == pawn_to_queen    ? "q"
-                            : m->make == pawn_to_rook   ? "r"
-                            : m->make == pawn_to_bishop ? "b"
-                            : m->make == pawn_to_knight ? "n"
-                                                        : "";
-        std::printf("%s%s: %llu\n", text, promo, static_cast<unsigned long long>(count));
+        char text[MOVE_TEXT_SIZE];
+        move_text(text, *m);
+        std::printf("%s: %llu\n", text, static_cast<unsigned long long>(count));
     }
     list_end = start;
 }
@@ -109,6 +151,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "vexol-perft: not a position: %s\n", fen);
         usage();
     }
+    root_ply = move_num;
+    if constexpr (check_every_move) expect_sound("setting up", nullptr);
 
     const auto started = std::chrono::steady_clock::now();
     if (show_divide)

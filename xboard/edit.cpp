@@ -38,10 +38,13 @@ int piece_of(char letter) {
 void finish_edit() {
     find_kings();
     int flags = hist[move_num].flags & FLAG_WHITE;
-    if (king_pos[WHITE] == 4 && board[7][WHITE] == ROOK) flags |= FLAG_WK;
-    if (king_pos[WHITE] == 4 && board[0][WHITE] == ROOK) flags |= FLAG_WQ;
-    if (king_pos[BLACK] == 60 && board[63][BLACK] == ROOK) flags |= FLAG_BK;
-    if (king_pos[BLACK] == 60 && board[56][BLACK] == ROOK) flags |= FLAG_BQ;
+    // A colour without a king keeps its old king_pos: the king must stand there too.
+    const bool white_home = king_pos[WHITE] == 4 && board[4][WHITE] == KING;
+    const bool black_home = king_pos[BLACK] == 60 && board[60][BLACK] == KING;
+    if (white_home && board[7][WHITE] == ROOK) flags |= FLAG_WK;
+    if (white_home && board[0][WHITE] == ROOK) flags |= FLAG_WQ;
+    if (black_home && board[63][BLACK] == ROOK) flags |= FLAG_BK;
+    if (black_home && board[56][BLACK] == ROOK) flags |= FLAG_BQ;
     begin_record(flags);
     forget_resignation();
 }

@@ -26,7 +26,6 @@ void check_initial() {
     if (move_num != 0) fuzz_fail("NEW left moves on the record");
     if (std::memcmp(start_board, board, sizeof board) != 0) fuzz_fail("NEW left a board other than the initial one");
     check_position();
-    check_key();
 }
 }  // namespace
 
@@ -51,9 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!book_probe(text)) break;
         if (move_num != ply + 1) fuzz_fail("a book move that did not play one move");
         if (std::strlen(text) != 4) fuzz_fail("book move text not four characters");
-        check_key();
+        check_position();
     }
-    check_position();
     parse_command("NEW", 0);
     check_initial();
     return 0;

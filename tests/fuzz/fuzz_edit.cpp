@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     parse_command("FORCE", 0);
     set_stdin(input);
     parse_command("EDIT", 0);
-    check_position();
     // At end of input inside EDIT the program ends: the half-edited position
-    // (kings and flags not yet derived) is never used.
+    // (kings, flags and key not yet derived) is never used.
+    check_position(input_ended ? check_scope::placement : check_scope::full);
     if (input_ended) return 0;
     set_stdin("");
     long budget = 4000;

@@ -4,13 +4,13 @@
 // move, which undo takes back exactly.
 
 #include <cctype>
-#include <cstring>
 
 #include "position/board.h"
 #include "position/notation.h"
 #include "position/rays.h"
 #include "shell/console.h"
 #include "tests/fuzz/harness.h"
+#include "tests/position_snapshot.h"
 #include "xboard/setboard.h"
 
 namespace {
@@ -33,29 +33,14 @@ constexpr int position_count = sizeof positions / sizeof positions[0];
 
 bool started = false;
 
+// The position and the move stack's end as they are now, which a refused or
+// taken-back word must leave as they were.
 struct snapshot {
-    int board[64][2];
-    std::uint64_t occupied[2];
-    int king_pos[2];
-    int move_num;
-    int list_end;
-    hist_entry current;
+    position_snapshot position = position_snapshot::take();
+    int list_end = ::list_end;
+
+    bool unchanged() const { return position.same() && list_end == ::list_end; }
 };
-
-void take(snapshot &s) {
-    std::memcpy(s.board, board, sizeof board);
-    std::memcpy(s.occupied, occupied, sizeof occupied);
-    std::memcpy(s.king_pos, king_pos, sizeof king_pos);
-    s.move_num = move_num;
-    s.list_end = list_end;
-    s.current = hist[move_num];
-}
-
-bool unchanged(const snapshot &s) {
-    return std::memcmp(s.board, board, sizeof board) == 0 && std::memcmp(s.occupied, occupied, sizeof occupied) == 0 &&
-           std::memcmp(s.king_pos, king_pos, sizeof king_pos) == 0 && s.move_num == move_num &&
-           s.list_end == list_end && std::memcmp(&s.current, &hist[move_num], sizeof s.current) == 0;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -70,24 +55,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string word = input_text(data + 1, size - 1, 64);
     if (const std::size_t nul = word.find('\0'); nul != std::string::npos) word.resize(nul);
 
-    snapshot before;
-    take(before);
+    const snapshot before;
     std::string upper = word;
     for (char &ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     looks_good(upper.c_str());
     looks_good_typed(upper.c_str());
-    if (!unchanged(before)) fuzz_fail("a screen changed the position");
+    if (!before.unchanged()) fuzz_fail("a screen changed the position");
 
     const int played = do_move(word.c_str());
     if (played != 0 && played != 1) fuzz_fail("do_move answered other than 0 or 1");
     if (!played) {
-        if (!unchanged(before)) fuzz_fail("a refused move changed the position");
+        if (!before.unchanged()) fuzz_fail("a refused move changed the position");
         return 0;
     }
-    if (move_num != before.move_num + 1 || list_end != before.list_end) fuzz_fail("do_move did not play exactly one move");
+    if (move_num != before.position.move_num + 1 || list_end != before.list_end)
+        fuzz_fail("do_move did not play exactly one move");
     check_position();
-    check_key();
     hist[move_num].undo();
-    if (!unchanged(before)) fuzz_fail("undo of a typed move did not restore the position");
+    if (!before.unchanged()) fuzz_fail("undo of a typed move did not restore the position");
     return 0;
 }

@@ -2,12 +2,11 @@
 // position must be consistent, survive a walk of its move tree, and be
 // playable by the computer (a depth-2 search).
 
-#include <cstring>
-
 #include "position/board.h"
 #include "shell/console.h"
 #include "shell/state.h"
 #include "tests/fuzz/harness.h"
+#include "tests/position_snapshot.h"
 #include "xboard/setboard.h"
 
 namespace {
@@ -25,17 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (nul != std::string::npos) text.resize(nul);
     const std::string line = "setboard " + text;
 
-    const int before_num = move_num;
-    const hist_entry before = hist[move_num];
+    const position_snapshot before = position_snapshot::take();
     if (!setboard_line(line.c_str())) {
         // A refused line changes nothing.
-        if (move_num != before_num || std::memcmp(&before, &hist[move_num], sizeof before) != 0)
-            fuzz_fail("a refused SETBOARD changed the game");
+        if (!before.same()) fuzz_fail("a refused SETBOARD changed the game");
         check_position();
         return 0;
     }
     check_position();
-    check_key();
     long budget = 4000;
     walk_moves(2, budget);
     check_position();

@@ -11,6 +11,7 @@
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/rays.h"
+#include "position/soundness.h"
 #include "search/alphabeta.h"
 #include "search/root.h"
 #include "search/timectl.h"
@@ -23,6 +24,7 @@
 #include "shell/input.h"
 #include "shell/state.h"
 #include "shell/turn.h"
+#include "tests/position_snapshot.h"
 #include "xboard/clock.h"
 
 namespace {
@@ -73,53 +75,9 @@ void copy_of(T &to, const T &from) {
     std::memcpy(&to, &from, sizeof to);
 }
 
-// The distance along ray d from sq to the nearest piece of colour c, or one
-// step past the edge when there is none: what to_piece must hold.
-int expected_reach(int sq, int d, int c) {
-    for (int k = 1; k <= to_edge[sq][d]; k++)
-        if (board[sq + dir_offset[d][k]][c] != EMPTY) return k;
-    return to_edge[sq][d] + 1;
-}
-
-// The part of the position that make and undo touch.
-struct position_copy {
-    int board[64][2];
-    std::uint64_t occupied[2];
-    int king_pos[2];
-    int move_num;
-    hist_entry current;
-};
-
-// Copies the current position.
-void take_copy(position_copy &p) {
-    copy_of(p.board, board);
-    copy_of(p.occupied, occupied);
-    copy_of(p.king_pos, king_pos);
-    p.move_num = move_num;
-    p.current = hist[move_num];
-}
-
-// Which part of the position differs from the copy, or nullptr when none does.
-const char *difference(const position_copy &p) {
-    if (std::memcmp(p.board, board, sizeof board) != 0) return "board";
-    if (std::memcmp(p.occupied, occupied, sizeof occupied) != 0) return "occupancy";
-    if (p.move_num != move_num) return "move_num";
-    if (std::memcmp(&p.current, &hist[move_num], sizeof p.current) != 0) return "the current record entry";
-    // With several kings of a colour, or once its king has been taken (a
-    // set-up position may allow that), king_pos means little and taking a
-    // king move back may leave it elsewhere: no fault.
-    for (int c = 0; c < 2; c++) {
-        int kings = 0;
-        for (int sq = 0; sq < 64; sq++) kings += board[sq][c] == KING;
-        if (kings == 1 && board[p.king_pos[c]][c] == KING && p.king_pos[c] != king_pos[c])
-            return c == WHITE ? "White's king_pos" : "Black's king_pos";
-    }
-    return nullptr;
-}
-
 // Aborts, naming what differs, unless the position equals the copy.
-void expect_same(const position_copy &p, const char *what, const move_entry &m) {
-    if (const char *d = difference(p)) {
+void expect_same(const position_snapshot &p, const char *what, const move_entry &m) {
+    if (const char *d = p.difference()) {
         static char msg[200];
         std::snprintf(msg, sizeof msg, "%s (%s differs) after the move %d-%d", what, d, m.from, m.to);
         fuzz_fail(msg);
@@ -285,38 +243,24 @@ void run_loop() {
             parse_command(line, 0);
         }
         if (charge) charge_turn();
-        check_position();
+        // Where input has ended the program ends: an EDIT it cut short has
+        // placed pieces but derived no kings, rights or key, and no longer matters.
+        check_position(input_ended ? check_scope::placement : check_scope::full);
     }
 }
 
-void check_position() {
-    if (move_num < 0 || move_num >= HIST_SIZE) fuzz_fail("move_num outside the record");
+void check_position(check_scope scope) {
     if (list_end < 0 || list_end > MOVE_LIST_SIZE) fuzz_fail("list_end outside the move stack");
-    for (int sq = 0; sq < 64; sq++) {
-        for (int c = 0; c < 2; c++)
-            if (board[sq][c] < EMPTY || board[sq][c] > KING) fuzz_fail("a piece type outside 0..6");
-        if (board[sq][BLACK] != EMPTY && board[sq][WHITE] != EMPTY) fuzz_fail("a square holding two pieces");
+    if (const char *fault = position_fault(scope)) {
+        static char msg[160];
+        std::snprintf(msg, sizeof msg, "an unsound position: %s", fault);
+        fuzz_fail(msg);
     }
-    for (int sq = 0; sq < 64; sq++)
-        for (int d = 0; d < 8; d++)
-            for (int c = 0; c < 2; c++)
-                if (to_piece(sq, d, c) != expected_reach(sq, d, c)) {
-                    static char msg[120];
-                    std::snprintf(msg, sizeof msg,
-                                  "to_piece disagrees with board (square %d, ray %d, colour %d: %d, not %d)", sq, d, c,
-                                  to_piece(sq, d, c), expected_reach(sq, d, c));
-                    fuzz_fail(msg);
-                }
-}
-
-void check_key() {
-    if (hist[move_num].key != hash_position()) fuzz_fail("the stored key is not the key of the position");
 }
 
 void walk_moves(int depth, long &budget) {
     if (depth <= 0 || budget <= 0 || !move_list_has_room() || move_num >= PLY_LIMIT) return;
-    position_copy before;
-    take_copy(before);
+    const position_snapshot before = position_snapshot::take();
     const int start = list_end;
     gen_moves();
     const int end = list_end;
@@ -328,8 +272,7 @@ void walk_moves(int depth, long &budget) {
         if (m.make(&move_list[i])) {
             if (move_num != before.move_num + 1) fuzz_fail("a make that did not push one entry");
             if (board[m.to][before.current.flags & FLAG_WHITE] == EMPTY) fuzz_fail("a move that left its target empty");
-            check_key();
-            if (budget % 64 == 0) check_position();
+            check_position();
             walk_moves(depth - 1, budget);
             list_end = end;
             hist[move_num].undo();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "position/soundness.h"
+
 // Once per process: engine output to /dev/null (unless VEXOL_FUZZ_OUTPUT is
 // set), a private working folder, and a snapshot of the state the program
 // has before its first command.
@@ -38,12 +40,9 @@ void defuse_exits(std::string &text);
 // every search held to depth 1 or 2.
 void run_loop();
 
-// Aborts unless to_piece matches a recomputation from board, no square holds
-// two pieces, and move_num and list_end lie inside their arrays.
-void check_position();
-
-// Aborts unless the stored key of the current position equals hash_position().
-void check_key();
+// Aborts unless list_end lies inside the move stack and the position passes
+// the soundness check (position_fault) over the given scope.
+void check_position(check_scope scope = check_scope::full);
 
 // Walks the move tree to depth, checking that every make restores everything
 // on undo and that a refused make changes nothing; budget bounds the makes.

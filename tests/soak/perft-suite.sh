@@ -1,10 +1,13 @@
 #!/bin/sh
 # The perft suite (tests/data/perft.epd) through vexol-perft: each position at
-# its deepest listed depth of at most LIMIT leaves (default 5,000,000).
+# its deepest listed depth of at most LIMIT leaves (default 5,000,000). Every
+# build's CTest run holds it; the sanitizer build passes a lower limit, as its
+# vexol-perft checks the position after every make and undo.
 # usage: perft-suite.sh VEXOL_PERFT [LIMIT]
 perft=$1
 limit=${2:-5000000}
 suite=$(cd "$(dirname "$0")/../data" && pwd)/perft.epd
+list="${TMPDIR:-/tmp}/vexol-perft-suite.$$"
 failed=0
 # One line per position: depth, leaves, FEN.
 awk -F' ;' -v limit="$limit" '!/^#/ && NF > 1 {
@@ -15,15 +18,17 @@ awk -F' ;' -v limit="$limit" '!/^#/ && NF > 1 {
         if (f[2] + 0 <= limit && d + 0 > depth) { depth = d; leaves = f[2] }
     }
     if (depth) print depth, leaves, $1
-}' "$suite" >"${TMPDIR:-/tmp}/vexol-perft-suite.$$"
+}' "$suite" >"$list"
 while read -r depth want fen; do
-    got=$("$perft" "$depth" "$fen" | sed -n "s/^perft $depth //p")
-    if [ "$got" = "$want" ]; then
+    out=$("$perft" "$depth" "$fen")
+    status=$?
+    got=$(printf '%s\n' "$out" | sed -n "s/^perft $depth //p")
+    if [ "$status" -eq 0 ] && [ "$got" = "$want" ]; then
         echo "perft $depth $want ok: $fen"
     else
-        echo "perft $depth: got '$got', expected $want: $fen"
+        echo "perft $depth: got '$got', expected $want (exit status $status): $fen"
         failed=1
     fi
-done <"${TMPDIR:-/tmp}/vexol-perft-suite.$$"
-rm -f "${TMPDIR:-/tmp}/vexol-perft-suite.$$"
+done <"$list"
+rm -f "$list"
 exit $failed

@@ -1,0 +1,117 @@
+#include "position/soundness.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+
+#include "position/attacks.h"
+#include "position/board.h"
+#include "position/keys.h"
+#include "position/rays.h"
+#include "position/unmake.h"
+
+namespace {
+
+// The text of the last fault found.
+char fault_text[96];
+
+const char *const colour_name[2] = {"Black", "White"};
+
+// Writes the fault text `before` name `after` and returns it.
+const char *fault(const char *before, const char *name, const char *after = "") {
+    std::snprintf(fault_text, sizeof fault_text, "%s%s%s", before, name, after);
+    return fault_text;
+}
+
+// The same with the name of a square.
+const char *fault(const char *before, int sq, const char *after = "") {
+    const char name[3] = {static_cast<char>('a' + (sq & 7)), static_cast<char>('1' + (sq >> 3)), 0};
+    return fault(before, name, after);
+}
+
+// board against the occupancy sets: known piece types, one piece a square,
+// one bit a piece; the squares of each colour's kings on the way.
+const char *placement_fault(std::uint64_t kings[2]) {
+    std::uint64_t recount[2] = {0, 0};
+    for (int sq = 0; sq < 64; sq++)
+        for (int c = BLACK; c <= WHITE; c++) {
+            const int p = board[sq][c];
+            if (p == EMPTY) continue;
+            if (p < EMPTY || p > KING) return fault("a piece type outside 0..6 on ", sq);
+            recount[c] |= square_bit(sq);
+            if (p == KING) kings[c] |= square_bit(sq);
+        }
+    if (const std::uint64_t both = recount[BLACK] & recount[WHITE]) return fault("two pieces on ", lowest_square(both));
+    for (int c = BLACK; c <= WHITE; c++)
+        if (const std::uint64_t differ = recount[c] ^ occupied[c])
+            return fault(c == WHITE ? "White's occupancy set differs from board on "
+                                    : "Black's occupancy set differs from board on ",
+                         lowest_square(differ));
+    return nullptr;
+}
+
+// True unless an entry since the record's base took a king (the base's own
+// undo is do_nothing; so is entry 0's).
+bool no_king_taken() {
+    for (int j = move_num; j > 0 && hist[j].undo != do_nothing; j--)
+        if (hist[j].captured == KING) return false;
+    return true;
+}
+
+// A castling right of colour c with its king on `home` and its rook on `corner`.
+const char *right_fault(int flags, int right, int c, int home, int corner, bool kings_claimed) {
+    if (!(flags & right)) return nullptr;
+    if (board[corner][c] != ROOK) return fault("a castling right without its rook on ", corner);
+    if (kings_claimed && board[home][c] != KING) return fault("a castling right without its king on ", home);
+    return nullptr;
+}
+
+}  // namespace
+
+// Placement first (everything else reads it), then kings, flags, checks and key.
+const char *position_fault(check_scope scope) {
+    if (move_num < 0 || move_num >= HIST_SIZE) return "move_num outside the record";
+    std::uint64_t kings[2] = {0, 0};
+    if (const char *f = placement_fault(kings)) return f;
+    if (scope == check_scope::placement) return nullptr;
+
+    // The kings: king_pos is claimed for a colour with one king, before any king was taken.
+    const bool kings_claimed = no_king_taken();
+    bool one_king[2];
+    for (int c = BLACK; c <= WHITE; c++) {
+        one_king[c] = kings_claimed && std::has_single_bit(kings[c]);
+        if (one_king[c] && king_pos[c] != lowest_square(kings[c]))
+            return fault("", colour_name[c], "'s king_pos is not its king's square");
+    }
+
+    // The flags: rights need their rooks (and kings) at home, a jump its pawn,
+    // the check flag the attack on the king of the side to move (and in legal
+    // play the other way round too, with the other king safe).
+    const hist_entry &e = hist[move_num];
+    if (e.captured < EMPTY || e.captured > KING) return "the entry's captured type outside 0..6";
+    if (const char *f = right_fault(e.flags, FLAG_WK, WHITE, 4, 7, kings_claimed)) return f;
+    if (const char *f = right_fault(e.flags, FLAG_WQ, WHITE, 4, 0, kings_claimed)) return f;
+    if (const char *f = right_fault(e.flags, FLAG_BK, BLACK, 60, 63, kings_claimed)) return f;
+    if (const char *f = right_fault(e.flags, FLAG_BQ, BLACK, 60, 56, kings_claimed)) return f;
+    // The side bit may have been handed over since the jump (the protocol's
+    // WHITE and BLACK), so the pawn may be of either colour.
+    if (e.flags & FLAG_JUMP) {
+        if (e.jump_to < 24 || e.jump_to > 39) return "an en-passant jump off the fourth and fifth ranks";
+        if (board[e.jump_to][BLACK] != PAWN && board[e.jump_to][WHITE] != PAWN)
+            return fault("an en-passant jump without its pawn on ", e.jump_to);
+    }
+    const int stm = e.flags & FLAG_WHITE;
+    if (one_king[stm]) {
+        const bool attacked = threatened(king_pos[stm], stm) != 0;
+        if ((e.flags & FLAG_CHECK) && !attacked)
+            return fault("", colour_name[stm], " is flagged in check but not attacked");
+        if (scope == check_scope::legal && attacked && !(e.flags & FLAG_CHECK))
+            return fault("", colour_name[stm], " is in check but not flagged");
+    }
+    if (scope == check_scope::legal && one_king[1 - stm] && threatened(king_pos[1 - stm], 1 - stm))
+        return fault("", colour_name[1 - stm], " is in check with the other side to move");
+
+    // The key, against the one computed in full (the keys below a set-up base are 0 and not asked).
+    if (e.key != hash_position()) return "the stored key differs from hash_position()";
+    return nullptr;
+}

@@ -1,0 +1,32 @@
+// The soundness check of a position: what the make and undo functions keep up
+// incrementally (the occupancy sets, king_pos, the flags, the key), recounted
+// from board and compared. The tests, the fuzz harness and the sanitizer
+// build's perft walk all call this one check.
+#pragma once
+
+// How much of the position the check covers; each scope holds the one before.
+enum class check_scope {
+    // board and the occupancy sets: all that EDIT keeps up while it places pieces
+    placement,
+    // also what the position derives from them (king_pos, castling rights, the
+    // en-passant jump, a check flag only where the king is attacked, the key),
+    // which EDIT fills in at its end: true of every position the engine accepts
+    full,
+    // also that the side not to move is not in check and that a check on the
+    // side to move is flagged: true of positions reached by legal moves from a
+    // legal one, which SETBOARD, EDIT and the protocol's WHITE and BLACK do not
+    // promise (the make functions flag the checks a move gives, not older ones)
+    legal,
+};
+
+// The first fault of the current position in a few words (text that stays
+// valid until the next call), or nullptr when the position is sound.
+//
+// A set-up position may hold no king or several of a colour, and a king may
+// be taken in one; king_pos, the king's castling rights and the checks are
+// then claimed only for a colour with exactly one king while no king has been
+// taken since the record's base (the entry SETBOARD, EDIT or NEW made).
+const char *position_fault(check_scope scope = check_scope::full);
+
+// True when the current position is sound.
+inline bool position_sound(check_scope scope = check_scope::full) { return position_fault(scope) == nullptr; }
