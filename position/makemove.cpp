@@ -38,6 +38,15 @@ inline int take(int to, int c) {
     return captured;
 }
 
+// Takes colour c's piece on `to`, if any, into the key's change and the
+// rights: a rook taken in its corner ends that corner's castling.
+inline int capture(int to, int c, int &flags, std::uint64_t &changes) {
+    const int captured = take(to, c);
+    changes ^= placement_change(c, to, captured, EMPTY);
+    if (captured == ROOK) flags &= ~corner_right[to];
+    return captured;
+}
+
 // The change of the key when colour c's piece moves from -> to, standing
 // there as `before` and arriving as `after` (they differ for a promotion).
 inline std::uint64_t move_change(int c, int from, int to, int before, int after) {
@@ -71,9 +80,7 @@ inline int plain_move(const move_entry *m, int from_rights, int before) {
     std::uint64_t changes = move_change(mover, from, to, before, board[from][mover]);
     shift(from, to, mover);
     int flags = next_flags(cur.flags) & ~from_rights;
-    const int captured = take(to, opp);
-    changes ^= placement_change(opp, to, captured, EMPTY);
-    if (captured == ROOK) flags &= ~corner_right[to];
+    const int captured = capture(to, opp, flags, changes);
     if (put_in_check(from, opp, to)) flags |= FLAG_CHECK;
     record(hist[++move_num], from, to, captured, flags, undo_normal_move, changes);
     return 1;
@@ -157,9 +164,7 @@ int king_move(const move_entry *m) {
     board[from][mover] = EMPTY;
     king_pos[mover] = to;
     int flags = next_flags(cur.flags) & ~(mover == WHITE ? FLAG_WK | FLAG_WQ : FLAG_BK | FLAG_BQ);
-    const int captured = take(to, opp);
-    changes ^= placement_change(opp, to, captured, EMPTY);
-    if (captured == ROOK) flags &= ~corner_right[to];
+    const int captured = capture(to, opp, flags, changes);
     if (into_check(from, opp, to)) flags |= FLAG_CHECK;
     record(hist[++move_num], from, to, captured, flags, undo_king_move, changes);
     return 1;

@@ -91,18 +91,14 @@ struct named_move {
 // but a rank digit is the bishop, or with b_file the b-file of a pawn move.
 named_move read_move_text(const char *copy, int s, bool b_file) {
     named_move n;
-    if (!std::strcmp(copy, "OO") || !std::strcmp(copy, "O-O") || !std::strcmp(copy, "0-0")) {
-        n.target = s == WHITE ? 6 : 62;
-        n.piece = KING;
-        n.from_file = 4;
+    // Castling: the king's move from the e-file to the g-file or the c-file.
+    const bool king_side = !std::strcmp(copy, "OO") || !std::strcmp(copy, "O-O") || !std::strcmp(copy, "0-0");
+    const bool queen_side = !std::strcmp(copy, "OOO") || !std::strcmp(copy, "O-O-O") || !std::strcmp(copy, "0-0-0");
+    if (king_side || queen_side) {
         n.from_rank = s == WHITE ? 0 : 7;
-        return n;
-    }
-    if (!std::strcmp(copy, "OOO") || !std::strcmp(copy, "O-O-O") || !std::strcmp(copy, "0-0-0")) {
-        n.target = s == WHITE ? 2 : 58;
-        n.piece = KING;
         n.from_file = 4;
-        n.from_rank = s == WHITE ? 0 : 7;
+        n.target = 8 * n.from_rank + (king_side ? 6 : 2);
+        n.piece = KING;
         return n;
     }
     int k = 0;

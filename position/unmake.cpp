@@ -59,12 +59,8 @@ void undo_normal_move() {
 
 // Takes back a king step.
 void undo_king_move() {
-    const hist_entry &cur = hist[move_num];
-    const int mover = mover_of(), opp = 1 - mover;
-    king_pos[mover] = cur.from;
-    shift_back(cur.from, cur.to, mover);
-    restore_capture(cur, opp);
-    move_num--;
+    king_pos[mover_of()] = hist[move_num].from;
+    undo_normal_move();
 }
 
 // Takes back a promotion: the new piece turns back into the pawn it was.

@@ -300,14 +300,9 @@ int search(int alpha, int depth, int beta) {
         for (int i = start; i < list_end; i++) {
             if (picking) next_move(start, i, list_end);
             if (!move_list[i].make(&move_list[i])) continue;
-            int score;
-            if (!searched) {
-                score = -search(-beta, depth - 1, -alpha);
-                searched = true;
-            } else {
-                score = -search(-alpha - 1, depth - 1, -alpha);
-                if (score < beta && score > alpha) score = -search(-beta, depth - 1, -alpha);
-            }
+            const int score =
+                window_search(!searched, alpha, beta, [depth](int a, int b) { return search(a, depth - 1, b); });
+            searched = true;
             if (search_stopped) {
                 undo_move();
                 list_end = start;

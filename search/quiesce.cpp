@@ -46,14 +46,8 @@ int quiesent(int alpha, int beta) {
         for (int i = start; i < list_end; i++) {
             if (picking) next_move(start, i, list_end);
             if (!move_list[i].make(&move_list[i])) continue;
-            int score;
-            if (!searched) {
-                score = -quiesent(-beta, -alpha);
-                searched = true;
-            } else {
-                score = -quiesent(-alpha - 1, -alpha);
-                if (score > alpha && score < beta) score = -quiesent(-beta, -alpha);
-            }
+            const int score = window_search(!searched, alpha, beta, quiesent);
+            searched = true;
             if (score > best) {
                 best = score;
                 if (score > alpha) alpha = score;
