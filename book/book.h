@@ -8,8 +8,8 @@
 
 struct book_line {
     std::int32_t length;
-    move_entry *moves;     // moves[j]: from ply j to ply j + 1 (make unset)
-    std::uint64_t *keys;   // keys[j]: the key of the position at ply j
+    move_entry *moves;    // moves[j]: from ply j to ply j + 1 (make unset)
+    std::uint64_t *keys;  // keys[j]: the key of the position at ply j
     book_line *next;
 };
 

@@ -111,8 +111,7 @@ void piece_terms(side_terms &t, std::uint64_t all, bool queen_active) {
                     pos -= 600;
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
         }
     t.pos = pos;

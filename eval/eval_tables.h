@@ -8,6 +8,9 @@
 
 using row64 = std::array<int, 64>;
 
+// The tables are laid out as boards, eight squares a row.
+// clang-format off
+
 // Material by piece type EMPTY..KING; the king counts nothing.
 constexpr std::array<int, 7> piece_val = {0, 100, 300, 300, 500, 900, 0};
 
@@ -116,3 +119,4 @@ constexpr row64 king_sq = {
     0,   0,   -25, -25, -25, -25, 0,   0,
     0,   100, -25, -25, -25, -25, 100, 0,
 };
+// clang-format on

@@ -53,9 +53,11 @@ inline int put_in_check(int from, int k, int to) {
         const int p = board[to][a];
         if (p == PAWN) {
             if (a == WHITE) {
-                if ((to_edge[to][NORTH_EAST] && king == to + 9) || (to_edge[to][NORTH_WEST] && king == to + 7)) return 1;
+                if ((to_edge[to][NORTH_EAST] && king == to + 9) || (to_edge[to][NORTH_WEST] && king == to + 7))
+                    return 1;
             } else {
-                if ((to_edge[to][SOUTH_EAST] && king == to - 7) || (to_edge[to][SOUTH_WEST] && king == to - 9)) return 1;
+                if ((to_edge[to][SOUTH_EAST] && king == to - 7) || (to_edge[to][SOUTH_WEST] && king == to - 9))
+                    return 1;
             }
         } else if (p == KNIGHT) {
             if (e >= 8) return 1;

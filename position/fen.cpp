@@ -11,7 +11,9 @@
 namespace {
 
 // The white space that separates the fields.
-inline bool is_blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f'; }
+inline bool is_blank(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+}
 
 // A cursor over FEN text that reads its fields the way "%1000s %c %4s %2s %d
 // %d" would, without the scanner's overflow on absurd numbers.
@@ -166,4 +168,3 @@ int setup_fen(const char *fen) {
     begin_record(flags);
     return 1;
 }
-

@@ -39,8 +39,8 @@ std::uint64_t random_key() {
 // Seeds the generator and fills hash_lookup colour by colour, piece by piece,
 // square by square; then the placement terms from it.
 void fill_hash_lookup() {
-    const std::uint32_t seed = key_seed >= 0 ? static_cast<std::uint32_t>(key_seed)
-                                             : static_cast<std::uint32_t>(std::time(nullptr));
+    const std::uint32_t seed =
+        key_seed >= 0 ? static_cast<std::uint32_t>(key_seed) : static_cast<std::uint32_t>(std::time(nullptr));
     seed_random(seed);
     for (auto &colour : hash_lookup)
         for (auto &piece : colour)

@@ -68,7 +68,8 @@ inline void gen_pawn(int sq) {
         if (ahead_free) {
             add(p, sq, ahead, normal_move);
             const int jump = ahead + fwd;
-            if (r == jump_rank && board[jump][BLACK] == EMPTY && board[jump][WHITE] == EMPTY) add(p, sq, jump, pawn_jump);
+            if (r == jump_rank && board[jump][BLACK] == EMPTY && board[jump][WHITE] == EMPTY)
+                add(p, sq, jump, pawn_jump);
         }
         if (to_edge[sq][hi_dir] && board[sq + hi][o] != EMPTY) add(p, sq, sq + hi, normal_move);
         if (to_edge[sq][lo_dir] && board[sq + lo][o] != EMPTY) add(p, sq, sq + lo, normal_move);

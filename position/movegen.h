@@ -19,8 +19,8 @@ void gen_bl_king(int sq);
 
 // Generator by piece type * 2 + colour.
 constexpr std::array<gen_fn, 14> gen_table = {
-    empty,      empty,      gen_bl_pawn, gen_wh_pawn, gen_knight,  gen_knight,  gen_bishop,
-    gen_bishop, gen_rook,   gen_rook,    gen_queen,   gen_queen,   gen_bl_king, gen_wh_king,
+    empty,      empty,    gen_bl_pawn, gen_wh_pawn, gen_knight, gen_knight,  gen_bishop,
+    gen_bishop, gen_rook, gen_rook,    gen_queen,   gen_queen,  gen_bl_king, gen_wh_king,
 };
 
 // Appends every pseudo-legal move of the side to move at list_end.

@@ -134,11 +134,11 @@ named_move read_move_text(const char *copy, int s, bool b_file) {
     // People write an '=' before the promotion letter: skip one.
     if (copy[k] == '=') k++;
     switch (copy[k]) {
-        case 'Q': n.required = pawn_to_queen; break;
-        case 'R': n.required = pawn_to_rook; break;
-        case 'B': n.required = pawn_to_bishop; break;
-        case 'N': n.required = pawn_to_knight; break;
-        default: break;
+    case 'Q': n.required = pawn_to_queen; break;
+    case 'R': n.required = pawn_to_rook; break;
+    case 'B': n.required = pawn_to_bishop; break;
+    case 'N': n.required = pawn_to_knight; break;
+    default: break;
     }
     return n;
 }
@@ -177,7 +177,6 @@ int do_move(const char *text) {
     if (play_named_move(read_move_text(copy, s, false), s)) return 1;
     // Upper-cased, the b-pawn's capture bxc3 reads as the bishop's Bxc3. When
     // the bishop reading plays nothing, a lower-case b is the b-pawn's file.
-    if (text[0] == 'b' && copy[0] == 'B' && !is_rank(copy[1]))
-        return play_named_move(read_move_text(copy, s, true), s);
+    if (text[0] == 'b' && copy[0] == 'B' && !is_rank(copy[1])) return play_named_move(read_move_text(copy, s, true), s);
     return 0;
 }

@@ -17,8 +17,8 @@ void init_tables() {
         for (int y = 0; y < 8; y++)
             for (int x = 0; x < 8; x++) {
                 int k = 0;
-                while (x + (k + 1) * dir[d][0] >= 0 && x + (k + 1) * dir[d][0] <= 7 &&
-                       y + (k + 1) * dir[d][1] >= 0 && y + (k + 1) * dir[d][1] <= 7)
+                while (x + (k + 1) * dir[d][0] >= 0 && x + (k + 1) * dir[d][0] <= 7 && y + (k + 1) * dir[d][1] >= 0 &&
+                       y + (k + 1) * dir[d][1] <= 7)
                     k++;
                 to_edge[8 * y + x][d] = static_cast<std::int8_t>(k);
             }
@@ -27,7 +27,8 @@ void init_tables() {
         for (auto &v : row) v = -1;
     for (int sq = 0; sq < 64; sq++)
         for (int d = 0; d < 8; d++) {
-            for (int k = 1; k <= to_edge[sq][d]; k++) inverse_dir[sq][sq + dir_offset[d][k]] = static_cast<std::int8_t>(d);
+            for (int k = 1; k <= to_edge[sq][d]; k++)
+                inverse_dir[sq][sq + dir_offset[d][k]] = static_cast<std::int8_t>(d);
             if (to_edge[sq][8 + d] != 0) inverse_dir[sq][sq + dir_offset[8 + d][1]] = static_cast<std::int8_t>(8 + d);
         }
 }

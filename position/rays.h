@@ -15,18 +15,18 @@
 
 // Ray directions 0..7 (7 - d is the opposite of d), then the eight knight jumps.
 constexpr int dir[16][2] = {
-    {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0},
-    {2, 1}, {1, 2}, {-1, 2}, {-2, 1}, {-2, -1}, {-1, -2}, {1, -2}, {2, -1},
+    {1, 0}, {1, 1}, {0, 1},  {-1, 1}, {1, -1},  {0, -1},  {-1, -1}, {-1, 0},
+    {2, 1}, {1, 2}, {-1, 2}, {-2, 1}, {-2, -1}, {-1, -2}, {1, -2},  {2, -1},
 };
 constexpr int EAST = 0, NORTH_EAST = 1, NORTH = 2, NORTH_WEST = 3;
 constexpr int SOUTH_EAST = 4, SOUTH = 5, SOUTH_WEST = 6, WEST = 7;
 constexpr int ROOK_LINES = 0xA5;    // directions 0, 2, 5, 7
 constexpr int BISHOP_LINES = 0x5A;  // directions 1, 3, 4, 6
 
-extern int dir_offset[16][8];               // [direction][steps] -> square difference
-extern std::int8_t to_edge[64][16];         // [square][direction] -> whole steps on the board
-extern std::int8_t inverse_dir[64][64];     // [from][to] -> direction, or -1
-extern std::uint64_t occupied[2];           // [colour] -> the squares holding a piece of that colour
+extern int dir_offset[16][8];            // [direction][steps] -> square difference
+extern std::int8_t to_edge[64][16];      // [square][direction] -> whole steps on the board
+extern std::int8_t inverse_dir[64][64];  // [from][to] -> direction, or -1
+extern std::uint64_t occupied[2];        // [colour] -> the squares holding a piece of that colour
 
 // Fills dir_offset from dir (the first step of NEW's geometry).
 void fill_dir_offset();

@@ -251,7 +251,6 @@ void next_move(int start, int i, int end) {
         sort_rest(i, end);
 }
 
-
 // Negamax alpha-beta with principal variation windows, the table, and the
 // history and killer ordering; depth 0 hands over to quiesent.
 int search(int alpha, int depth, int beta) {

@@ -204,13 +204,13 @@ search_result root_search(int depth_limit, const search_client &client) {
 
         if (client.iteration) {
             const iteration_report report = {d,
-                                              g,
-                                              static_cast<int>((cpu_clock() - t1) / 10000),
-                                              nodes,
-                                              total_nodes - nodes_before,
-                                              wall_clock() - limits.start_us,
-                                              completed,
-                                              completed ? best_move : move_list[0]};
+                                             g,
+                                             static_cast<int>((cpu_clock() - t1) / 10000),
+                                             nodes,
+                                             total_nodes - nodes_before,
+                                             wall_clock() - limits.start_us,
+                                             completed,
+                                             completed ? best_move : move_list[0]};
             client.iteration(report);
         }
         if (stopped || d >= depth_limit) break;

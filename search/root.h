@@ -39,11 +39,11 @@ struct iteration_report {
 // The protocol's side of a search: how it reports, and what it does with
 // input that arrives while the engine thinks.
 struct search_client {
-    void (*best_score)(int score);                   // before the first root move
-    void (*iteration)(const iteration_report &r);   // after each iteration
-    void (*resign)();                                // nullptr: the engine never resigns
-    int (*input)();                                  // handles a waiting line: a search_request
-    bool input_in_tree;                              // input is also looked at inside the tree
+    void (*best_score)(int score);                 // before the first root move
+    void (*iteration)(const iteration_report &r);  // after each iteration
+    void (*resign)();                              // nullptr: the engine never resigns
+    int (*input)();                                // handles a waiting line: a search_request
+    bool input_in_tree;                            // input is also looked at inside the tree
 };
 
 // The outcome of a search.

@@ -39,7 +39,9 @@ std::int64_t wall_clock() {
 // kept to within the same margin.
 move_limits plan_move_time(std::int64_t start_us, std::int64_t left_ms, int moves_to_go, std::int64_t increment_ms,
                            std::int64_t fixed_ms) {
-    const auto margin = [](std::int64_t ms) { return 30 + std::min<std::int64_t>(std::max<std::int64_t>(ms, 0) / 16, 1000); };
+    const auto margin = [](std::int64_t ms) {
+        return 30 + std::min<std::int64_t>(std::max<std::int64_t>(ms, 0) / 16, 1000);
+    };
     const std::int64_t usable = std::max<std::int64_t>(left_ms - margin(left_ms), 0);
     std::int64_t soft, hard;
     if (fixed_ms >= 0) {
@@ -63,4 +65,3 @@ void check_limits() {
     if (limits.nodes && total_nodes + nodes >= limits.nodes) search_stopped = true;
     if (tree_input && tree_input() != 0) search_stopped = true;
 }
-

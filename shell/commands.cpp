@@ -21,8 +21,7 @@ void upper_case(char *text) {
 }
 
 // The part both interpreters share: word scan, lookup and level rule.
-const command_entry *find_command(const command_entry *table, const char *line, int level, char *word,
-                                  int *refused) {
+const command_entry *find_command(const command_entry *table, const char *line, int level, char *word, int *refused) {
     interrupted = 0;
     *refused = 0;
     word[0] = 0;

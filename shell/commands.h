@@ -19,8 +19,7 @@ constexpr int WORD_SIZE = 1001;
 // applies the level rule. Returns the matching entry, and in *refused the
 // negative level result (0 when the command may run); returns nullptr when
 // the line holds no word at all.
-const command_entry *find_command(const command_entry *table, const char *line, int level, char *word,
-                                  int *refused);
+const command_entry *find_command(const command_entry *table, const char *line, int level, char *word, int *refused);
 
 // Decides from the upper-cased word whether it is tried as a move.
 using screen_fn = int (*)(const char *word);

@@ -12,11 +12,13 @@
 #include "shell/state.h"
 #include "xboard/xboard.h"
 
+// clang-format off
 const command_entry console_commands[] = {
     {"SHOW", 1, show_info},    {"EXIT", 1, do_exit},     {"NEW", 0, do_new},        {"GO", 1, do_go},
     {"OFF", 1, do_off},        {"MOVE", -1, nullptr},    {"UNDO", 0, do_undo},      {"XBOARD", 1, do_xboard},
     {"QUIT", 1, do_exit},      {"CHATTER", 1, do_chatter}, {"HELP", 1, show_help},  {nullptr, 0, nullptr},
 };
+// clang-format on
 
 namespace {
 struct help_row {

@@ -19,13 +19,14 @@
 namespace {
 // What --help prints: the arguments and where the book comes from.
 void show_usage() {
-    std::printf("usage: vexol [COMMAND]...\n"
-                "       vexol -h | --help      prints this text\n"
-                "       vexol -v | --version   prints the version\n"
-                "Plays chess at the console, or as the engine of an xboard front-end.\n"
-                "Each argument is one console command line, run before the game starts:\n"
-                "\"vexol xboard\" speaks the xboard protocol from the start, \"vexol chatter\"\n"
-                "starts quietly.\n");
+    std::printf(
+        "usage: vexol [COMMAND]...\n"
+        "       vexol -h | --help      prints this text\n"
+        "       vexol -v | --version   prints the version\n"
+        "Plays chess at the console, or as the engine of an xboard front-end.\n"
+        "Each argument is one console command line, run before the game starts:\n"
+        "\"vexol xboard\" speaks the xboard protocol from the start, \"vexol chatter\"\n"
+        "starts quietly.\n");
     const std::string installed = installed_book();
     if (installed.empty())
         std::printf("Opening book: book.txt in the working folder.\n");

@@ -6,8 +6,8 @@
 
 struct engine_process {
     int pid = -1;
-    int in_fd = -1;   // the engine's standard input
-    int out_fd = -1;  // the engine's standard output (standard error merged)
+    int in_fd = -1;      // the engine's standard input
+    int out_fd = -1;     // the engine's standard output (standard error merged)
     std::string output;  // everything read so far
     std::string dir;     // working folder (holds book.txt)
 };
@@ -48,8 +48,8 @@ void signal_engine(const engine_process &e, int sig);
 
 // Runs the engine with all of input on standard input (then end of input) and
 // returns its whole output; *status gets the exit status (-1: killed after timeout).
-std::string run_engine(const std::string &input, const std::vector<std::string> &args = {},
-                       const char *book = nullptr, int *status = nullptr, int timeout_ms = 20000);
+std::string run_engine(const std::string &input, const std::vector<std::string> &args = {}, const char *book = nullptr,
+                       int *status = nullptr, int timeout_ms = 20000);
 
 // How many times text occurs in s.
 int count_of(const std::string &s, const std::string &text);

@@ -35,8 +35,7 @@ inline std::vector<std::string> legal_moves() {
 
 // The rest of the line that starts with prefix at or after from, and from
 // moved past it; empty when no such line arrives within timeout_ms.
-inline std::string line_after(engine_process &e, const std::string &prefix, std::size_t &from,
-                              int timeout_ms = 20000) {
+inline std::string line_after(engine_process &e, const std::string &prefix, std::size_t &from, int timeout_ms = 20000) {
     for (;;) {
         if (!read_until(e, prefix, timeout_ms, from)) return "";
         const std::size_t at = e.output.find(prefix, from);

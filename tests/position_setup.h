@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "position/rays.h"
 #include "position/soundness.h"
 #include "position/unmake.h"
-#include "position/fen.h"
 #include "tests/position_snapshot.h"
 
 constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

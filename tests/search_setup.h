@@ -8,18 +8,18 @@
 #include <string>
 
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/keys.h"
 #include "position/rays.h"
 #include "position/unmake.h"
 #include "search/alphabeta.h"
 #include "search/root.h"
 #include "search/timectl.h"
+#include "search/tt.h"
 #include "shell/console.h"
 #include "shell/input.h"
-#include "shell/turn.h"
-#include "search/tt.h"
 #include "shell/state.h"
-#include "position/fen.h"
+#include "shell/turn.h"
 
 // The initial position with a fresh record, table, killers and history.
 inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
@@ -59,7 +59,8 @@ inline void place_pieces(const char *placement, int side) {
             file += *p - '0';
         } else {
             const int c = std::isupper(static_cast<unsigned char>(*p)) ? WHITE : BLACK;
-            const int type = static_cast<int>(std::strchr(" PNBRQK", std::toupper(static_cast<unsigned char>(*p))) - " PNBRQK");
+            const int type =
+                static_cast<int>(std::strchr(" PNBRQK", std::toupper(static_cast<unsigned char>(*p))) - " PNBRQK");
             const int sq = rank * 8 + file++;
             board[sq][c] = type;
             drop_piece(sq, c);

@@ -72,8 +72,8 @@ TEST_F(Adjudicate, KnightShuffleIsDeclaredRightAfterTheFifthNf3) {
 // The placement after 2. exd5 recurs at plies 7 and 11; its first occurrence
 // came from a capture and does not count.
 TEST_F(Adjudicate, RepetitionDoesNotSpanACapture) {
-    const auto out = results_after({"e2e4", "d7d5", "e4d5", "g8f6", "g1f3", "f6g8", "f3g1", "g8f6", "g1f3", "f6g8",
-                                    "f3g1", "g8f6"});
+    const auto out =
+        results_after({"e2e4", "d7d5", "e4d5", "g8f6", "g1f3", "f6g8", "f3g1", "g8f6", "g1f3", "f6g8", "f3g1", "g8f6"});
     for (std::size_t i = 0; i + 1 < out.size(); i++) EXPECT_EQ(out[i], "") << "after ply " << i + 1;
     EXPECT_EQ(out.back(), "1/2-1/2 {Draw by repetition}\n");
 }

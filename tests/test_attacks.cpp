@@ -30,9 +30,9 @@ TEST(Attacks, Threatened) {
         {"8/8/8/8/2b5/8/8/K6k w - - 0 1", "a2", WHITE, 1},    // diagonal at two steps
         {"8/8/8/8/8/2n5/8/K6k w - - 0 1", "b1", WHITE, 1},    // knight
         {"8/8/8/8/8/2n5/8/K6k w - - 0 1", "a1", WHITE, 0},
-        {"7k/8/8/8/8/8/8/K6N b - - 0 1", "g3", BLACK, 1},     // knight on the edge
-        {"8/8/8/8/8/8/8/Kr5k w - - 0 1", "a1", WHITE, 1},     // rook adjacent on the rank
-        {"k7/8/8/8/8/8/8/K6r w - - 0 1", "h8", BLACK, 0},     // own pieces never attack
+        {"7k/8/8/8/8/8/8/K6N b - - 0 1", "g3", BLACK, 1},  // knight on the edge
+        {"8/8/8/8/8/8/8/Kr5k w - - 0 1", "a1", WHITE, 1},  // rook adjacent on the rank
+        {"k7/8/8/8/8/8/8/K6r w - - 0 1", "h8", BLACK, 0},  // own pieces never attack
     };
     for (const threat_case &c : cases) {
         new_fen(c.fen);
@@ -52,13 +52,11 @@ TEST(Attacks, IntoCheck) {
     const move_case cases[] = {
         {"4r2k/8/8/8/8/8/4R3/4K3 w - - 0 1", "e2", "e5", 0},  // stays on the line
         {"4r2k/8/8/8/8/8/4R3/4K3 w - - 0 1", "e2", "e8", 0},  // captures the pinner
-        {"4r2k/8/8/8/8/8/4R3/4K3 w - - 0 1", "e2", "d2", 1},
-        {"7k/8/8/b7/8/8/3B4/4K3 w - - 0 1", "d2", "e3", 1},
-        {"7k/8/8/b7/8/8/3B4/4K3 w - - 0 1", "d2", "c3", 0},
-        {"7k/8/8/b7/8/8/3B4/4K3 w - - 0 1", "d2", "a5", 0},
-        {"7k/8/8/r7/8/8/3B4/4K3 w - - 0 1", "d2", "e3", 0},    // a rook does not pin on a diagonal
-        {"4r2k/8/8/8/4N3/8/4R3/4K3 w - - 0 1", "e4", "c5", 0}, // the rook behind still shields the king
-        {"4r2k/8/8/8/4n3/8/4R3/4K3 w - - 0 1", "e2", "d2", 0}, // a black knight in between blocks the line
+        {"4r2k/8/8/8/8/8/4R3/4K3 w - - 0 1", "e2", "d2", 1},   {"7k/8/8/b7/8/8/3B4/4K3 w - - 0 1", "d2", "e3", 1},
+        {"7k/8/8/b7/8/8/3B4/4K3 w - - 0 1", "d2", "c3", 0},    {"7k/8/8/b7/8/8/3B4/4K3 w - - 0 1", "d2", "a5", 0},
+        {"7k/8/8/r7/8/8/3B4/4K3 w - - 0 1", "d2", "e3", 0},     // a rook does not pin on a diagonal
+        {"4r2k/8/8/8/4N3/8/4R3/4K3 w - - 0 1", "e4", "c5", 0},  // the rook behind still shields the king
+        {"4r2k/8/8/8/4n3/8/4R3/4K3 w - - 0 1", "e2", "d2", 0},  // a black knight in between blocks the line
     };
     for (const move_case &c : cases) {
         new_fen(c.fen);
@@ -69,14 +67,14 @@ TEST(Attacks, IntoCheck) {
 // put_in_check(from, side now to move, to), asked on the position after the move.
 TEST(Attacks, PutInCheck) {
     const move_case cases[] = {
-        {"8/8/8/1k6/P7/8/8/K7 b - - 0 1", "a3", "a4", 1},      // pawn a4 attacks b5
-        {"8/8/8/8/P6k/8/8/K7 b - - 0 1", "a3", "a4", 0},       // nothing wraps to the h-file
-        {"4k3/8/8/8/8/8/8/K3R3 b - - 0 1", "a1", "e1", 1},      // direct rook check
-        {"4k3/8/8/8/8/5N2/8/K7 b - - 0 1", "g1", "f3", 0},      // knight not on a jump
-        {"4k3/8/3N4/8/8/8/8/K7 b - - 0 1", "b5", "d6", 1},      // knight check
-        {"1B2k3/8/8/8/8/8/8/K3R3 b - - 0 1", "e4", "b8", 1},    // discovered through e4
-        {"4k3/8/8/8/Q7/8/8/K7 b - - 0 1", "a3", "a4", 1},       // queen on the diagonal
-        {"4k3/8/8/8/8/8/8/KB6 b - - 0 1", "c2", "b1", 0},       // bishop not on the king's diagonal
+        {"8/8/8/1k6/P7/8/8/K7 b - - 0 1", "a3", "a4", 1},     // pawn a4 attacks b5
+        {"8/8/8/8/P6k/8/8/K7 b - - 0 1", "a3", "a4", 0},      // nothing wraps to the h-file
+        {"4k3/8/8/8/8/8/8/K3R3 b - - 0 1", "a1", "e1", 1},    // direct rook check
+        {"4k3/8/8/8/8/5N2/8/K7 b - - 0 1", "g1", "f3", 0},    // knight not on a jump
+        {"4k3/8/3N4/8/8/8/8/K7 b - - 0 1", "b5", "d6", 1},    // knight check
+        {"1B2k3/8/8/8/8/8/8/K3R3 b - - 0 1", "e4", "b8", 1},  // discovered through e4
+        {"4k3/8/8/8/Q7/8/8/K7 b - - 0 1", "a3", "a4", 1},     // queen on the diagonal
+        {"4k3/8/8/8/8/8/8/KB6 b - - 0 1", "c2", "b1", 0},     // bishop not on the king's diagonal
     };
     for (const move_case &c : cases) {
         new_fen(c.fen);

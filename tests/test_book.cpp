@@ -27,7 +27,6 @@
 
 namespace {
 
-
 // The book records from the first line of the file to the last.
 std::vector<const book_line *> lines_in_file_order() {
     std::vector<const book_line *> v;
@@ -313,8 +312,11 @@ struct engine_case {
 
 TEST(BookEngine, ComputerPlaysFromTheBook) {
     const engine_case cases[] = {
-        {"go as White plays the book move at once", "e2e4 e7e5\ne2e4 c7c5\ne2e4 e7e6\n", "go",
-         {"Loading opening book...3 entries read\n", "move e2e4\n"}, false},
+        {"go as White plays the book move at once",
+         "e2e4 e7e5\ne2e4 c7c5\ne2e4 e7e6\n",
+         "go",
+         {"Loading opening book...3 entries read\n", "move e2e4\n"},
+         false},
         {"as Black the answer to e2e4 comes from the book", "e2e4 e7e5\nd2d4 d7d5\n", "e2e4", {"move e7e5\n"}, false},
         {"a position in no line is searched", "e2e4 e7e5\nd2d4 d7d5\n", "c2c4", {"move "}, true},
         {"a blank line never matches", "\n\n", "e2e4", {"Loading opening book...2 entries read\n", "move "}, true},
@@ -329,7 +331,8 @@ TEST(BookEngine, ComputerPlaysFromTheBook) {
         read_for(e, 100);
         send_line(e, "quit");
         EXPECT_EQ(wait_exit(e), 0);
-        for (const auto &p : c.present) EXPECT_NE(e.output.find(p), std::string::npos) << p << " missing in\n" << e.output;
+        for (const auto &p : c.present)
+            EXPECT_NE(e.output.find(p), std::string::npos) << p << " missing in\n" << e.output;
         EXPECT_EQ(thinking_lines(e.output) > 0, c.searched) << e.output;
         EXPECT_EQ(count_of(e.output, "move "), 1) << e.output;
     }

@@ -16,9 +16,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(Display, InitialBoardAndClocks) {
-    EXPECT_EQ(output_of(show_board), std::string(initial_board) + fresh_clocks);
-}
+TEST_F(Display, InitialBoardAndClocks) { EXPECT_EQ(output_of(show_board), std::string(initial_board) + fresh_clocks); }
 
 // Each entry's time counts against the colour whose move produced it.
 TEST_F(Display, ClocksChargeTheColourThatMoved) {
@@ -38,18 +36,22 @@ TEST_F(Display, ClocksChargeTheColourThatMoved) {
 }
 
 TEST_F(Display, StatusAtStartAndAfterAPawnJump) {
-    const std::string start = "White is to play move number 1\n"
-                              "White Castling: KQ\tBlack Castling KQ\n"
-                              "In check: No\tPawn jumped: No(A1)\n"
-                              "Advantage: " + std::to_string(mid_game_eval()) + "\n";
+    const std::string start =
+        "White is to play move number 1\n"
+        "White Castling: KQ\tBlack Castling KQ\n"
+        "In check: No\tPawn jumped: No(A1)\n"
+        "Advantage: " +
+        std::to_string(mid_game_eval()) + "\n";
     EXPECT_EQ(run_lines({"show"}), start);
     EXPECT_EQ(run_lines({"show me"}), start);
 
     ASSERT_TRUE(play({"e2e4", "e7e5", "e1e2"}));
-    const std::string after = "Black is to play move number 4\n"
-                              "White Castling: --\tBlack Castling KQ\n"
-                              "In check: No\tPawn jumped: No(A1)\n"
-                              "Advantage: " + std::to_string(mid_game_eval()) + "\n";
+    const std::string after =
+        "Black is to play move number 4\n"
+        "White Castling: --\tBlack Castling KQ\n"
+        "In check: No\tPawn jumped: No(A1)\n"
+        "Advantage: " +
+        std::to_string(mid_game_eval()) + "\n";
     EXPECT_EQ(run_lines({"SHOW"}), after);
     ASSERT_TRUE(play({"d7d5"}));
     const std::string out = run_lines({"show"});

@@ -72,12 +72,12 @@ TEST_F(Edit, CheckFlagForTheSideToMove) {
 
 TEST_F(Edit, ReplacesEmptiesAndIgnoresBadLines) {
     EXPECT_EQ(edit("Xe2\nNd7\nc\nnd2\nPz9\nP4a\nZa1\nX\nQ\n\nxa8\n.\n"), "");
-    EXPECT_EQ(board[12][WHITE], EMPTY);  // e2 emptied
+    EXPECT_EQ(board[12][WHITE], EMPTY);   // e2 emptied
     EXPECT_EQ(board[51][WHITE], KNIGHT);  // d7: the Black pawn replaced
     EXPECT_EQ(board[51][BLACK], EMPTY);
     EXPECT_EQ(board[11][BLACK], KNIGHT);  // d2: the White pawn replaced
     EXPECT_EQ(board[11][WHITE], EMPTY);
-    EXPECT_EQ(board[56][BLACK], EMPTY);   // a8 emptied
+    EXPECT_EQ(board[56][BLACK], EMPTY);  // a8 emptied
     EXPECT_EQ(piece_count(), 30);
     EXPECT_TRUE(sound_position());
     // a8 lost its rook, so Black may castle only king-side.

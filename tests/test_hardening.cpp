@@ -64,8 +64,8 @@ TEST_F(SideChange, NoEnPassantForTheSideThatJumped) {
 // as if it were the rest of an overlong line.
 TEST(InputLines, NulByteKeepsTheNextLine) {
     int status = -1;
-    const std::string out =
-        run_engine(std::string("xboard\nping 1\nab\0c\nping 2\npause\nx\0y\nresume\nping 3\n", 50), {}, nullptr, &status);
+    const std::string out = run_engine(std::string("xboard\nping 1\nab\0c\nping 2\npause\nx\0y\nresume\nping 3\n", 50),
+                                       {}, nullptr, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(count_of(out, "pong 1\n"), 1);
     EXPECT_EQ(count_of(out, "pong 2\n"), 1);
@@ -78,8 +78,7 @@ TEST(InputLines, NulByteKeepsTheNextLine) {
 // with a rook that was no longer there.
 TEST(InputLines, EndOfInputInsideEditWhileThinkingEnds) {
     int status = -1;
-    const std::string out =
-        run_engine("xboard\nnew\ne2e4\nedit\n#\nKe1\nRh1\nc\nKe8\n", {}, nullptr, &status);
+    const std::string out = run_engine("xboard\nnew\ne2e4\nedit\n#\nKe1\nRh1\nc\nKe8\n", {}, nullptr, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(count_of(out, "move "), 0) << out;
 }

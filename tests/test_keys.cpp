@@ -29,7 +29,8 @@ TEST(Keys, TableFillOrderAndSeed) {
     seed_random(12345);
     for (int c = 0; c < 2; c++)
         for (int p = 0; p < 7; p++)
-            for (int sq = 0; sq < 64; sq++) ASSERT_EQ(hash_lookup[c][p][sq], random_key()) << c << " " << p << " " << sq;
+            for (int sq = 0; sq < 64; sq++)
+                ASSERT_EQ(hash_lookup[c][p][sq], random_key()) << c << " " << p << " " << sq;
     EXPECT_NE(hash_lookup[0][0][0], hash_lookup[0][0][1]);
 }
 
@@ -38,8 +39,10 @@ TEST(Keys, StartPositionKeyIsItsTerms) {
     std::uint64_t want = hash_lookup[WHITE][EMPTY][31];  // the state term: White to move, all rights
     for (int sq = 0; sq < 64; sq++)
         for (int c = 0; c < 2; c++) {
-            if (board[sq][c]) want ^= hash_lookup[c][board[sq][c]][sq];
-            else if ((sq & 7) == 0) want ^= hash_lookup[c][EMPTY][sq];
+            if (board[sq][c])
+                want ^= hash_lookup[c][board[sq][c]][sq];
+            else if ((sq & 7) == 0)
+                want ^= hash_lookup[c][EMPTY][sq];
         }
     EXPECT_EQ(hist[0].key, want);
     EXPECT_EQ(hash_position(), want);

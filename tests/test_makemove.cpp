@@ -23,10 +23,10 @@ TEST(MakeMove, CastlingRightsFollowKingsAndRooks) {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1f1", 0x18},    // king step
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", 0x18},    // castling
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8d8", 0x06},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "e1d1", 0x00},       // rights already gone
-        {"r3k2r/8/8/8/8/8/8/Q3K2R w Kkq - 0 1", "a1a2", 0x1A},     // a queen leaving a1 clears nothing
-        {"r3k2r/8/6N1/8/8/8/8/4K3 w kq - 0 1", "g6h8", 0x10},       // knight takes the h8 rook
-        {"r3k2r/6K1/8/8/8/8/8/8 w kq - 0 1", "g7h8", 0x10},         // king takes the h8 rook
+        {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "e1d1", 0x00},    // rights already gone
+        {"r3k2r/8/8/8/8/8/8/Q3K2R w Kkq - 0 1", "a1a2", 0x1A},  // a queen leaving a1 clears nothing
+        {"r3k2r/8/6N1/8/8/8/8/4K3 w kq - 0 1", "g6h8", 0x10},   // knight takes the h8 rook
+        {"r3k2r/6K1/8/8/8/8/8/8 w kq - 0 1", "g7h8", 0x10},     // king takes the h8 rook
     };
     for (const rights_case &c : cases) {
         new_fen(c.fen);
@@ -52,9 +52,9 @@ TEST(MakeMove, LegalityAndCheckFlag) {
     const legality_case cases[] = {
         {"4r2k/8/8/8/8/8/4K3/8 w - - 0 1", "e2e1", 0, 0},  // the king does not shield e1
         {"4r2k/8/8/8/8/8/4K3/8 w - - 0 1", "e2d2", 1, 0},
-        {"7k/8/8/8/8/8/4K3/5q2 w - - 0 1", "e2f1", 1, 0},    // takes the checking queen
-        {"7k/8/8/8/8/8/4K3/5q1r w - - 0 1", "e2f1", 0, 0},   // a defended queen
-        {"8/8/8/8/8/8/4K3/2k5 w - - 0 1", "e2d2", 0, 0},     // next to the other king
+        {"7k/8/8/8/8/8/4K3/5q2 w - - 0 1", "e2f1", 1, 0},              // takes the checking queen
+        {"7k/8/8/8/8/8/4K3/5q1r w - - 0 1", "e2f1", 0, 0},             // a defended queen
+        {"8/8/8/8/8/8/4K3/2k5 w - - 0 1", "e2d2", 0, 0},               // next to the other king
         {"4k3/8/8/8/8/8/3R4/4K3 w - - 0 1", "d2e2", 1, FLAG_CHECK},    // rook checks
         {"4k3/8/8/8/8/8/4B3/4R1K1 w - - 0 1", "e2b5", 1, FLAG_CHECK},  // bishop checks, rook uncovered
         {"4k3/8/8/8/8/8/4N3/4R1K1 w - - 0 1", "e2f4", 1, FLAG_CHECK},  // discovered by a knight
@@ -202,11 +202,11 @@ TEST(MakeMove, UndoIgnoresAFlippedSideBit) {
         const char *move;
     } cases[] = {
         {START_FEN, "e2e4"},
-        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5"},   // a capture
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5"},  // a capture
         {"4k3/8/8/3p4/4P3/8/8/4K3 b - - 0 1", "d5e4"},
-        {"3r3k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7d8n"},    // a capturing promotion
-        {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "e1d2"},     // a king capture
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6"},   // en passant
+        {"3r3k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7d8n"},   // a capturing promotion
+        {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "e1d2"},    // a king capture
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6"},  // en passant
         {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "e4d3"},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O-O"},
     };

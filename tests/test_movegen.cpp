@@ -49,33 +49,49 @@ TEST(Movegen, InitialPositionInOrder) {
 
 TEST(Movegen, RookRaysStopAtPieces) {
     new_fen("7k/8/7K/8/N7/8/8/R1b5 w - - 0 1");
-    expect_moves(moves_from("a1"), {{"a1", "a2", rook_move}, {"a1", "a3", rook_move},
-                                    {"a1", "b1", rook_move}, {"a1", "c1", rook_move}});
+    expect_moves(moves_from("a1"),
+                 {{"a1", "a2", rook_move}, {"a1", "a3", rook_move}, {"a1", "b1", rook_move}, {"a1", "c1", rook_move}});
 }
 
 TEST(Movegen, QueenAndBishopDirectionOrder) {
     new_fen("7k/8/8/8/8/8/PP6/QB5K w - - 0 1");
     expect_moves(moves_from("a1"), {});  // boxed in by its own pieces
-    expect_moves(moves_from("b1"), {{"b1", "c2", normal_move}, {"b1", "d3", normal_move}, {"b1", "e4", normal_move},
-                                    {"b1", "f5", normal_move}, {"b1", "g6", normal_move}, {"b1", "h7", normal_move}});
+    expect_moves(moves_from("b1"), {{"b1", "c2", normal_move},
+                                    {"b1", "d3", normal_move},
+                                    {"b1", "e4", normal_move},
+                                    {"b1", "f5", normal_move},
+                                    {"b1", "g6", normal_move},
+                                    {"b1", "h7", normal_move}});
     new_fen("7k/8/8/8/8/8/8/1B5K w - - 0 1");
     // north-east first, then south-west, south-east, north-west
-    expect_moves(moves_from("b1"), {{"b1", "c2", normal_move}, {"b1", "d3", normal_move}, {"b1", "e4", normal_move},
-                                    {"b1", "f5", normal_move}, {"b1", "g6", normal_move}, {"b1", "h7", normal_move},
+    expect_moves(moves_from("b1"), {{"b1", "c2", normal_move},
+                                    {"b1", "d3", normal_move},
+                                    {"b1", "e4", normal_move},
+                                    {"b1", "f5", normal_move},
+                                    {"b1", "g6", normal_move},
+                                    {"b1", "h7", normal_move},
                                     {"b1", "a2", normal_move}});
 }
 
 TEST(Movegen, PromotionsComeAsFourEntries) {
     new_fen("5r1k/4P3/8/8/8/8/8/K7 w - - 0 1");
-    expect_moves(moves_from("e7"), {{"e7", "e8", pawn_to_queen}, {"e7", "e8", pawn_to_rook},
-                                    {"e7", "e8", pawn_to_bishop}, {"e7", "e8", pawn_to_knight},
-                                    {"e7", "f8", pawn_to_queen}, {"e7", "f8", pawn_to_rook},
-                                    {"e7", "f8", pawn_to_bishop}, {"e7", "f8", pawn_to_knight}});
+    expect_moves(moves_from("e7"), {{"e7", "e8", pawn_to_queen},
+                                    {"e7", "e8", pawn_to_rook},
+                                    {"e7", "e8", pawn_to_bishop},
+                                    {"e7", "e8", pawn_to_knight},
+                                    {"e7", "f8", pawn_to_queen},
+                                    {"e7", "f8", pawn_to_rook},
+                                    {"e7", "f8", pawn_to_bishop},
+                                    {"e7", "f8", pawn_to_knight}});
     new_fen("k7/8/8/8/8/8/3p4/2N4K b - - 0 1");
-    expect_moves(moves_from("d2"), {{"d2", "d1", pawn_to_queen}, {"d2", "d1", pawn_to_rook},
-                                    {"d2", "d1", pawn_to_bishop}, {"d2", "d1", pawn_to_knight},
-                                    {"d2", "c1", pawn_to_queen}, {"d2", "c1", pawn_to_rook},
-                                    {"d2", "c1", pawn_to_bishop}, {"d2", "c1", pawn_to_knight}});
+    expect_moves(moves_from("d2"), {{"d2", "d1", pawn_to_queen},
+                                    {"d2", "d1", pawn_to_rook},
+                                    {"d2", "d1", pawn_to_bishop},
+                                    {"d2", "d1", pawn_to_knight},
+                                    {"d2", "c1", pawn_to_queen},
+                                    {"d2", "c1", pawn_to_rook},
+                                    {"d2", "c1", pawn_to_bishop},
+                                    {"d2", "c1", pawn_to_knight}});
 }
 
 TEST(Movegen, EnPassantOnlyBesideTheJumpedPawn) {

@@ -5,10 +5,10 @@
 
 #include "search/alphabeta.h"
 #include "search/root.h"
-#include "shell/turn.h"
-#include "shell/newgame.h"
 #include "search/timectl.h"
+#include "shell/newgame.h"
 #include "shell/state.h"
+#include "shell/turn.h"
 #include "tests/shell_fixture.h"
 #include "xboard/xboard.h"
 

@@ -22,8 +22,8 @@ TEST(Notation, MoveToStr) {
 }
 
 // Words both screens judge alike: looks_good's shapes and non-shapes.
-constexpr const char *move_shapes[] = {"E4",   "E2E4", "E2-E4", "NF3", "NBD7",  "R1A3", "EXD5", "E8Q", "E7E8Q",
-                                       "QXF7#", "E7XD8Q+", "OO", "O-O", "OOO", "O-O-O", "B4",  "BXC5", "KG1"};
+constexpr const char *move_shapes[] = {"E4",    "E2E4",    "E2-E4", "NF3", "NBD7", "R1A3",  "EXD5", "E8Q",  "E7E8Q",
+                                       "QXF7#", "E7XD8Q+", "OO",    "O-O", "OOO",  "O-O-O", "B4",   "BXC5", "KG1"};
 constexpr const char *no_shapes[] = {"E2E4E5", "PE7XD8Q+", "O-O+", "", "E", "E9", "HELP", "NEW", "I4", "E4E"};
 
 TEST(Notation, LooksGood) {
@@ -81,9 +81,9 @@ TEST(Notation, DoMovePlaysTheNamedMove) {
         {nullptr, "z9z9", nullptr, nullptr, 0},
         {nullptr, "??", nullptr, nullptr, 0},
         {"4k3/8/8/8/8/p7/8/4K3 b - - 0 1", "i1", nullptr, nullptr, 0},  // no square, though 8 + 0 is a2
-        {"k7/8/8/8/8/8/8/Q3K3 w - - 0 1", "Q@9", nullptr, nullptr, 0},   // nor is -1 + 64 h8
+        {"k7/8/8/8/8/8/8/Q3K3 w - - 0 1", "Q@9", nullptr, nullptr, 0},  // nor is -1 + 64 h8
         {"k7/8/8/8/8/8/8/Q3K3 w - - 0 1", "Qh8", "a1", "h8", QUEEN},
-        {nullptr, "b4", "b2", "b4", PAWN},      // B before a digit is the b-file
+        {nullptr, "b4", "b2", "b4", PAWN},  // B before a digit is the b-file
         {bpawn, "b5", "b4", "b5", PAWN},
         {bpawn, "b4c5", "b4", "c5", PAWN},
         {bpawn, "b4xc5", "b4", "c5", PAWN},
@@ -143,8 +143,10 @@ TEST(Notation, DoMovePlaysTheNamedMove) {
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", "e8", "c8", KING},
     };
     for (const entry_case &c : cases) {
-        if (c.fen) new_fen(c.fen);
-        else new_start();
+        if (c.fen)
+            new_fen(c.fen);
+        else
+            new_start();
         const int before = move_num;
         const int played = do_move(c.text);
         EXPECT_EQ(played, c.from ? 1 : 0) << (c.fen ? c.fen : "start") << " [" << c.text << "]";

@@ -2,12 +2,12 @@
 // invariant walks over the same trees, and the perft tool's command line.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "position/unmake.h"
 #include "tests/position_setup.h"

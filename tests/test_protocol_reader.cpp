@@ -130,8 +130,7 @@ TEST(ProtocolReader, ClientLibraryReadsEveryLine) {
 
     // A game: the client's set-up commands, then a move each way.
     std::size_t from = e.output.size();
-    for (const char *line : {"new", "force", "post", "easy", "st 0.3", "time 3000", "otim 3000", "usermove e2e4",
-                             "go"})
+    for (const char *line : {"new", "force", "post", "easy", "st 0.3", "time 3000", "otim 3000", "usermove e2e4", "go"})
         send_line(e, line);
     new_start();
     ASSERT_TRUE(do_move("e2e4"));

@@ -52,8 +52,8 @@ TEST_F(Search, DepthZeroIsTheQuiescenceSearchAndCountsTwoNodes) {
 struct terminal_case {
     const char *name;
     const char *fen;
-    int search_score;     // search at depth 2
-    int quiesent_score;   // 1 stands for the static evaluation
+    int search_score;    // search at depth 2
+    int quiesent_score;  // 1 stands for the static evaluation
 };
 
 // Test reports show a case by its name instead of a dump of its bytes.
@@ -183,8 +183,8 @@ TEST_F(Search, OrderHashMoveRefutationThenHistory) {
     move_entry hash_move = {12, 28, pawn_jump};  // e2e4
     *killer[0][1] = {6, 21, normal_move};        // g1f3
     killer[0][0] = &hash_move;
-    history_table[1][18] = 50;  // b1c3
-    history_table[11][19] = 40; // d2d3
+    history_table[1][18] = 50;   // b1c3
+    history_table[11][19] = 40;  // d2d3
     sort_moves(start, end);
     auto text = [](int i) {
         char t[8];
@@ -431,15 +431,14 @@ void search_with_input(const char *first_move, const char *input) {
     post_thinking = 1;
 }
 
-
 struct input_case {
     const char *name;
     const char *input;
     int result;
-    bool announces;        // "move ..." printed
-    int moves_played;      // plies added to the record
-    const char *last_move; // text of the move now in the record
-    int iterations;        // thinking lines printed
+    bool announces;         // "move ..." printed
+    int moves_played;       // plies added to the record
+    const char *last_move;  // text of the move now in the record
+    int iterations;         // thinking lines printed
 };
 
 // Test reports show a case by its name instead of a dump of its bytes.

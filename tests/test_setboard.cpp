@@ -81,10 +81,10 @@ TEST_F(Setboard, EnPassantTargetNeedsItsPawn) {
         int jump;
     } cases[] = {
         {"setboard 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 35},
-        {"setboard 4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", -1},  // wrong side to move
-        {"setboard 4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1", -1},   // no pawn on d5
+        {"setboard 4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", -1},    // wrong side to move
+        {"setboard 4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1", -1},     // no pawn on d5
         {"setboard 4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1", -1},  // d6 occupied
-        {"setboard 4k3/8/8/3PP3/8/8/8/4K3 w - d6 0 1", -1},  // a white pawn on d5
+        {"setboard 4k3/8/8/3PP3/8/8/8/4K3 w - d6 0 1", -1},    // a white pawn on d5
         {"setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", 27},
         {"setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d4 0 1", -1},  // not a target rank
         {"setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - i3 0 1", -1},
@@ -154,11 +154,11 @@ TEST_F(Setboard, RefusedLinesChangeNothing) {
     const char *lines[] = {
         "",
         "setboard",
-        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",                 // three fields
+        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",  // three fields
         "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
-        "setboard rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",         // off the board
-        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/P w KQkq - 0 1",        // below rank 1
-        "setboard rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",         // onto a filled square
+        "setboard rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // off the board
+        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/P w KQkq - 0 1",  // below rank 1
+        "setboard rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // onto a filled square
         "setboard rnbqkbnr/pppppppp8/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     };
     for (const char *line : lines) {
@@ -178,7 +178,8 @@ TEST_F(Setboard, HandlerRepliesOnlyToRefusals) {
     xb_setboard("setboard 4k3/8/8/8/8/8/8/4K3 w");
     xb_setboard("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 2000");
     xb_setboard("setboard 4k3/8/8/8/8/8/8/4K3/P w - - 0 1");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "tellusererror Illegal position\ntellusererror Illegal position\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "tellusererror Illegal position\ntellusererror Illegal position\n");
 }
 
 TEST_F(Setboard, UndoStopsAtTheSetUpPosition) {
@@ -195,8 +196,8 @@ TEST_F(Setboard, UndoStopsAtTheSetUpPosition) {
 // Positions the rules of chess never reach are accepted and crash nothing.
 TEST_F(Setboard, OddPositionsAreSafeToPlay) {
     for (const char *line : {
-             "setboard 8/8/8/8/8/8/8/8 w - - 0 1",               // nothing at all
-             "setboard 8/8/8/3q4/8/8/8/8 w - - 0 1",             // no White king
+             "setboard 8/8/8/8/8/8/8/8 w - - 0 1",    // nothing at all
+             "setboard 8/8/8/3q4/8/8/8/8 w - - 0 1",  // no White king
              "setboard 8/8/8/3q4/8/8/8/8 b - - 0 1",
              "setboard PPPPPPPP/8/8/3k4/8/8/8/pppppppp w - - 0 1",  // pawns on the last ranks
              "setboard PPPPPPPP/8/8/3k4/8/8/8/pppppppp b - - 0 1",
@@ -205,10 +206,9 @@ TEST_F(Setboard, OddPositionsAreSafeToPlay) {
              "setboard kkkkkkkk/8/8/8/8/8/8/KKKKKKKK w - - 0 1",  // many kings
              "setboard k6K/8/8/8/8/8/8/K3K2R w K - 0 1",          // two kings, one with a right
              "setboard 4k3/8/8/8/8/8/8/4K2r b - - 0 1",           // the side to move can take the king
-             "setboard 4k3/8/8/8/8/8/8/R3K2r b Q - 0 1",
-             "setboard 4k3/8/8/8/8/8/8/K3K2R b K - 0 1",
+             "setboard 4k3/8/8/8/8/8/8/R3K2r b Q - 0 1", "setboard 4k3/8/8/8/8/8/8/K3K2R b K - 0 1",
              "setboard 3qk3/8/8/8/8/8/8/3QK3 w - - 0 1",
-             "setboard 4K3/8/8/8/8/8/8/4k3 w - - 0 1",           // the kings on each other's side
+             "setboard 4K3/8/8/8/8/8/8/4k3 w - - 0 1",  // the kings on each other's side
          }) {
         ASSERT_EQ(setboard_line(line), 1) << line;
         count_leaves(3, [&] { EXPECT_TRUE(sound_position()) << line; });

@@ -67,8 +67,7 @@ TEST(ConsoleStream, ArgumentsRunBeforeTheFirstNew) {
 // cannot start the computer on it.
 TEST(ConsoleStream, FoolsMateIsAnnouncedOnce) {
     int status = -1;
-    const std::string out =
-        run_engine("off\nf3\ne5\ng4\nQh4\nhelp\ngo\nquit\n", {}, "", &status);
+    const std::string out = run_engine("off\nf3\ne5\ng4\nQh4\nhelp\ngo\nquit\n", {}, "", &status);
     EXPECT_EQ(status, 0);
     const std::string mate = "0-1 {White was checkmated}\n";
     EXPECT_EQ(count_of(out, mate), 1) << out;
@@ -133,9 +132,8 @@ TEST(ConsoleStream, AlgebraicTextPlaysTheMeantMove) {
         const char *placement;  // of the position reached
     };
     const game_case cases[] = {
-        {"bxc3 is the b-pawn's capture when no bishop can take; Bxc3 is a bishop's",
-         "e4 e5 Nc3 Bb4 Nf3 Bxc3 Bxc3 bxc3", "Illegal move: BXC3\n",
-         "rnbqk1nr/pppp1ppp/8/4p3/4P3/2P2N2/P1PP1PPP/R1BQKB1R"},
+        {"bxc3 is the b-pawn's capture when no bishop can take; Bxc3 is a bishop's", "e4 e5 Nc3 Bb4 Nf3 Bxc3 Bxc3 bxc3",
+         "Illegal move: BXC3\n", "rnbqk1nr/pppp1ppp/8/4p3/4P3/2P2N2/P1PP1PPP/R1BQKB1R"},
         {"Bxc3 takes with the bishop when the b-pawn could too", "Nc3 e5 d3 Bb4 Bd2 Bxc3 Bxc3", "",
          "rnbqk1nr/pppp1ppp/8/4p3/8/2BP4/PPP1PPPP/R2QKBNR"},
         {"bxa8=N promotes the b-pawn to a knight", "b4 c5 bxc5 b6 cxb6 Nc6 b7 Nf6 bxa8=N", "",
@@ -159,7 +157,8 @@ TEST(ConsoleStream, AlgebraicTextPlaysTheMeantMove) {
         int status = -1;
         const std::string out = run_engine(input + "chatter\nquit\n", {"chatter"}, "", &status);
         EXPECT_EQ(status, 0);
-        const std::string expected = std::string("[vexol] loading opening book\n") + c.replies + board_view(c.placement);
+        const std::string expected =
+            std::string("[vexol] loading opening book\n") + c.replies + board_view(c.placement);
         EXPECT_EQ(out.substr(0, expected.size()), expected) << out;
         EXPECT_EQ(out.find("W: "), expected.size()) << out;  // the clock line, and nothing else after it
         EXPECT_EQ(count_of(out, "\n"), count_of(expected, "\n") + 1) << out;
@@ -200,7 +199,8 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         {{"xboard", "-h", "-v"}, "", usage + book_line + ".\n"},
     };
     for (const option_case &c : cases) {
-        std::string trace = c.book_dir ? std::string("installed book in '") + c.book_dir + "':" : "the build's installed book:";
+        std::string trace =
+            c.book_dir ? std::string("installed book in '") + c.book_dir + "':" : "the build's installed book:";
         for (const auto &a : c.args) trace += " " + a;
         SCOPED_TRACE(trace);
         installed_book_dir book(c.book_dir);

@@ -127,8 +127,7 @@ long cpu_ticks(const engine_process &e) {
     // utime and stime the fourteenth and fifteenth.
     const char *p = std::strrchr(text, ')');
     long utime = 0, stime = 0;
-    if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2)
-        return -1;
+    if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2) return -1;
     return utime + stime;
 }
 }  // namespace

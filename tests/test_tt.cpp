@@ -11,8 +11,8 @@
 namespace {
 
 bool is_fresh(const tt_entry &e) {
-    return e.key == 0 && e.depth == -1 && e.score == 0 && e.bound == TT_STALE && e.move.from == 0 &&
-           e.move.to == 0 && e.move.make == do_not_move;
+    return e.key == 0 && e.depth == -1 && e.score == 0 && e.bound == TT_STALE && e.move.from == 0 && e.move.to == 0 &&
+           e.move.make == do_not_move;
 }
 
 std::string init_hash_output() {

@@ -135,14 +135,10 @@ TEST_F(Xboard, WhoPlaysWhichSide) {
         const char *command;
         int engine_white, engine_black, clock, white_to_move;
     } cases[] = {
-        {nullptr, "new_state", 0, 1, BLACK, 1},
-        {nullptr, "go", 1, 0, WHITE, 1},
-        {"e2e4", "go", 0, 1, BLACK, 0},
-        {nullptr, "playother", 0, 1, BLACK, 1},
-        {"e2e4", "playother", 1, 0, WHITE, 0},
-        {"e2e4", "white", 0, 1, BLACK, 1},
-        {nullptr, "black", 1, 0, WHITE, 0},
-        {nullptr, "force", 0, 0, BLACK, 1},
+        {nullptr, "new_state", 0, 1, BLACK, 1}, {nullptr, "go", 1, 0, WHITE, 1},
+        {"e2e4", "go", 0, 1, BLACK, 0},         {nullptr, "playother", 0, 1, BLACK, 1},
+        {"e2e4", "playother", 1, 0, WHITE, 0},  {"e2e4", "white", 0, 1, BLACK, 1},
+        {nullptr, "black", 1, 0, WHITE, 0},     {nullptr, "force", 0, 0, BLACK, 1},
     };
     for (const auto &c : cases) {
         fresh_game();

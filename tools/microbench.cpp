@@ -9,10 +9,10 @@
 
 #include "eval/eval.h"
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
-#include "position/fen.h"
 
 namespace {
 

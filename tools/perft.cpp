@@ -31,8 +31,7 @@ constexpr bool check_every_move = false;
 
 // The usage line on standard error, exit status 2.
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: vexol-perft [--divide] DEPTH [FEN]   (DEPTH 1..%d, FEN as one argument)\n",
-                 MAX_DEPTH);
+    std::fprintf(stderr, "usage: vexol-perft [--divide] DEPTH [FEN]   (DEPTH 1..%d, FEN as one argument)\n", MAX_DEPTH);
     std::exit(2);
 }
 

@@ -132,8 +132,9 @@ void report_iteration(const iteration_report &r) {
     if (!r.completed) return;
     const std::int64_t ms = r.elapsed_us / 1000;
     const unsigned long long nps =
-        r.elapsed_us > 0 ? static_cast<unsigned long long>(r.search_nodes * 1000000 / static_cast<std::uint64_t>(r.elapsed_us))
-                         : 0;
+        r.elapsed_us > 0
+            ? static_cast<unsigned long long>(r.search_nodes * 1000000 / static_cast<std::uint64_t>(r.elapsed_us))
+            : 0;
     const int mate = mate_moves(r.score, move_num);
     std::printf("info depth %d score %s %d nodes %llu time %lld nps %llu pv", r.depth + 1, mate ? "mate" : "cp",
                 mate ? mate : r.score, static_cast<unsigned long long>(r.search_nodes), static_cast<long long>(ms),
@@ -282,21 +283,34 @@ void uci_go(const char *line) {
     const char *p = next_token(line, token);
     for (p = next_token(p, token); token[0]; p = next_token(p, token)) {
         std::int64_t *target = nullptr;
-        if (!std::strcmp(token, "wtime")) target = &time_left[WHITE];
-        else if (!std::strcmp(token, "btime")) target = &time_left[BLACK];
-        else if (!std::strcmp(token, "winc")) target = &increment[WHITE];
-        else if (!std::strcmp(token, "binc")) target = &increment[BLACK];
-        else if (!std::strcmp(token, "movestogo")) target = &moves_to_go;
-        else if (!std::strcmp(token, "movetime")) target = &move_time;
-        else if (!std::strcmp(token, "depth")) target = &depth;
-        else if (!std::strcmp(token, "nodes")) target = &node_limit;
-        else if (!std::strcmp(token, "infinite") || !std::strcmp(token, "ponder")) infinite = true;
-        else if (!std::strcmp(token, "searchmoves")) p = read_search_moves(p, token);
-        else tell("go: '%s' ignored", token);
+        if (!std::strcmp(token, "wtime"))
+            target = &time_left[WHITE];
+        else if (!std::strcmp(token, "btime"))
+            target = &time_left[BLACK];
+        else if (!std::strcmp(token, "winc"))
+            target = &increment[WHITE];
+        else if (!std::strcmp(token, "binc"))
+            target = &increment[BLACK];
+        else if (!std::strcmp(token, "movestogo"))
+            target = &moves_to_go;
+        else if (!std::strcmp(token, "movetime"))
+            target = &move_time;
+        else if (!std::strcmp(token, "depth"))
+            target = &depth;
+        else if (!std::strcmp(token, "nodes"))
+            target = &node_limit;
+        else if (!std::strcmp(token, "infinite") || !std::strcmp(token, "ponder"))
+            infinite = true;
+        else if (!std::strcmp(token, "searchmoves"))
+            p = read_search_moves(p, token);
+        else
+            tell("go: '%s' ignored", token);
         if (target) {
             const char *q = next_token(p, token);
-            if (read_number(token, target)) p = q;
-            else tell("go: a number expected after %s", token[0] ? token : "the end");
+            if (read_number(token, target))
+                p = q;
+            else
+                tell("go: a number expected after %s", token[0] ? token : "the end");
         }
     }
 
@@ -398,7 +412,8 @@ void uci_setoption(const char *line) {
     if (!strcasecmp(name, "Hash")) {
         if (!numeric) return tell("Hash: a number of MB expected, not '%s'", value);
         const std::int64_t mb = number < 1 ? 1 : number > HASH_MB_MAX ? HASH_MB_MAX : number;
-        if (mb != number) tell("Hash: %lld MB taken as %lld", static_cast<long long>(number), static_cast<long long>(mb));
+        if (mb != number)
+            tell("Hash: %lld MB taken as %lld", static_cast<long long>(number), static_cast<long long>(mb));
         // The largest power of two of entries that fits.
         const std::uint64_t fit = static_cast<std::uint64_t>(mb) * 1048576 / sizeof(tt_entry);
         std::uint64_t entries = 1;
@@ -407,9 +422,12 @@ void uci_setoption(const char *line) {
         // The killers' hash-move slots point into the table that went away.
         reset_killers();
     } else if (!strcasecmp(name, "OwnBook")) {
-        if (!strcasecmp(value, "true")) own_book = true;
-        else if (!strcasecmp(value, "false")) own_book = false;
-        else tell("OwnBook: true or false expected, not '%s'", value);
+        if (!strcasecmp(value, "true"))
+            own_book = true;
+        else if (!strcasecmp(value, "false"))
+            own_book = false;
+        else
+            tell("OwnBook: true or false expected, not '%s'", value);
     } else if (!strcasecmp(name, "Move Overhead")) {
         if (!numeric) return tell("Move Overhead: a number of ms expected, not '%s'", value);
         move_overhead_ms = static_cast<int>(number < 0 ? 0 : number > OVERHEAD_MAX ? OVERHEAD_MAX : number);
@@ -423,12 +441,14 @@ void uci_setoption(const char *line) {
 void uci_ignored(const char *) {}
 
 // The commands; those of level 1 are also answered while the engine thinks.
+// clang-format off
 const command_entry uci_commands[] = {
     {"UCI", 1, uci_uci},           {"ISREADY", 1, uci_isready},     {"UCINEWGAME", 0, uci_newgame},
     {"POSITION", 0, uci_position}, {"GO", 0, uci_go},               {"STOP", 1, uci_stop},
     {"QUIT", 1, uci_quit},         {"SETOPTION", 0, uci_setoption}, {"DEBUG", 1, uci_ignored},
     {"REGISTER", 1, uci_ignored},  {"PONDERHIT", 1, uci_ignored},   {nullptr, 0, nullptr},
 };
+// clang-format on
 
 // Runs one UCI line at a level (1 while thinking); -1 when the command must
 // wait for the search to end. A second go while searching is refused.

@@ -166,4 +166,3 @@ void xb_pause(const char *) {
     }
     game_clock = cpu_clock();
 }
-

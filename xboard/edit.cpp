@@ -60,15 +60,9 @@ void xb_edit(const char *) {
         upper_case(line);
         const int sq = square_operand(line);
         switch (line[0]) {
-        case '#':
-            clear_board();
-            break;
-        case 'C':
-            colour = 1 - colour;
-            break;
-        case '.':
-            finish_edit();
-            return;
+        case '#': clear_board(); break;
+        case 'C': colour = 1 - colour; break;
+        case '.': finish_edit(); return;
         case 'X':
             if (sq >= 0) clear_square(sq);
             break;

@@ -26,6 +26,7 @@
 // VARIANT and ANALYZE have no handler: they are answered as unknown words,
 // and their levels decide whether they first stop a running search. RESULT
 // stops a running search, so that no move follows the end of the game.
+// clang-format off
 const command_entry xboard_commands[] = {
     {"XBOARD", 1, xb_xboard},     {"PROTOVER", 1, xb_protover}, {"NEW", 0, xb_new},
     {"VARIANT", 0, nullptr},      {"QUIT", 1, xb_quit},         {"RANDOM", 1, xb_no_op},
@@ -42,6 +43,7 @@ const command_entry xboard_commands[] = {
     {"PAUSE", 1, xb_pause},       {"ACCEPTED", 1, xb_no_op},    {"REJECTED", 1, xb_no_op},
     {nullptr, 0, nullptr},
 };
+// clang-format on
 
 namespace {
 // Reads the number after the command word, clamped to the int range

@@ -84,7 +84,6 @@ std::string read_file(const std::string &path) {
 
 // ---- The reference board: the engine's own generator, in this process ----
 
-
 struct legal_move {
     std::string text;
     move_entry move;
@@ -386,7 +385,8 @@ void part_news() {
     if (st != 0) fail("news: exit status %d after quit", st);
     say("news: %d NEWs in %.1f s, VmRSS %ld kB after the first, %ld kB after the 10th, %ld kB after the last\n",
         opt.news, (now_ms() - t0) / 1000.0, rss_first, rss_tenth, rss_last);
-    if (rss_last - rss_tenth > 1024) fail("news: VmRSS grew by %ld kB over %d NEWs", rss_last - rss_tenth, opt.news - 10);
+    if (rss_last - rss_tenth > 1024)
+        fail("news: VmRSS grew by %ld kB over %d NEWs", rss_last - rss_tenth, opt.news - 10);
 }
 
 // ---- A game longer than the record ----
@@ -425,7 +425,8 @@ void part_long() {
     if (!ping(e, 4343, 20000)) fail("long: no pong after searching at the end of the record");
     const int st = quit(e);
     if (st != 0) fail("long: exit status %d after quit", st);
-    say("long: %d plies in force mode, %d refused from ply %d on, pong answered; %d engine moves at the end of the record\n",
+    say("long: %d plies in force mode, %d refused from ply %d on, pong answered; %d engine moves at the end of the "
+        "record\n",
         plies, refused, MAX_GAME_PLY, engine_moves);
 }
 
@@ -457,13 +458,22 @@ void part_eof() {
         {"xboard after a game move", {}, {"xboard", "new", "sd 2", "usermove e2e4"}, "", "move ", 50, 1000},
         {"xboard thinking", {}, {"xboard", "new", "go"}, "", "feature done=0", 150, 2000},
         {"xboard paused", {}, {"xboard", "new", "pause"}, "", "feature done=0", 50, 1000},
-        {"xboard paused while thinking", {}, {"xboard", "new", "go", "pause", "e2e4"}, "", "feature done=0", 150,
-         2000},
+        {"xboard paused while thinking", {}, {"xboard", "new", "go", "pause", "e2e4"}, "", "feature done=0", 150, 2000},
         {"xboard inside edit", {}, {"xboard", "new", "force", "edit", "#", "Ke1"}, "", "feature done=0", 50, 1000},
-        {"xboard inside edit, partial line", {}, {"xboard", "new", "force", "edit", "c"}, "Ke", "feature done=0", 50,
+        {"xboard inside edit, partial line",
+         {},
+         {"xboard", "new", "force", "edit", "c"},
+         "Ke",
+         "feature done=0",
+         50,
          1000},
-        {"xboard after setboard", {}, {"xboard", "setboard 8/8/8/8/8/8/8/8 w - - 0 1", "go"}, "",
-         "feature done=0", 50, 2000},
+        {"xboard after setboard",
+         {},
+         {"xboard", "setboard 8/8/8/8/8/8/8/8 w - - 0 1", "go"},
+         "",
+         "feature done=0",
+         50,
+         2000},
     };
     long long worst = 0;
     for (const eof_case &c : cases) {
@@ -478,8 +488,10 @@ void part_eof() {
         const int st = wait_exit(e.p, 10000);
         const long long took = now_ms() - t0;
         if (took > worst) worst = took;
-        if (st != 0) fail("eof: %s: exit status %d", c.state, st);
-        else if (took > c.limit_ms) fail("eof: %s: took %lld ms to end", c.state, took);
+        if (st != 0)
+            fail("eof: %s: exit status %d", c.state, st);
+        else if (took > c.limit_ms)
+            fail("eof: %s: took %lld ms to end", c.state, took);
         if (sanitizer_report(e.p.output)) fail("eof: %s: sanitizer report", c.state);
     }
     say("eof: %zu states, all ended with status 0, slowest %lld ms after end of input\n", cases.size(), worst);
@@ -618,13 +630,20 @@ int main(int argc, char **argv) {
     if (parts.empty()) parts = {"games", "news", "long", "eof", "sigint"};
     reference_init();
     for (const std::string &p : parts) {
-        if (p == "games") part_games();
-        else if (p == "news") part_news();
-        else if (p == "long") part_long();
-        else if (p == "eof") part_eof();
-        else if (p == "sigint") part_sigint();
-        else if (p == "session") part_session();
-        else fail("unknown part %s", p.c_str());
+        if (p == "games")
+            part_games();
+        else if (p == "news")
+            part_news();
+        else if (p == "long")
+            part_long();
+        else if (p == "eof")
+            part_eof();
+        else if (p == "sigint")
+            part_sigint();
+        else if (p == "session")
+            part_session();
+        else
+            fail("unknown part %s", p.c_str());
     }
     say(failures ? "soak: %d failure(s)\n" : "soak: all checks held\n", failures);
     return failures ? 1 : 0;
