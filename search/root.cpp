@@ -69,15 +69,19 @@ void reset_search_memory() {
 namespace {
 
 // Whether the clock ends the search at this root move: the processor-time
-// budget, or the wall-time limit, or the node limit.
-bool out_of_time(std::int64_t t0) {
+// budget, or the wall-time limit, or the node limit. A new iteration takes
+// some times as long as the last, so where the time of the move is not fixed
+// none starts once half of it has gone.
+bool out_of_time(std::int64_t t0, bool first_move) {
     if (limits.cpu_budget) {
         const std::int64_t s = (cpu_clock() - t0) / 1000000;
         if (s > limits.cpu_secs / 2 || (move_count > 40 && (cpu_clock() - t0) / 1000000 > limits.cpu_secs / 4))
             return true;
     }
     if (limits.nodes && total_nodes + nodes >= limits.nodes) return true;
-    return limits.soft_us >= 0 && wall_clock() - limits.start_us >= limits.soft_us;
+    if (limits.soft_us < 0) return false;
+    const std::int64_t spent = wall_clock() - limits.start_us;
+    return spent >= limits.soft_us || (first_move && limits.soft_us < limits.hard_us && spent >= limits.soft_us / 2);
 }
 
 // Whether searchmoves leaves this root move to the search.
@@ -162,7 +166,7 @@ search_result root_search(int depth_limit, const search_client &client) {
 
             // From the second iteration on: the clock, then waiting input.
             if (d >= 1) {
-                if (out_of_time(t0)) {
+                if (out_of_time(t0, i == start)) {
                     move_count++;
                     stopped = true;
                     break;

@@ -32,8 +32,8 @@ std::int64_t wall_clock() {
 
 // The limits of one move. Sudden death spreads the clock over some thirty
 // moves to come, a period over its moves left and one more; three quarters of
-// the increment come on top. The hard limit never reaches past a third of the
-// clock, and a margin of 30 ms and a sixteenth of the clock (at most a
+// the increment come on top. The hard limit is three times that, and never
+// reaches past a quarter of the clock; a margin of 30 ms and a sixteenth of the clock (at most a
 // second) is never planned for: it covers the moves' way to the front-end and
 // a machine too busy to run the engine at once. A fixed time per move is
 // kept to within the same margin.
@@ -50,7 +50,7 @@ move_limits plan_move_time(std::int64_t start_us, std::int64_t left_ms, int move
     } else {
         const std::int64_t horizon = moves_to_go > 0 ? moves_to_go + 1 : 30;
         soft = usable / horizon + std::max<std::int64_t>(increment_ms, 0) * 3 / 4;
-        hard = std::min(soft * 4, usable / 3);
+        hard = std::min(soft * 3, usable / 4);
         soft = std::min(soft, hard);
     }
     return {start_us, soft * 1000, hard * 1000, fixed_ms < 0, 0, 0};
