@@ -245,19 +245,24 @@ TEST_P(Match, UnderXboard) {
     }
     if (!m.first_over_uci) return;
     // The UCI engine refused none of polyglot's lines (its only info string
-    // names a book move) and answered every go with one bestmove.
+    // names a book move), answered every go with one bestmove (the quit at
+    // the match's end may cut the last search short) and exited with status 0.
     std::ifstream uci_log(polyglot_log);
     int goes = 0, bestmoves = 0;
+    bool exited = false;
     for (std::string line; std::getline(uci_log, line);) {
         if (line.find("Adapter->Engine: go") != std::string::npos) goes++;
         if (line.find("Engine->Adapter: bestmove") != std::string::npos) bestmoves++;
+        if (line.find("Child exited with status 0") != std::string::npos) exited = true;
         const std::size_t told = line.find("Engine->Adapter: info string ");
         if (told != std::string::npos) {
             EXPECT_NE(line.find("info string book move ", told), std::string::npos) << line;
         }
     }
     EXPECT_GT(goes, 0) << "no go in " << polyglot_log;
-    EXPECT_EQ(goes, bestmoves) << polyglot_log;
+    EXPECT_LE(bestmoves, goes) << polyglot_log;
+    EXPECT_GE(bestmoves, goes - 1) << polyglot_log;
+    EXPECT_TRUE(exited) << polyglot_log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Xboard, Match, ::testing::ValuesIn(matches),

@@ -435,7 +435,7 @@ struct limit_case {
 const limit_case limit_cases[] = {
     {"Depth", "go depth 5", 5, 0, 0},
     {"Nodes", "go nodes 60000", 0, 60000, 0},
-    {"NodesWithDepth", "go nodes 5000 depth 30", 0, 5000, 0},
+    {"NodesWithDepth", "go nodes 10000 depth 30", 0, 10000, 0},
     {"MoveTime", "go movetime 400", 0, 0, 400},
     {"SuddenDeathClock", "go wtime 3000 btime 3000", 0, 0, 3000},
     {"ClockWithIncrement", "go wtime 1000 btime 1000 winc 500 binc 500", 0, 0, 1500},
@@ -454,6 +454,7 @@ TEST_P(UciLimit, Honoured) {
     const limit_case &c = GetParam();
     uci_session s;
     ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument));
+    // A first search of far more nodes than any limit below.
     const game_setup middle{MIDDLE_GAME, ""};
     search(s, middle, "go depth 6");
     send_line(s.e, "ucinewgame");
@@ -500,7 +501,7 @@ const absurd_case absurd_cases[] = {
     {"EverythingNegative", "go wtime -5000 btime -5000 winc -100 binc -100 movestogo -2"},
     {"SpentClocks", "go wtime 0 btime 0"},
     {"HugeMovesToGo", "go wtime 800 btime 800 movestogo 999999999999999999999"},
-    {"HugeDepthWithMoveTime", "go movetime 300 depth 99999999999999999999"},
+    {"HugeDepthWithMoveTime", "go movetime 100 depth 99999999999999999999"},
 };
 
 class UciAbsurdGo : public ::testing::TestWithParam<absurd_case> {};
@@ -533,7 +534,7 @@ const searchmoves_case searchmoves_cases[] = {
     // The queen stalemates: the search takes it all the same.
     {"OnlyTheStalematingPromotion", {"8/1P6/k7/8/1K6/8/8/8 w - - 0 1", ""}, "go depth 5 searchmoves b7b8q",
      {"b7b8q"}, nullptr},
-    {"MateMissedOnPurpose", {"k7/8/1K6/8/8/8/8/7R w - - 0 1", ""}, "go searchmoves h1h7 h1g1 movetime 300",
+    {"MateMissedOnPurpose", {"k7/8/1K6/8/8/8/8/7R w - - 0 1", ""}, "go searchmoves h1h7 h1g1 depth 4",
      {"h1h7", "h1g1"}, nullptr},
 };
 
@@ -715,10 +716,10 @@ TEST(Uci, OwnBook) {
         {nullptr, {nullptr, ""}, "go wtime 10000 btime 10000", "e2e4"},
         {nullptr, {nullptr, "e2e4"}, "go movetime 2000", "e7e5"},
         {nullptr, {START_FEN, "e2e4 e7e5"}, "go wtime 5000 btime 5000 winc 100 binc 100", "g1f3"},
-        {nullptr, {nullptr, "d2d4"}, "go movetime 300", nullptr},
-        {"setoption name OwnBook value false", {nullptr, ""}, "go movetime 300", nullptr},
-        {"setoption name OwnBook value maybe", {nullptr, "e2e4"}, "go movetime 300", nullptr},
-        {"setoption name OwnBook value true", {nullptr, "e2e4 e7e5 g1f3"}, "go movetime 300", "b8c6"},
+        {nullptr, {nullptr, "d2d4"}, "go wtime 3000 btime 3000", nullptr},
+        {"setoption name OwnBook value false", {nullptr, ""}, "go wtime 3000 btime 3000", nullptr},
+        {"setoption name OwnBook value maybe", {nullptr, "e2e4"}, "go wtime 3000 btime 3000", nullptr},
+        {"setoption name OwnBook value true", {nullptr, "e2e4 e7e5 g1f3"}, "go wtime 3000 btime 3000", "b8c6"},
     };
     for (const step &st : steps) {
         SCOPED_TRACE(position_line(st.position) + " / " + st.go);
