@@ -2,8 +2,10 @@
 // the engine of its build in UCI mode, sets deep searches going (go infinite
 // from middle-game positions) and measures, many times, the wall time from
 // sending isready to reading readyok and from sending stop to reading
-// bestmove; then it prints the median and the worst of each. A benchmark to
-// read, not a test: it fails only when the engine does not answer at all.
+// bestmove, and the time from go to the first iteration's info line (what a
+// search spends before it looks at its input); then it prints the median and
+// the worst of each. A benchmark to read, not a test: it fails only when the
+// engine does not answer at all.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +25,8 @@ constexpr int PROBES_PER_SEARCH = 5;
 constexpr int ANSWER_TIMEOUT_MS = 10000;
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: vexol-uci-latency [SEARCHES]   (searches per position, 1..1000, default 10)\n");
+    std::fprintf(stderr, "usage: vexol-uci-latency [SEARCHES [HASH_MB]]   (searches per position, 1..1000,\n"
+                         "       default 10; the Hash option, default the engine's own)\n");
     std::exit(2);
 }
 
@@ -56,11 +59,17 @@ void report(const char *what, std::vector<long long> us) {
 
 int main(int argc, char **argv) {
     int searches = 10;
-    if (argc > 2) usage();
-    if (argc == 2) {
+    long hash_mb = 0;
+    if (argc > 3) usage();
+    if (argc >= 2) {
         char *end = nullptr;
         searches = static_cast<int>(std::strtol(argv[1], &end, 10));
         if (*end || searches < 1 || searches > 1000) usage();
+    }
+    if (argc == 3) {
+        char *end = nullptr;
+        hash_mb = std::strtol(argv[2], &end, 10);
+        if (*end || hash_mb < 1 || hash_mb > 2048) usage();
     }
     engine_process e = start_engine(make_engine_dir(nullptr), {"uci"});
     send_line(e, "uci");
@@ -68,14 +77,24 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "no uciok from %s\n", VEXOL_BINARY);
         return 1;
     }
+    if (hash_mb) send_line(e, "setoption name Hash value " + std::to_string(hash_mb));
+    if (answer_time(e, "isready", "readyok\n") < 0) {
+        std::fprintf(stderr, "no readyok from %s\n", VEXOL_BINARY);
+        return 1;
+    }
 
-    std::vector<long long> ready_us, stop_us;
+    std::vector<long long> ready_us, stop_us, first_info_us;
     long long deepest = 0;
     for (int s = 0; s < searches; s++) {
         for (const int index : MIDDLE_GAMES) {
             send_line(e, std::string("position fen ") + bench_positions[index]);
             const std::size_t search_from = e.output.size();
-            send_line(e, "go infinite");
+            const long long go_us = answer_time(e, "go infinite", "info depth 1 ");
+            if (go_us < 0) {
+                std::fprintf(stderr, "no first iteration in %s\n", bench_positions[index]);
+                return 1;
+            }
+            first_info_us.push_back(go_us);
             // Into the deep iterations first, at a different moment each time.
             sleep_ms(150 + (s * 37 + index * 11) % 250);
             for (int p = 0; p < PROBES_PER_SEARCH; p++) {
@@ -102,10 +121,12 @@ int main(int argc, char **argv) {
     send_line(e, "quit");
     const int status = wait_exit(e);
 
-    std::printf("%s: %d searches of %zu middle games, %d isready probes in each, deepest iteration %lld\n",
-                VEXOL_BINARY, searches * static_cast<int>(std::size(MIDDLE_GAMES)), std::size(MIDDLE_GAMES),
-                PROBES_PER_SEARCH, deepest);
+    std::printf("%s%s: %d searches of %zu middle games, %d isready probes in each, deepest iteration %lld\n",
+                VEXOL_BINARY, hash_mb ? (", Hash " + std::to_string(hash_mb) + " MB").c_str() : "",
+                searches * static_cast<int>(std::size(MIDDLE_GAMES)), std::size(MIDDLE_GAMES), PROBES_PER_SEARCH,
+                deepest);
     report("isready->readyok", ready_us);
     report("stop->bestmove", stop_us);
+    report("go->first info", first_info_us);
     return status == 0 ? 0 : 1;
 }
