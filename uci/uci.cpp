@@ -300,10 +300,19 @@ void uci_go(const char *line) {
         else if (!std::strcmp(token, "infinite") || !std::strcmp(token, "ponder")) infinite = true;
         else if (!std::strcmp(token, "searchmoves")) p = read_search_moves(p, token);
         else tell("go: '%s' ignored", token);
+        // The number after the word; a word of go in its place is read as one.
         if (target) {
+            char word[16];
+            std::snprintf(word, sizeof word, "%s", token);
             const char *q = next_token(p, token);
-            if (read_number(token, target)) p = q;
-            else tell("go: a number expected after %s", token[0] ? token : "the end");
+            if (read_number(token, target)) {
+                p = q;
+            } else if (token[0] && !go_word(token)) {
+                tell("go: a number expected after %s, not '%s'", word, token);
+                p = q;
+            } else {
+                tell("go: a number expected after %s", word);
+            }
         }
     }
 
