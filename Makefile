@@ -74,6 +74,8 @@ test:
 	fi
 	@if ! command -v xboard >/dev/null 2>&1 && [ ! -x /usr/games/xboard ] || ! command -v xvfb-run >/dev/null 2>&1; then \
 	  echo "xboard match test skipped: install Debian's xboard and xvfb (apt-get install xboard xvfb) to run it."; \
+	elif ! command -v polyglot >/dev/null 2>&1 && [ ! -x /usr/games/polyglot ]; then \
+	  echo "UCI match test skipped: install Debian's polyglot (apt-get install polyglot) to run it."; \
 	fi
 	@$(MAKE) --no-print-directory sanitize
 

@@ -15,6 +15,12 @@ int have_resigned = 0;
 int show_score = 1;
 std::uint32_t nodes = 0;
 std::uint64_t total_nodes = 0;
+namespace {
+std::uint64_t nodes_at_start = 0;  // total_nodes when the search under way began
+}  // namespace
+
+std::uint64_t search_nodes() { return total_nodes - nodes_at_start + nodes; }
+
 move_entry root_choice[MAX_ROOT_CHOICE];
 int root_choice_count = 0;
 
@@ -78,7 +84,7 @@ bool out_of_time(std::int64_t t0, bool first_move) {
         if (s > limits.cpu_secs / 2 || (move_count > 40 && (cpu_clock() - t0) / 1000000 > limits.cpu_secs / 4))
             return true;
     }
-    if (limits.nodes && total_nodes + nodes >= limits.nodes) return true;
+    if (limits.nodes && search_nodes() >= limits.nodes) return true;
     if (limits.soft_us < 0) return false;
     const std::int64_t spent = wall_clock() - limits.start_us;
     return spent >= limits.soft_us || (first_move && limits.soft_us < limits.hard_us && spent >= limits.soft_us / 2);
@@ -119,7 +125,8 @@ search_result root_search(int depth_limit, const search_client &client) {
     mark_all_stale();
     const std::int64_t t0 = cpu_clock();
     const std::uint64_t root_key = hist[move_num].key;
-    const std::uint64_t nodes_before = total_nodes;
+    nodes_at_start = total_nodes;
+    nodes = 0;
     search_stopped = false;
     hard_limit_armed = false;
     tick_countdown = 0;
@@ -211,7 +218,7 @@ search_result root_search(int depth_limit, const search_client &client) {
                                              g,
                                              static_cast<int>((cpu_clock() - t1) / 10000),
                                              nodes,
-                                             total_nodes - nodes_before,
+                                             total_nodes - nodes_at_start,
                                              wall_clock() - limits.start_us,
                                              completed,
                                              completed ? best_move : move_list[0]};

@@ -16,6 +16,8 @@ extern std::uint32_t nodes;  // nodes of the current iteration
 // Nodes of every iteration of every search, added after each iteration (the
 // bench's count).
 extern std::uint64_t total_nodes;
+// Nodes of the search under way: its completed iterations and the current one.
+std::uint64_t search_nodes();
 
 // What a line read while thinking asks of the search.
 enum search_request {

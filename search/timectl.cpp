@@ -62,6 +62,6 @@ void check_limits() {
     tick_countdown = TICK_NODES;
     if (!hard_limit_armed) return;
     if (limits.hard_us >= 0 && wall_clock() - limits.start_us >= limits.hard_us) search_stopped = true;
-    if (limits.nodes && total_nodes + nodes >= limits.nodes) search_stopped = true;
+    if (limits.nodes && search_nodes() >= limits.nodes) search_stopped = true;
     if (tree_input && tree_input() != 0) search_stopped = true;
 }

@@ -16,8 +16,11 @@ std::uint64_t tt_count = 4194304;
 namespace {
 
 std::uint64_t table_size = 0;  // entries of the current allocation
-// Every entry has its stale bit: true after a reset or a marking until a
-// store or a probe hit changes an entry, so a marking right after one is skipped.
+// The table's generation; an entry of another one is stale. A cleared entry
+// has generation 0, which the table's never is.
+std::uint16_t generation = 1;
+// True after a reset or a marking until a store or a probe hit makes an
+// entry fresh, so that a marking right after one is skipped.
 bool all_stale = false;
 bool hook_registered = false;
 
@@ -57,8 +60,9 @@ void tt_prefetch_sse(const void *p) { __builtin_prefetch(p); }
 // Makes every entry fresh. The placeholder move goes into every entry, so
 // that nothing invalid can be played or printed from a fresh one.
 void clear_table() {
-    const tt_entry fresh = {0, -1, 0, TT_STALE, {0, 0, do_not_move}};
+    const tt_entry fresh = {0, -1, 0, 0, 0, {0, 0, do_not_move}};
     for (std::uint64_t i = 0; i < table_size; i++) table[i] = fresh;
+    generation = 1;
     all_stale = true;
 }
 
@@ -97,19 +101,26 @@ void clean_up_hash() {
     all_stale = false;
 }
 
-// Sets TT_STALE in every entry, so that the new search's results replace the old.
+// A new generation: every entry of the old ones is stale. When the count
+// wraps, every entry goes back to generation 0 once, so that none of an old
+// generation comes to look fresh.
 void mark_all_stale() {
     if (all_stale) return;
-    for (std::uint64_t i = 0; i < table_size; i++) table[i].bound |= TT_STALE;
+    if (++generation == 0) {
+        for (std::uint64_t i = 0; i < table_size; i++) table[i].generation = 0;
+        generation = 1;
+    }
     all_stale = true;
 }
+
+bool tt_stale(const tt_entry &e) { return e.generation != generation; }
 
 // The entry holding this key, with its stale bit cleared, or nullptr.
 tt_entry *tt_probe(std::uint64_t key) {
     if (!table) return nullptr;
     tt_entry *e = &table[key & mask];
     if (e->key != key) return nullptr;
-    e->bound &= ~TT_STALE;
+    e->generation = generation;
     all_stale = false;
     return e;
 }
@@ -118,10 +129,11 @@ tt_entry *tt_probe(std::uint64_t key) {
 void tt_store(std::uint64_t key, int depth, int score, int kind, const move_entry &move) {
     if (!table) return;
     tt_entry *e = &table[key & mask];
-    if ((e->bound & TT_STALE) || e->key != key || e->depth <= depth) {
+    if (e->generation != generation || e->key != key || e->depth <= depth) {
         all_stale = false;
         e->key = key;
-        e->depth = depth;
+        e->depth = static_cast<std::int16_t>(depth);
+        e->generation = generation;
         e->score = score;
         e->bound = kind;
         e->move = move;

@@ -5,16 +5,19 @@
 
 #include "position/board.h"
 
-constexpr int TT_STALE = 1;
 constexpr int TT_UPPER = 2;
 constexpr int TT_LOWER = 4;
 constexpr int TT_EXACT = 8;
 
 // Scores stay within a mate score of a million, and the bound bits within
-// four, so both share one word: a 64-bit entry fills half a cache line.
+// four, so both share one word; depths stay far below 2^15, and so share
+// one with the generation: a 64-bit entry fills half a cache line. An entry
+// is stale (from an earlier search, free to be replaced) when its generation
+// is not the table's.
 struct tt_entry {
     std::uint64_t key;
-    std::int32_t depth;
+    std::int16_t depth;
+    std::uint16_t generation;
     std::int32_t score : 24;
     std::int32_t bound : 8;
     move_entry move;
@@ -35,9 +38,12 @@ bool resize_table(std::uint64_t count);
 void clear_table();
 // Frees the table (exit hook).
 void clean_up_hash();
-// Sets TT_STALE in every entry.
+// Makes every entry stale: a new generation of the table begins, so that a
+// new search's results replace the old ones (no sweep of the table).
 void mark_all_stale();
-// The entry holding this key, with its stale bit cleared, or nullptr.
+// Whether the entry is stale.
+bool tt_stale(const tt_entry &e);
+// The entry holding this key, made fresh again, or nullptr.
 tt_entry *tt_probe(std::uint64_t key);
 // Asks the processor to fetch this cache line, compiled with SSE enabled: the
 // 32-bit build's baseline processor has no prefetch instruction, and the

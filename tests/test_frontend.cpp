@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -24,7 +24,6 @@
 #include "tests/position_setup.h"
 
 namespace {
-
 
 std::string shipped_book() {
     std::ifstream in(VEXOL_SOURCE_DIR "/book.txt");
@@ -110,9 +109,9 @@ std::string find_program(const std::string &name) {
 }
 
 struct pgn_game {
-    std::string result;  // the Result tag
-    std::string ending;  // the comment before the closing result, as xboard wrote it
-    std::string closing; // the result token that closes the movetext
+    std::string result;   // the Result tag
+    std::string ending;   // the comment before the closing result, as xboard wrote it
+    std::string closing;  // the result token that closes the movetext
 };
 
 std::vector<pgn_game> read_pgn(const std::string &file) {
@@ -145,14 +144,32 @@ struct xboard_match {
     const char *control;  // xboard's time-control options
     int games;
     int timeout_s;        // the whole match's bound
+    bool first_over_uci;  // the first engine speaks UCI, through Debian's polyglot
 };
 
 const xboard_match matches[] = {
     // 40 moves in 5 minutes at depth 3: each move takes a fraction of a second.
-    {"TwoGamesAtDepthThree", "-tc 5 -mps 40 -depth 3", 2, 150},
+    {"TwoGamesAtDepthThree", "-tc 5 -mps 40 -depth 3", 2, 150, false},
     // Sudden death, 15 seconds a side: the engines keep to their clocks.
-    {"SuddenDeathFifteenSeconds", "-tc 0:15 -inc 0", 1, 150},
+    {"SuddenDeathFifteenSeconds", "-tc 0:15 -inc 0", 1, 150, false},
+    // vexol over UCI against vexol over xboard, 10 seconds and a tenth a move.
+    {"UciThroughPolyglot", "-tc 0:10 -inc 0.1", 2, 150, true},
 };
+
+// polyglot's settings for the UCI engine: vexol in dir (with its own book),
+// polyglot's book off, its log in log.
+void write_polyglot_ini(const std::string &file, const std::string &dir, const std::string &log) {
+    std::ofstream ini(file);
+    ini << "[PolyGlot]\n"
+        << "EngineDir = " << dir << "\n"
+        << "EngineCommand = " << VEXOL_BINARY << "\n"
+        << "Book = false\n"
+        << "Resign = false\n"
+        << "Log = true\n"
+        << "LogFile = " << log << "\n"
+        << "[Engine]\n"
+        << "Hash = 16\n";
+}
 
 class Match : public ::testing::TestWithParam<xboard_match> {};
 
@@ -165,6 +182,9 @@ TEST_P(Match, UnderXboard) {
     const std::string xvfb_run = find_program("xvfb-run");
     if (xboard.empty() || xvfb_run.empty())
         GTEST_SKIP() << "xboard match skipped: install Debian's xboard and xvfb (apt-get install xboard xvfb)";
+    const std::string polyglot = find_program("polyglot");
+    if (m.first_over_uci && polyglot.empty())
+        GTEST_SKIP() << "UCI match skipped: install Debian's polyglot (apt-get install polyglot)";
 
     const std::string book = shipped_book();
     const std::string first = make_engine_dir(book.c_str());
@@ -172,20 +192,26 @@ TEST_P(Match, UnderXboard) {
     const std::string work = make_engine_dir(nullptr);
     const std::string pgn = work + "/games.pgn";
     const std::string debug = work + "/xboard.debug";
+    const std::string polyglot_log = work + "/polyglot.log";
+    std::string first_engine = VEXOL_BINARY;
+    if (m.first_over_uci) {
+        write_polyglot_ini(work + "/vexol-uci.ini", first, polyglot_log);
+        first_engine = "'" + polyglot + " " + work + "/vexol-uci.ini'";
+    }
     // A display number of its own, so that suites running side by side do not
     // race for the same one (xvfb-run -a goes on from there to a free one).
     const std::string display = std::to_string(100 + (getpid() * 7 + m.games) % 800);
     // HOME points at the scratch folder so xboard's settings stay out of the
     // user's; timeout bounds the whole match.
     const std::string command = "cd " + work + " && HOME=" + work + " timeout -k 5 " + std::to_string(m.timeout_s) +
-                                " " + xvfb_run + " -a -n " + display + " " + xboard + " -fcp " + VEXOL_BINARY +
+                                " " + xvfb_run + " -a -n " + display + " " + xboard + " -fcp " + first_engine +
                                 " -fd " + first + " -scp " + VEXOL_BINARY + " -sd " + second + " -mg " +
                                 std::to_string(m.games) + " " + m.control +
                                 " -autoCallFlag true -xponder -matchPause 200"
                                 " -adjudicateDrawMoves 120 -adjudicateLossThreshold -1000 -xanimate -xexit"
                                 " -soundProgram '' -saveSettingsFile " +
-                                work + "/xboardrc -saveSettingsOnExit false -sgf " + pgn +
-                                " -debug -nameOfDebugFile " + debug + " >" + work + "/xboard.log 2>&1";
+                                work + "/xboardrc -saveSettingsOnExit false -sgf " + pgn + " -debug -nameOfDebugFile " +
+                                debug + " >" + work + "/xboard.log 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 124) << "the match did not end within its time";
 
@@ -216,6 +242,26 @@ TEST_P(Match, UnderXboard) {
         EXPECT_EQ(line.find("Illegal move"), std::string::npos) << line;
         EXPECT_EQ(line.find("Error ("), std::string::npos) << line;
     }
+    if (!m.first_over_uci) return;
+    // The UCI engine refused none of polyglot's lines (its only info string
+    // names a book move), answered every go with one bestmove (the quit at
+    // the match's end may cut the last search short) and exited with status 0.
+    std::ifstream uci_log(polyglot_log);
+    int goes = 0, bestmoves = 0;
+    bool exited = false;
+    for (std::string line; std::getline(uci_log, line);) {
+        if (line.find("Adapter->Engine: go") != std::string::npos) goes++;
+        if (line.find("Engine->Adapter: bestmove") != std::string::npos) bestmoves++;
+        if (line.find("Child exited with status 0") != std::string::npos) exited = true;
+        const std::size_t told = line.find("Engine->Adapter: info string ");
+        if (told != std::string::npos) {
+            EXPECT_NE(line.find("info string book move ", told), std::string::npos) << line;
+        }
+    }
+    EXPECT_GT(goes, 0) << "no go in " << polyglot_log;
+    EXPECT_LE(bestmoves, goes) << polyglot_log;
+    EXPECT_GE(bestmoves, goes - 1) << polyglot_log;
+    EXPECT_TRUE(exited) << polyglot_log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Xboard, Match, ::testing::ValuesIn(matches),

@@ -11,8 +11,8 @@
 namespace {
 
 bool is_fresh(const tt_entry &e) {
-    return e.key == 0 && e.depth == -1 && e.score == 0 && e.bound == TT_STALE && e.move.from == 0 && e.move.to == 0 &&
-           e.move.make == do_not_move;
+    return e.key == 0 && e.depth == -1 && e.score == 0 && e.bound == 0 && tt_stale(e) && e.move.from == 0 &&
+           e.move.to == 0 && e.move.make == do_not_move;
 }
 
 std::string init_hash_output() {
@@ -93,16 +93,33 @@ TEST_P(StoreRule, ReplacesAsTheRuleSays) {
 INSTANTIATE_TEST_SUITE_P(Cases, StoreRule, ::testing::ValuesIn(store_cases),
                          [](const auto &test) { return std::string(test.param.name); });
 
+// Tens of thousands of searches later an entry of an early one is still stale:
+// the generation's count wraps without making old entries look fresh.
+TEST(TranspositionTable, OldEntriesStayStaleWhenTheGenerationWraps) {
+    fresh_engine(1024);
+    tt_store(777, 9, 1, TT_EXACT, {5, 6, normal_move});
+    for (int search = 0; search < 70000; search++) {
+        tt_store(1000 + search % 7, 1, 2, TT_EXACT, {5, 6, normal_move});
+        mark_all_stale();
+        ASSERT_TRUE(tt_stale(table[777 & mask])) << search;
+    }
+    tt_store(777, 2, 3, TT_UPPER, {7, 8, normal_move});
+    EXPECT_EQ(table[777 & mask].score, 3) << "a stale entry takes any result";
+}
+
 // A stale entry is still found; finding it protects it again against shallower results.
-TEST(TranspositionTable, ProbeClearsTheStaleBit) {
+TEST(TranspositionTable, ProbeMakesTheEntryFresh) {
     fresh_engine(1024);
     const std::uint64_t key = 777;
     tt_store(key, 4, 99, TT_EXACT, {5, 6, normal_move});
+    EXPECT_FALSE(tt_stale(table[key & mask]));
     mark_all_stale();
-    EXPECT_EQ(table[key & mask].bound, TT_EXACT | TT_STALE);
+    EXPECT_TRUE(tt_stale(table[key & mask]));
+    EXPECT_EQ(table[key & mask].bound, TT_EXACT);
     EXPECT_EQ(tt_probe(key + 1024), nullptr);
     tt_entry *e = tt_probe(key);
     ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(tt_stale(*e));
     EXPECT_EQ(e->bound, TT_EXACT);
     EXPECT_EQ(e->score, 99);
     tt_store(key, 2, -5, TT_LOWER, {7, 8, normal_move});

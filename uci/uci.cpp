@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdint>
@@ -30,8 +31,11 @@
 
 namespace {
 
-// A position command holds a whole game's moves, far more than a console line.
-constexpr int LINE_SIZE = 1 << 16;
+// The longest line taken: a position command holds a whole game's moves, far
+// more than a console line.
+constexpr int LONGEST_LINE = 65535;
+// A line's buffer: the line, its line feed and the terminator.
+constexpr int LINE_SIZE = LONGEST_LINE + 2;
 // A token: a move, a number, a word of the protocol, a field of FEN text.
 constexpr int TOKEN_SIZE = 1024;
 
@@ -64,6 +68,9 @@ const char *next_token(const char *text, char *out) {
     out[n] = 0;
     return text;
 }
+
+// A number go was not given (read_number never gives it).
+constexpr std::int64_t NOT_GIVEN = INT64_MIN;
 
 // A whole number, held within +-10^12 (absurd values stay harmless).
 bool read_number(const char *token, std::int64_t *value) {
@@ -169,7 +176,7 @@ void thinking_line_read() {
         return;
     }
     if (cut(thinking_line)) {
-        tell("line longer than %d characters ignored", LINE_SIZE - 1);
+        tell("line longer than %d characters ignored", LONGEST_LINE);
         return;
     }
     if (uci_line(thinking_line, 1) < 0) {
@@ -275,8 +282,8 @@ const char *read_search_moves(const char *p, char *token) {
 // first when it knows the position; info lines and, once, bestmove.
 void uci_go(const char *line) {
     static char token[TOKEN_SIZE];
-    std::int64_t time_left[2] = {-1, -1}, increment[2] = {0, 0}, moves_to_go = 0, move_time = -1, depth = -1,
-                 node_limit = 0;
+    std::int64_t time_left[2] = {NOT_GIVEN, NOT_GIVEN}, increment[2] = {0, 0}, moves_to_go = 0, move_time = NOT_GIVEN,
+                 depth = NOT_GIVEN, node_limit = NOT_GIVEN;
     bool infinite = false;
     root_choice_count = 0;
     const std::int64_t start = wall_clock();
@@ -305,12 +312,19 @@ void uci_go(const char *line) {
             p = read_search_moves(p, token);
         else
             tell("go: '%s' ignored", token);
+        // The number after the word; a word of go in its place is read as one.
         if (target) {
+            char word[16];
+            std::snprintf(word, sizeof word, "%s", token);
             const char *q = next_token(p, token);
-            if (read_number(token, target))
+            if (read_number(token, target)) {
                 p = q;
-            else
-                tell("go: a number expected after %s", token[0] ? token : "the end");
+            } else if (token[0] && !go_word(token)) {
+                tell("go: a number expected after %s, not '%s'", word, token);
+                p = q;
+            } else {
+                tell("go: a number expected after %s", word);
+            }
         }
     }
 
@@ -335,7 +349,7 @@ void uci_go(const char *line) {
     }
 
     // The book, when it knows the position and nothing narrows the search.
-    if (own_book && !infinite && root_choice_count == 0 && depth < 0 && node_limit <= 0) {
+    if (own_book && !infinite && root_choice_count == 0 && depth == NOT_GIVEN && node_limit == NOT_GIVEN) {
         char text[16];
         if (book_probe(text)) {
             undo_move();
@@ -345,13 +359,14 @@ void uci_go(const char *line) {
         }
     }
 
-    // The limits.
+    // The limits. A time below zero is none left; a depth or a node count
+    // below one is one.
     const int side = side_to_move();
-    if (move_time >= 0) {
-        const std::int64_t ms = move_time - move_overhead_ms;
+    if (move_time != NOT_GIVEN) {
+        const std::int64_t ms = std::max<std::int64_t>(move_time - move_overhead_ms, 0);
         limits = plan_move_time(start, ms, 0, 0, ms);
-    } else if (time_left[side] >= 0 && !infinite) {
-        limits = plan_move_time(start, time_left[side] - move_overhead_ms,
+    } else if (time_left[side] != NOT_GIVEN && !infinite) {
+        limits = plan_move_time(start, std::max<std::int64_t>(time_left[side], 0) - move_overhead_ms,
                                 static_cast<int>(moves_to_go > 0 ? (moves_to_go < 1000 ? moves_to_go : 1000) : 0),
                                 increment[side], -1);
     } else {
@@ -359,8 +374,8 @@ void uci_go(const char *line) {
         limits.start_us = start;
     }
     limits.cpu_budget = false;
-    limits.nodes = node_limit > 0 ? static_cast<std::uint64_t>(node_limit) : 0;
-    const int depth_limit = depth > 0 ? static_cast<int>(depth < 128 ? depth - 1 : 127) : 127;
+    limits.nodes = node_limit == NOT_GIVEN ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(node_limit, 1));
+    const int depth_limit = depth == NOT_GIVEN ? 127 : static_cast<int>(std::clamp<std::int64_t>(depth, 1, 128)) - 1;
 
     searching = true;
     stop_asked = false;
@@ -412,8 +427,7 @@ void uci_setoption(const char *line) {
     if (!strcasecmp(name, "Hash")) {
         if (!numeric) return tell("Hash: a number of MB expected, not '%s'", value);
         const std::int64_t mb = number < 1 ? 1 : number > HASH_MB_MAX ? HASH_MB_MAX : number;
-        if (mb != number)
-            tell("Hash: %lld MB taken as %lld", static_cast<long long>(number), static_cast<long long>(mb));
+        if (mb != number) tell("Hash: %s MB taken as %lld", value, static_cast<long long>(mb));
         // The largest power of two of entries that fits.
         const std::uint64_t fit = static_cast<std::uint64_t>(mb) * 1048576 / sizeof(tt_entry);
         std::uint64_t entries = 1;
@@ -487,7 +501,7 @@ int uci_session(const char *const *first_lines, int count) {
     while (exit_status < 0) {
         if (!read_input_line(session_line, LINE_SIZE)) return 0;
         if (cut(session_line)) {
-            tell("line longer than %d characters ignored", LINE_SIZE - 1);
+            tell("line longer than %d characters ignored", LONGEST_LINE);
             continue;
         }
         uci_line(session_line, 0);
