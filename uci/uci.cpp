@@ -315,7 +315,7 @@ void uci_go(const char *line) {
         // The number after the word; a word of go in its place is read as one.
         if (target) {
             char word[16];
-            std::snprintf(word, sizeof word, "%s", token);
+            std::snprintf(word, sizeof word, "%.15s", token);  // a word of go: short
             const char *q = next_token(p, token);
             if (read_number(token, target)) {
                 p = q;
