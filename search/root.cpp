@@ -226,7 +226,9 @@ search_result root_search(int depth_limit, const search_client &client) {
         }
         if (stopped || d >= depth_limit) break;
     }
+    // Between searches nothing stops the tree (tools and tests call it directly).
     hard_limit_armed = false;
+    search_stopped = false;
     tree_input = nullptr;
     current_client = nullptr;
 
