@@ -91,5 +91,10 @@ void reset_game();
 // The colour to move in the current position.
 inline int side_to_move() { return hist[move_num].flags & FLAG_WHITE; }
 
+// Two moves are the same when origin, destination and kind agree.
+inline bool same_move(const move_entry &a, const move_entry &b) {
+    return a.from == b.from && a.to == b.to && a.make == b.make;
+}
+
 // True when the move stack has room for one more full generation.
 inline bool move_list_has_room() { return list_end + MAX_GEN <= MOVE_LIST_SIZE; }

@@ -2,6 +2,7 @@
 
 #include "position/makemove.h"
 #include "position/rays.h"
+#include "position/unmake.h"
 
 namespace {
 
@@ -151,4 +152,21 @@ void gen_moves() {
             const int sq = base + std::countr_zero(w);
             gen_table[board[sq][c] * 2 + c](sq);
         }
+}
+
+// Tries the generated moves in order until one is legal, taking it back at once.
+int has_legal_move() {
+    // A position at the record's end has no room to try a move in.
+    if (move_num >= PLY_LIMIT || !move_list_has_room()) return 0;
+    const int start = list_end;
+    gen_moves();
+    int legal = 0;
+    for (int i = start; i < list_end; i++)
+        if (move_list[i].make(&move_list[i])) {
+            undo_move();
+            legal = 1;
+            break;
+        }
+    list_end = start;
+    return legal;
 }

@@ -25,3 +25,6 @@ constexpr std::array<gen_fn, 14> gen_table = {
 
 // Appends every pseudo-legal move of the side to move at list_end.
 void gen_moves();
+// 1 if the side to move has a legal move (0 too at the end of the record,
+// where none may be tried).
+int has_legal_move();

@@ -42,11 +42,6 @@ void add_history(const move_entry &m, int depth) {
 
 namespace {
 
-// Two moves are the same when origin, destination and kind agree.
-inline bool same_move(const move_entry &a, const move_entry &b) {
-    return a.from == b.from && a.to == b.to && a.make == b.make;
-}
-
 // The wrapping 32-bit difference b - a of two history counters.
 inline int history_difference(std::int32_t b, std::int32_t a) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(b) - static_cast<std::uint32_t>(a));

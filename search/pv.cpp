@@ -32,7 +32,7 @@ int walk(move_entry *out, int n, int max, int *played) {
     bool listed = false;
     for (int i = start; i < list_end; i++) {
         const move_entry &m = move_list[i];
-        if (m.from == move.from && m.to == move.to && m.make == move.make) listed = true;
+        if (same_move(m, move)) listed = true;
         if (!any_legal && m.make(&m)) {
             any_legal = true;
             undo_move();

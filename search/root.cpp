@@ -94,7 +94,7 @@ bool out_of_time(std::int64_t t0, bool first_move) {
 bool chosen(const move_entry &m) {
     if (root_choice_count == 0) return true;
     for (int i = 0; i < root_choice_count; i++)
-        if (root_choice[i].from == m.from && root_choice[i].to == m.to && root_choice[i].make == m.make) return true;
+        if (same_move(root_choice[i], m)) return true;
     return false;
 }
 

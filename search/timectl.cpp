@@ -33,10 +33,10 @@ std::int64_t wall_clock() {
 // The limits of one move. Sudden death spreads the clock over some thirty
 // moves to come, a period over its moves left and one more; three quarters of
 // the increment come on top. The hard limit is three times that, and never
-// reaches past a quarter of the clock; a margin of 30 ms and a sixteenth of the clock (at most a
-// second) is never planned for: it covers the moves' way to the front-end and
-// a machine too busy to run the engine at once. A fixed time per move is
-// kept to within the same margin.
+// reaches past a quarter of the clock. A margin of 30 ms and a sixteenth of
+// the clock (at most a second) is never planned for: it covers the move's way
+// to the front-end and a machine too busy to run the engine at once. A fixed
+// time per move is kept to within the same margin.
 move_limits plan_move_time(std::int64_t start_us, std::int64_t left_ms, int moves_to_go, std::int64_t increment_ms,
                            std::int64_t fixed_ms) {
     const auto margin = [](std::int64_t ms) {

@@ -1,7 +1,9 @@
 #include "shell/commands.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "position/notation.h"
@@ -56,6 +58,28 @@ int interpret(const command_entry *table, const char *line, int level, int engin
         std::printf("Error (unknown command): %s\n", word);
     }
     return 0;
+}
+
+// The first character after the command word of line.
+const char *after_command_word(const char *line) {
+    while (*line && std::isspace(static_cast<unsigned char>(*line))) line++;
+    while (*line && !std::isspace(static_cast<unsigned char>(*line))) line++;
+    return line;
+}
+
+// Reads up to max integers after the command word, as "%*s %d%d" would, with
+// numbers beyond the int range clamped; returns how many were read.
+int scan_numbers(const char *line, int *out, int max) {
+    const char *p = after_command_word(line);
+    int n = 0;
+    while (n < max) {
+        char *end = nullptr;
+        const long long v = std::strtoll(p, &end, 10);
+        if (end == p) break;
+        out[n++] = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+        p = end;
+    }
+    return n;
 }
 
 // Runs one line through the current mode's interpreter.

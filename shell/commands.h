@@ -29,6 +29,12 @@ using screen_fn = int (*)(const char *word);
 // unknown-command reply.
 int interpret(const command_entry *table, const char *line, int level, int engine_to_move, screen_fn screen);
 
+// The first character after the command word of line.
+const char *after_command_word(const char *line);
+// Reads up to max integers after the command word, as "%*s %d%d" would, with
+// numbers beyond the int range clamped; returns how many were read.
+int scan_numbers(const char *line, int *out, int max);
+
 // Upper-cases text in place; a carriage return or line feed ends it.
 void upper_case(char *text);
 

@@ -333,17 +333,7 @@ void uci_go(const char *line) {
         std::printf("bestmove 0000\n");
         return;
     }
-    bool has_move = false;
-    const int first = list_end;
-    gen_moves();
-    const int last = list_end;
-    list_end = first;
-    for (int i = first; i < last && !has_move; i++)
-        if (move_list[i].make(&move_list[i])) {
-            undo_move();
-            has_move = true;
-        }
-    if (!has_move) {
+    if (!has_legal_move()) {
         std::printf("bestmove 0000\n");
         return;
     }

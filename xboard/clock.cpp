@@ -8,6 +8,7 @@
 
 #include "position/board.h"
 #include "search/timectl.h"
+#include "shell/commands.h"
 #include "shell/gameclock.h"
 #include "shell/input.h"
 #include "shell/state.h"
@@ -21,28 +22,6 @@ bool otim_depth_on = false;
 int depth_before_otim = 32;
 
 namespace {
-
-// The first character after the command word.
-const char *after_word(const char *line) {
-    while (*line && std::isspace(static_cast<unsigned char>(*line))) line++;
-    while (*line && !std::isspace(static_cast<unsigned char>(*line))) line++;
-    return line;
-}
-
-// Reads up to max integers after the command word, as "%*s %d%d" would, with
-// numbers beyond the int range clamped; returns how many were read.
-int scan_numbers(const char *line, int *out, int max) {
-    const char *p = after_word(line);
-    int n = 0;
-    while (n < max) {
-        char *end = nullptr;
-        const long long v = std::strtoll(p, &end, 10);
-        if (end == p) break;
-        out[n++] = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-        p = end;
-    }
-    return n;
-}
 
 // Reads a time in seconds with an optional fraction ("0.5", "-3", "12") at
 // *p, as milliseconds; false when no number stands there.
@@ -94,7 +73,7 @@ void xb_level(const char *line) {
     if (scan_numbers(line, v, 2) == 2) {
         my_secs = v[1];
         level_moves = v[0] > 0 ? v[0] : 0;
-        const char *p = after_word(line);
+        const char *p = after_command_word(line);
         std::int64_t ignored, period_ms, increment_ms = 0;
         scan_seconds(p, &ignored);
         if (scan_period(p, &period_ms)) base[engine_clock] = clamp_centiseconds(period_ms);
@@ -108,7 +87,7 @@ void xb_level(const char *line) {
 // ST seconds: a fixed time per move (fractions too), which replaces the
 // budget of LEVEL until the next LEVEL.
 void xb_st(const char *line) {
-    const char *p = after_word(line);
+    const char *p = after_command_word(line);
     std::int64_t ms;
     if (!scan_seconds(p, &ms)) {
         std::printf("Error (missing argument): %s\n", "ST");

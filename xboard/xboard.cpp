@@ -1,10 +1,7 @@
 #include "xboard/xboard.h"
 
-#include <cctype>
-#include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "position/attacks.h"
@@ -45,21 +42,6 @@ const command_entry xboard_commands[] = {
 };
 // clang-format on
 
-namespace {
-// Reads the number after the command word, clamped to the int range
-// (absurd numbers stay harmless); false when there is none.
-bool read_argument(const char *line, int *n) {
-    const char *p = line;
-    while (std::isspace(static_cast<unsigned char>(*p))) p++;
-    while (*p && !std::isspace(static_cast<unsigned char>(*p))) p++;
-    char *end;
-    const long long v = std::strtoll(p, &end, 10);
-    if (end == p) return false;
-    *n = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-    return true;
-}
-}  // namespace
-
 // Runs one protocol line: a command, a move from the front-end, or an error reply.
 // The engine's own side is never moved for it by the front-end.
 int parse_xboard_command(const char *line, int level) {
@@ -85,7 +67,7 @@ void xb_xboard(const char *) {
 // Announces the engine's features to a version 2 front-end.
 void xb_protover(const char *line) {
     int version;
-    if (!read_argument(line, &version) || version != 2) return;
+    if (scan_numbers(line, &version, 1) != 1 || version != 2) return;
     std::printf("feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 ");
     std::printf("draw=0 analyze=0 ics=1 sigint=0 sigterm=0 myname=\"Vexol v%s TZ\" ", VEXOL_VERSION);
     std::printf("variants=\"normal\" colors=0 setboard=1 pause=0 done=1\n");
@@ -169,7 +151,7 @@ void xb_usermove(const char *line) {
 // Answers ping n with pong n.
 void xb_ping(const char *line) {
     int n;
-    if (!read_argument(line, &n))
+    if (scan_numbers(line, &n, 1) != 1)
         std::printf("Error (missing argument): %s\n", "PING");
     else
         std::printf("pong %d\n", n);
