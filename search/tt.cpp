@@ -139,3 +139,32 @@ void tt_store(std::uint64_t key, int depth, int score, int kind, const move_entr
         e->move = move;
     }
 }
+
+void tt_store_keep(std::uint64_t key, int depth, int score, int kind, const move_entry &move) {
+    if (!table) return;
+    tt_entry *e = &table[key & mask];
+    const bool fresh = e->generation == generation;
+    if (fresh && e->depth > depth + 2 && (e->key != key || kind != TT_EXACT)) return;
+    const bool keep_move = e->key == key && move.make == nullptr;
+    all_stale = false;
+    e->key = key;
+    e->depth = static_cast<std::int16_t>(depth);
+    e->generation = generation;
+    e->score = score;
+    e->bound = kind;
+    if (!keep_move) e->move = move.make ? move : move_entry{0, 0, do_not_move};
+}
+
+void tt_store_move(std::uint64_t key, const move_entry &move) {
+    if (!table) return;
+    tt_entry *e = &table[key & mask];
+    all_stale = false;
+    if (e->key != key) {
+        e->key = key;
+        e->depth = -1;
+        e->score = 0;
+        e->bound = 0;
+    }
+    e->generation = generation;
+    e->move = move;
+}

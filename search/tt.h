@@ -62,3 +62,13 @@ inline void tt_prefetch(std::uint64_t key) {
 }
 // Stores a result under the replacement rule.
 void tt_store(std::uint64_t key, int depth, int score, int kind, const move_entry &move);
+
+// The strong search's replacement rule: a fresh entry of another position
+// searched more than two plies deeper is kept, and so is a deeper entry of
+// the same position unless the new result is exact; a result without a best
+// move keeps the move the entry had.
+void tt_store_keep(std::uint64_t key, int depth, int score, int kind, const move_entry &move);
+// Puts a best move for this key into its slot without a score (depth -1,
+// no bound), keeping what a same-key entry holds: the principal variation
+// stays walkable after a search whose deeper entries replaced it.
+void tt_store_move(std::uint64_t key, const move_entry &move);

@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "position/board.h"
 #include "position/rays.h"
+#include "search/engine.h"
 #include "shell/commands.h"
 #include "shell/console.h"
 #include "shell/newgame.h"
@@ -23,6 +24,7 @@ void show_usage() {
         "usage: vexol [COMMAND]...\n"
         "       vexol -h | --help      prints this text\n"
         "       vexol -v | --version   prints the version\n"
+        "       vexol --search=strong  thinks with the strong search (default: classic)\n"
         "Plays chess at the console, or as the engine of an xboard front-end.\n"
         "Each argument is one console command line, run before the game starts:\n"
         "\"vexol xboard\" speaks the xboard protocol from the start, \"vexol chatter\"\n"
@@ -65,6 +67,21 @@ int main(int argc, char **argv) {
     // sound empty board; NEW fills it again.
     fill_dir_offset();
     init_tables();
+    // --search=NAME chooses the search, in every mode; it is no command line.
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        if (std::strncmp(argv[i], "--search=", 9) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const int kind = search_by_name(argv[i] + 9);
+        if (kind < 0) {
+            std::fprintf(stderr, "vexol: --search=classic or --search=strong, not %s\n", argv[i]);
+            return 2;
+        }
+        choose_search(kind);
+    }
+    argc = kept;
     // The arguments before "uci" are console lines; those after it UCI lines.
     int uci_at = 1;
     while (uci_at < argc && strcasecmp(argv[uci_at], "uci") != 0) uci_at++;

@@ -4,7 +4,7 @@
 
 #include "book/book.h"
 #include "position/board.h"
-#include "search/root.h"
+#include "search/engine.h"
 #include "search/tt.h"
 #include "shell/state.h"
 
@@ -19,7 +19,7 @@ bool new_game(bool announce) {
     game_mode = 0;
     // Killers, history and the root's counters: nothing of the last game
     // carries over into this one.
-    reset_search_memory();
+    reset_thinking();
     comp_moves[BLACK] = 1;
     comp_moves[WHITE] = 0;
     return true;

@@ -5,6 +5,7 @@
 #include "book/book.h"
 #include "position/board.h"
 #include "position/notation.h"
+#include "search/engine.h"
 #include "search/pv.h"
 #include "search/root.h"
 #include "search/score.h"
@@ -119,7 +120,7 @@ int book_or_search() {
 
 int search_turn(int depth_limit) {
     if (move_num >= PLY_LIMIT || !move_list_has_room()) return record_full();
-    const search_result r = root_search(depth_limit, thinking);
+    const search_result r = think(depth_limit, thinking);
     if (r.request == SEARCH_PLAY_NOW) {
         if (r.have_move) play_move(r.move);
         run_pending_line();

@@ -1,17 +1,20 @@
 // vexol-bench: searches a fixed set of positions to a fixed depth through the
 // root search, with fixed keys and no clock, and prints the node counts. The
 // total is the search's signature: any change to the search or the
-// evaluation that alters it shows up here.
+// evaluation that alters it shows up here. --search=strong runs the strong
+// search instead, to its own depth, with its own signature.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/keys.h"
 #include "search/alphabeta.h"
+#include "search/engine.h"
 #include "search/root.h"
 #include "search/timectl.h"
 #include "search/tt.h"
@@ -20,10 +23,12 @@
 namespace {
 
 constexpr int BENCH_DEPTH = 5;
+constexpr int STRONG_BENCH_DEPTH = 11;
 constexpr std::int64_t BENCH_SEED = 20240601;
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: vexol-bench [DEPTH]   (DEPTH 0..20, default %d)\n", BENCH_DEPTH);
+    std::fprintf(stderr, "usage: vexol-bench [--search=strong] [DEPTH]   (DEPTH 0..20, default %d, strong %d)\n",
+                 BENCH_DEPTH, STRONG_BENCH_DEPTH);
     std::exit(2);
 }
 
@@ -33,7 +38,7 @@ void fresh_search_state() {
     reset_game();
     key_seed = BENCH_SEED;
     init_hash(false);
-    reset_search_memory();
+    reset_thinking();
 }
 
 std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point since) {
@@ -47,6 +52,12 @@ std::uint64_t per_second(std::uint64_t n, std::uint64_t ms) { return ms ? n * 10
 
 int main(int argc, char **argv) {
     int depth = BENCH_DEPTH;
+    if (argc > 1 && !std::strcmp(argv[1], "--search=strong")) {
+        search_kind = SEARCH_STRONG;
+        depth = STRONG_BENCH_DEPTH;
+        argv++;
+        argc--;
+    }
     if (argc > 2) usage();
     if (argc == 2) {
         depth = 0;
@@ -74,7 +85,7 @@ int main(int argc, char **argv) {
         }
         const std::uint64_t before = total_nodes;
         const auto started = std::chrono::steady_clock::now();
-        root_search(depth, silent);
+        think(depth, silent);
         const std::uint64_t ms = elapsed_ms(started);
         const std::uint64_t count = total_nodes - before;
         total += count;

@@ -18,6 +18,7 @@
 #include "position/notation.h"
 #include "position/unmake.h"
 #include "search/alphabeta.h"
+#include "search/engine.h"
 #include "search/pv.h"
 #include "search/root.h"
 #include "search/score.h"
@@ -203,6 +204,7 @@ void uci_uci(const char *) {
     std::printf("option name OwnBook type check default true\n");
     std::printf("option name Move Overhead type spin default %d min 0 max %d\n", OVERHEAD_DEFAULT, OVERHEAD_MAX);
     std::printf("option name Clear Hash type button\n");
+    std::printf("option name Search type combo default classic var classic var strong\n");
     std::printf("uciok\n");
 }
 
@@ -369,7 +371,7 @@ void uci_go(const char *line) {
 
     searching = true;
     stop_asked = false;
-    const search_result r = root_search(depth_limit, uci_client);
+    const search_result r = think(depth_limit, uci_client);
     if (infinite && !stop_asked) wait_for_stop();
     searching = false;
     limits = no_limits;
@@ -437,6 +439,10 @@ void uci_setoption(const char *line) {
         move_overhead_ms = static_cast<int>(number < 0 ? 0 : number > OVERHEAD_MAX ? OVERHEAD_MAX : number);
     } else if (!strcasecmp(name, "Clear Hash")) {
         clear_table();
+    } else if (!strcasecmp(name, "Search")) {
+        const int kind = search_by_name(value);
+        if (kind < 0) return tell("Search: classic or strong expected, not '%s'", value);
+        choose_search(kind);
     } else {
         tell("unknown option '%s'", name);
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "position/board.h"
+#include "search/engine.h"
 #include "search/timectl.h"
 #include "shell/commands.h"
 #include "shell/gameclock.h"
@@ -113,13 +114,14 @@ void xb_time(const char *line) {
 
 // OTIM: the opponent's clock; under ten seconds left, the depth drops to 4
 // for the rest of the game (or until SD). Under ST both clocks only show the
-// time of one move, so there it means nothing.
+// time of one move, so there it means nothing. The strong search plays by
+// its own clock alone.
 void xb_otim(const char *line) {
     const int other = 1 - engine_clock;
     int v;
     if (scan_numbers(line, &v, 1) == 1) base[other] = v;
     clear_time(other);
-    if (base[other] <= 999 && fixed_move_ms < 0) {
+    if (base[other] <= 999 && fixed_move_ms < 0 && search_kind == SEARCH_CLASSIC) {
         if (!otim_depth_on) depth_before_otim = search_depth;
         otim_depth_on = true;
         search_depth = 4;

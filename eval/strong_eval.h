@@ -1,0 +1,10 @@
+// The strong search's evaluation: material and piece squares tapered from
+// the middle game to the endgame by the pieces left, mobility, pawn
+// structure, passed pawns and king safety. Centipawns for the side to move.
+#pragma once
+
+int strong_eval();
+
+// The material of the middle game by piece type, for the search's exchange
+// and pruning margins.
+constexpr int strong_piece_value[7] = {0, 100, 320, 330, 500, 950, 20000};

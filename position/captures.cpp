@@ -1,0 +1,63 @@
+#include "position/captures.h"
+
+#include "position/attack_sets.h"
+#include "position/board.h"
+#include "position/makemove.h"
+
+namespace {
+
+inline void add(move_entry *&p, int from, int to, make_fn make) {
+    p->from = from;
+    p->to = to;
+    p->make = make;
+    ++p;
+}
+
+// The make function gen_moves gives a piece of type p for a move that is no
+// promotion, castling or pawn jump.
+inline make_fn plain_make(int p) { return p == ROOK ? rook_move : p == KING ? king_move : normal_move; }
+
+template <int c>
+void gen_pawn_captures(move_entry *&p, int sq, std::uint64_t enemies, std::uint64_t all) {
+    constexpr int fwd = c == WHITE ? 8 : -8;
+    constexpr int promo_rank = c == WHITE ? 6 : 1, last_rank = c == WHITE ? 7 : 0;
+    const int r = sq >> 3;
+    if (r == last_rank) return;
+    const make_fn make = r == promo_rank ? pawn_to_queen : normal_move;
+    for (std::uint64_t m = pawn_attacks(c, sq) & enemies; m; m &= m - 1) add(p, sq, lowest_square(m), make);
+    if (r == promo_rank && !(all & square_bit(sq + fwd))) add(p, sq, sq + fwd, pawn_to_queen);
+    // En passant beside the pawn that has just jumped, as gen_moves finds it.
+    const hist_entry &cur = hist[move_num];
+    if (r != promo_rank && (cur.flags & FLAG_JUMP)) {
+        const int j = cur.jump_to;
+        if (inverse_dir[sq][j] >= 0 && (sq - j == 1 || j - sq == 1) && board[j][1 - c] == PAWN)
+            add(p, sq, j + fwd, c == WHITE ? wh_en_passant : bl_en_passant);
+    }
+}
+
+template <int c>
+void gen_captures_of() {
+    const std::uint64_t enemies = occupied[1 - c], all = occupied[BLACK] | occupied[WHITE];
+    move_entry *p = move_list + list_end;
+    for (std::uint64_t w = occupied[c]; w; w &= w - 1) {
+        const int sq = lowest_square(w);
+        const int piece = board[sq][c];
+        if (piece == PAWN) {
+            gen_pawn_captures<c>(p, sq, enemies, all);
+            continue;
+        }
+        const make_fn make = plain_make(piece);
+        for (std::uint64_t m = piece_attacks(piece, c, sq, all) & enemies; m; m &= m - 1)
+            add(p, sq, lowest_square(m), make);
+    }
+    list_end = static_cast<int>(p - move_list);
+}
+
+}  // namespace
+
+void gen_captures() {
+    if (side_to_move() == WHITE)
+        gen_captures_of<WHITE>();
+    else
+        gen_captures_of<BLACK>();
+}

@@ -1,0 +1,8 @@
+// The moves that change material: captures and promotions to a queen, for
+// the searches that look only at those beyond their horizon.
+#pragma once
+
+// Appends at list_end every pseudo-legal capture of the side to move
+// (en passant included) and every promotion to a queen, with the same make
+// functions gen_moves gives them.
+void gen_captures();

@@ -1,0 +1,19 @@
+#include "position/nullmove.h"
+
+#include "position/board.h"
+#include "position/keys.h"
+
+void undo_null_move() { move_num--; }
+
+void make_null_move() {
+    const hist_entry &cur = hist[move_num];
+    hist_entry &next = hist[move_num + 1];
+    next.from = 0;
+    next.to = 0;
+    next.captured = KING;
+    next.flags = (cur.flags & ~(FLAG_CHECK | FLAG_JUMP)) ^ FLAG_WHITE;
+    next.jump_to = 0;
+    next.undo = undo_null_move;
+    next.key = key_after_move(cur, next, 0);
+    move_num++;
+}

@@ -1,0 +1,11 @@
+// Passing the turn, for searches that ask what the opponent could do if the
+// side to move did nothing.
+#pragma once
+
+// Pushes a record entry with the same placement and the other side to move
+// (the side to move must not be in check). Its captured field holds KING,
+// which no real move takes: the key differs from the same placement reached
+// by a move, and a repetition is never counted across it.
+void make_null_move();
+// Takes the passed turn back.
+void undo_null_move();

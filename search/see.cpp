@@ -1,0 +1,57 @@
+#include "search/see.h"
+
+#include "eval/strong_eval.h"
+#include "position/attack_sets.h"
+#include "position/rays.h"
+
+namespace {
+
+// The least valuable piece among `pieces` (non-empty), and its type.
+inline std::uint64_t least_valuable(std::uint64_t pieces, int &type) {
+    std::uint64_t best = 0;
+    type = KING + 1;
+    for (std::uint64_t m = pieces; m; m &= m - 1) {
+        const int p = piece_on(lowest_square(m));
+        if (p < type) {
+            type = p;
+            best = m & (~m + 1);
+            if (p == PAWN) break;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+int see(const move_entry &m) {
+    const int to = m.to;
+    int side = side_to_move();
+    std::uint64_t all = occupied[BLACK] | occupied[WHITE];
+    int gain[40];
+    int n = 0;
+    gain[0] = strong_piece_value[piece_on(to)];
+    int attacker = board[m.from][side];
+    std::uint64_t from_bit = square_bit(m.from);
+    for (;;) {
+        n++;
+        side = 1 - side;
+        gain[n] = strong_piece_value[attacker] - gain[n - 1];
+        // Neither side can come out ahead by going on.
+        if ((gain[n] > -gain[n - 1] ? gain[n] : -gain[n - 1]) < 0 || n >= 38) break;
+        all &= ~from_bit;
+        const std::uint64_t next = attackers_of(to, all) & occupied[side];
+        if (!next) break;
+        from_bit = least_valuable(next, attacker);
+    }
+    while (--n) gain[n - 1] = -(-gain[n - 1] > gain[n] ? -gain[n - 1] : gain[n]);
+    return gain[0];
+}
+
+bool see_at_least(const move_entry &m, int threshold) {
+    const int victim = strong_piece_value[piece_on(m.to)];
+    if (victim - threshold < 0) return see(m) >= threshold;
+    // A capture of at least as much as the capturing piece is worth wins
+    // whatever follows.
+    if (victim - strong_piece_value[board[m.from][side_to_move()]] >= threshold) return true;
+    return see(m) >= threshold;
+}
