@@ -26,7 +26,16 @@ constexpr int eg_value[7] = {0, 110, 290, 310, 520, 950, 0};
 // A piece's share of the middle game: 24 with all of them on the board.
 constexpr int phase_weight[7] = {0, 0, 1, 1, 2, 4, 0};
 
-inline int popcount(uint64_t m) { return std::popcount(m); }
+// The portable builds have no population-count instruction, and the
+// library's call is slower than counting in halves of 32 bits.
+inline int popcount32(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    return static_cast<int>((((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+inline int popcount(uint64_t m) {
+    return popcount32(static_cast<std::uint32_t>(m)) + popcount32(static_cast<std::uint32_t>(m >> 32));
+}
 constexpr int file_of(int sq) { return sq & 7; }
 constexpr int rank_of(int sq) { return sq >> 3; }
 constexpr int abs_of(int x) { return x < 0 ? -x : x; }
@@ -146,8 +155,7 @@ tapered side_terms(const side_info &own, const side_info &enemy, uint64_t all) {
         }
         if (p == ROOK) {
             const uint64_t file = file_masks[file_of(sq)];
-            if (!(file & own.pawns))
-                t.add(file & enemy.pawns ? 12 : 25, file & enemy.pawns ? 6 : 10);
+            if (!(file & own.pawns)) t.add(file & enemy.pawns ? 12 : 25, file & enemy.pawns ? 6 : 10);
         }
     }
     if (own.bishops >= 2) t.add(30, 50);

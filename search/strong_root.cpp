@@ -223,14 +223,10 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
         }
         total_nodes += nodes;
         if (client.iteration) {
-            const iteration_report report = {d,
-                                             completed ? score : p.score,
-                                             static_cast<int>((cpu_clock() - t1) / 10000),
-                                             nodes,
-                                             total_nodes - strong_nodes_at_start,
-                                             wall_clock() - limits.start_us,
-                                             completed,
-                                             completed ? best_move : move_list[0]};
+            const iteration_report report = {
+                d,         completed ? score : p.score,         static_cast<int>((cpu_clock() - t1) / 10000),
+                nodes,     total_nodes - strong_nodes_at_start, wall_clock() - limits.start_us,
+                completed, completed ? best_move : move_list[0]};
             client.iteration(report);
         }
         if (stopped || d >= depth_limit) break;

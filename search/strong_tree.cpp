@@ -41,6 +41,24 @@ int history[2][64][64];
 int order_value[MOVE_LIST_SIZE];
 int static_eval_at[STRONG_MAX_PLY + 2];
 
+// The evaluations of recent positions by key: the tree meets the same
+// positions again and again (the searches of each iteration, transpositions).
+struct eval_slot {
+    std::uint64_t key;
+    int score;
+};
+constexpr int EVAL_SLOTS = 1 << 15;
+eval_slot eval_cache[EVAL_SLOTS];
+
+inline int evaluate() {
+    const std::uint64_t key = hist[move_num].key;
+    eval_slot &s = eval_cache[key & (EVAL_SLOTS - 1)];
+    if (s.key == key) return s.score;
+    s.key = key;
+    s.score = strong_eval();
+    return s.score;
+}
+
 // Reductions by depth and move number, the logarithmic rule of thumb.
 struct reduction_table {
     int r[64][64];
@@ -63,8 +81,7 @@ inline bool is_en_passant(const move_entry &m) { return m.make == wh_en_passant 
 inline bool tick() {
     if (--tick_countdown <= 0) {
         check_limits();
-        if (strong_node_limit && hard_limit_armed && strong_search_nodes() >= strong_node_limit)
-            search_stopped = true;
+        if (strong_node_limit && hard_limit_armed && strong_search_nodes() >= strong_node_limit) search_stopped = true;
     }
     return search_stopped;
 }
@@ -141,9 +158,7 @@ inline void update_pv(int ply, const move_entry &m) {
 
 }  // namespace
 
-bool strong_tactical(const move_entry &m) {
-    return piece_on(m.to) != EMPTY || is_en_passant(m) || is_promotion(m);
-}
+bool strong_tactical(const move_entry &m) { return piece_on(m.to) != EMPTY || is_en_passant(m) || is_promotion(m); }
 
 int strong_score_to_table(int score) {
     if (score >= SCORE_MATE_BOUND) return score + move_num;
@@ -174,6 +189,7 @@ void strong_age_history() {
 
 void strong_reset_tree() {
     for (auto &k : killers) k[0] = k[1] = no_move;
+    for (auto &e : eval_cache) e = {0, 0};
     for (auto &side : history)
         for (auto &row : side)
             for (int &h : row) h = 0;
@@ -185,7 +201,7 @@ int strong_quiesce(int alpha, int beta) {
     const int ply = move_num - strong_root_ply;
     if (ply <= STRONG_MAX_PLY) strong_pv_length[ply] = 0;
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
-    if (ply >= STRONG_MAX_PLY || move_num >= PLY_LIMIT || !move_list_has_room()) return in_check ? DRAW : strong_eval();
+    if (ply >= STRONG_MAX_PLY || move_num >= PLY_LIMIT || !move_list_has_room()) return in_check ? DRAW : evaluate();
     if (in_check && repetition_count() >= 2) return DRAW;
 
     const std::uint64_t key = hist[move_num].key;
@@ -204,7 +220,7 @@ int strong_quiesce(int alpha, int beta) {
         best = mated_score(move_num);
         gen_moves();
     } else {
-        stand = strong_eval();
+        stand = evaluate();
         if (stand >= beta) return stand;
         if (stand > alpha) alpha = stand;
         best = stand;
@@ -212,8 +228,8 @@ int strong_quiesce(int alpha, int beta) {
     }
     for (int i = start; i < list_end; i++)
         order_value[i] = same_move(move_list[i], hash_move) ? ORDER_HASH
-                         : strong_tactical(move_list[i])   ? ORDER_GOOD_CAPTURE + mvv_lva(move_list[i])
-                                                           : history[side_to_move()][move_list[i].from][move_list[i].to];
+                         : strong_tactical(move_list[i])    ? ORDER_GOOD_CAPTURE + mvv_lva(move_list[i])
+                                                         : history[side_to_move()][move_list[i].from][move_list[i].to];
 
     move_entry best_move = no_move;
     int legal = 0;
@@ -267,7 +283,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     if (beta > -mated_score(move_num + 1)) beta = -mated_score(move_num + 1);
     if (alpha >= beta) return alpha;
     if (ply >= STRONG_MAX_PLY - 1 || move_num >= PLY_LIMIT || !move_list_has_room())
-        return in_check ? DRAW : strong_eval();
+        return in_check ? DRAW : evaluate();
 
     const std::uint64_t key = hist[move_num].key;
     move_entry hash_move = no_move;
@@ -279,7 +295,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             return s;
     }
 
-    const int static_eval = in_check ? -SCORE_INFINITE : strong_eval();
+    const int static_eval = in_check ? -SCORE_INFINITE : evaluate();
     static_eval_at[ply] = static_eval;
     const bool improving = !in_check && ply >= 2 && static_eval > static_eval_at[ply - 2];
 
@@ -359,7 +375,8 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             }
             score = -strong_search(-alpha - 1, -alpha, new_depth - r, true);
             if (score > alpha && r > 0 && !search_stopped) score = -strong_search(-alpha - 1, -alpha, new_depth, true);
-            if (score > alpha && score < beta && !search_stopped) score = -strong_search(-beta, -alpha, new_depth, true);
+            if (score > alpha && score < beta && !search_stopped)
+                score = -strong_search(-beta, -alpha, new_depth, true);
         }
         undo_move();
         if (search_stopped) {
