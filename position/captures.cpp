@@ -3,15 +3,9 @@
 #include "position/attack_sets.h"
 #include "position/board.h"
 #include "position/makemove.h"
+#include "position/movegen.h"
 
 namespace {
-
-inline void add(move_entry *&p, int from, int to, make_fn make) {
-    p->from = from;
-    p->to = to;
-    p->make = make;
-    ++p;
-}
 
 // The make function gen_moves gives a piece of type p for a move that is no
 // promotion, castling or pawn jump.
@@ -24,14 +18,14 @@ void gen_pawn_captures(move_entry *&p, int sq, std::uint64_t enemies, std::uint6
     const int r = sq >> 3;
     if (r == last_rank) return;
     const make_fn make = r == promo_rank ? pawn_to_queen : normal_move;
-    for (std::uint64_t m = pawn_attacks(c, sq) & enemies; m; m &= m - 1) add(p, sq, lowest_square(m), make);
-    if (r == promo_rank && !(all & square_bit(sq + fwd))) add(p, sq, sq + fwd, pawn_to_queen);
+    for (std::uint64_t m = pawn_attacks(c, sq) & enemies; m; m &= m - 1) add_move(p, sq, lowest_square(m), make);
+    if (r == promo_rank && !(all & square_bit(sq + fwd))) add_move(p, sq, sq + fwd, pawn_to_queen);
     // En passant beside the pawn that has just jumped, as gen_moves finds it.
     const hist_entry &cur = hist[move_num];
     if (r != promo_rank && (cur.flags & FLAG_JUMP)) {
         const int j = cur.jump_to;
         if (inverse_dir[sq][j] >= 0 && (sq - j == 1 || j - sq == 1) && board[j][1 - c] == PAWN)
-            add(p, sq, j + fwd, c == WHITE ? wh_en_passant : bl_en_passant);
+            add_move(p, sq, j + fwd, c == WHITE ? wh_en_passant : bl_en_passant);
     }
 }
 
@@ -48,7 +42,7 @@ void gen_captures_of() {
         }
         const make_fn make = plain_make(piece);
         for (std::uint64_t m = piece_attacks(piece, c, sq, all) & enemies; m; m &= m - 1)
-            add(p, sq, lowest_square(m), make);
+            add_move(p, sq, lowest_square(m), make);
     }
     list_end = static_cast<int>(p - move_list);
 }

@@ -6,20 +6,12 @@
 
 namespace {
 
-// Appends {from, to, make} at the cursor.
-inline void add(move_entry *&p, int from, int to, make_fn make) {
-    p->from = from;
-    p->to = to;
-    p->make = make;
-    ++p;
-}
-
 // The four promotion entries, queen first.
 inline void add_promotions(move_entry *&p, int from, int to) {
-    add(p, from, to, pawn_to_queen);
-    add(p, from, to, pawn_to_rook);
-    add(p, from, to, pawn_to_bishop);
-    add(p, from, to, pawn_to_knight);
+    add_move(p, from, to, pawn_to_queen);
+    add_move(p, from, to, pawn_to_rook);
+    add_move(p, from, to, pawn_to_bishop);
+    add_move(p, from, to, pawn_to_knight);
 }
 
 // A slider's moves along the given directions: the empty squares, then an enemy piece if one ends the line.
@@ -37,7 +29,7 @@ inline void gen_slides(int sq, const int *dirs, int count, make_fn make) {
             n = line_steps[sq][t] - ((occupied[c] & square_bit(t)) != 0);
         }
         const int step = ray_step[d];
-        for (int t = sq + step; n > 0; n--, t += step) add(p, sq, t, make);
+        for (int t = sq + step; n > 0; n--, t += step) add_move(p, sq, t, make);
     }
     list_end = static_cast<int>(p - move_list);
 }
@@ -67,13 +59,13 @@ inline void gen_pawn(int sq) {
         if (to_edge[sq][lo_dir] && board[sq + lo][o] != EMPTY) add_promotions(p, sq, sq + lo);
     } else {
         if (ahead_free) {
-            add(p, sq, ahead, normal_move);
+            add_move(p, sq, ahead, normal_move);
             const int jump = ahead + fwd;
             if (r == jump_rank && board[jump][BLACK] == EMPTY && board[jump][WHITE] == EMPTY)
-                add(p, sq, jump, pawn_jump);
+                add_move(p, sq, jump, pawn_jump);
         }
-        if (to_edge[sq][hi_dir] && board[sq + hi][o] != EMPTY) add(p, sq, sq + hi, normal_move);
-        if (to_edge[sq][lo_dir] && board[sq + lo][o] != EMPTY) add(p, sq, sq + lo, normal_move);
+        if (to_edge[sq][hi_dir] && board[sq + hi][o] != EMPTY) add_move(p, sq, sq + hi, normal_move);
+        if (to_edge[sq][lo_dir] && board[sq + lo][o] != EMPTY) add_move(p, sq, sq + lo, normal_move);
         // En passant beside the pawn that has just jumped. That it is an enemy
         // pawn is true in play; the protocol's WHITE and BLACK can flip the
         // side to move afterwards, and the capture must not lift a piece that is not there.
@@ -81,7 +73,7 @@ inline void gen_pawn(int sq) {
         if (cur.flags & FLAG_JUMP) {
             const int j = cur.jump_to;
             if (inverse_dir[sq][j] >= 0 && (sq - j == 1 || j - sq == 1) && board[j][o] == PAWN)
-                add(p, sq, j + fwd, c == WHITE ? wh_en_passant : bl_en_passant);
+                add_move(p, sq, j + fwd, c == WHITE ? wh_en_passant : bl_en_passant);
         }
     }
     list_end = static_cast<int>(p - move_list);
@@ -94,7 +86,7 @@ inline void gen_king(int sq) {
     move_entry *p = move_list + list_end;
     for (int d = 0; d < 8; d++) {
         const int t = sq + dir_offset[d][1];
-        if (to_edge[sq][d] && board[t][c] == EMPTY) add(p, sq, t, king_move);
+        if (to_edge[sq][d] && board[t][c] == EMPTY) add_move(p, sq, t, king_move);
     }
     const int flags = hist[move_num].flags;
     constexpr int home = c == WHITE ? 4 : 60;
@@ -104,9 +96,9 @@ inline void gen_king(int sq) {
         constexpr std::uint64_t k_own = square_bit(home + 1) | square_bit(home + 2);
         constexpr std::uint64_t q_own = square_bit(home - 1) | square_bit(home - 2) | square_bit(home - 3);
         if ((flags & k_right) && !(occupied[c] & k_own) && !(occupied[1 - c] & (k_own | square_bit(home + 3))))
-            add(p, home, home + 2, c == WHITE ? wk_castle : bk_castle);
+            add_move(p, home, home + 2, c == WHITE ? wk_castle : bk_castle);
         if ((flags & q_right) && !(occupied[c] & q_own) && !(occupied[1 - c] & (q_own | square_bit(home - 4))))
-            add(p, home, home - 2, c == WHITE ? wq_castle : bq_castle);
+            add_move(p, home, home - 2, c == WHITE ? wq_castle : bq_castle);
     }
     list_end = static_cast<int>(p - move_list);
 }
@@ -127,7 +119,7 @@ void gen_knight(int sq) {
     move_entry *p = move_list + list_end;
     for (int d = 8; d < 16; d++) {
         const int t = sq + dir_offset[d][1];
-        if (to_edge[sq][d] && board[t][c] == EMPTY) add(p, sq, t, normal_move);
+        if (to_edge[sq][d] && board[t][c] == EMPTY) add_move(p, sq, t, normal_move);
     }
     list_end = static_cast<int>(p - move_list);
 }

@@ -7,6 +7,14 @@
 
 using gen_fn = void (*)(int sq);
 
+// Appends {from, to, make} at a generator's cursor.
+inline void add_move(move_entry *&p, int from, int to, make_fn make) {
+    p->from = from;
+    p->to = to;
+    p->make = make;
+    ++p;
+}
+
 void empty(int sq);
 void gen_wh_pawn(int sq);
 void gen_bl_pawn(int sq);

@@ -125,19 +125,27 @@ tt_entry *tt_probe(std::uint64_t key) {
     return e;
 }
 
+namespace {
+
+// Writes a result into the slot as one of the current generation.
+inline void write_entry(tt_entry *e, std::uint64_t key, int depth, int score, int kind, const move_entry &move) {
+    all_stale = false;
+    e->key = key;
+    e->depth = static_cast<std::int16_t>(depth);
+    e->generation = generation;
+    e->score = score;
+    e->bound = kind;
+    e->move = move;
+}
+
+}  // namespace
+
 // Overwrites the slot when it is stale, holds another key, or was searched no deeper.
 void tt_store(std::uint64_t key, int depth, int score, int kind, const move_entry &move) {
     if (!table) return;
     tt_entry *e = &table[key & mask];
-    if (e->generation != generation || e->key != key || e->depth <= depth) {
-        all_stale = false;
-        e->key = key;
-        e->depth = static_cast<std::int16_t>(depth);
-        e->generation = generation;
-        e->score = score;
-        e->bound = kind;
-        e->move = move;
-    }
+    if (e->generation != generation || e->key != key || e->depth <= depth)
+        write_entry(e, key, depth, score, kind, move);
 }
 
 void tt_store_keep(std::uint64_t key, int depth, int score, int kind, const move_entry &move) {
@@ -145,14 +153,8 @@ void tt_store_keep(std::uint64_t key, int depth, int score, int kind, const move
     tt_entry *e = &table[key & mask];
     const bool fresh = e->generation == generation;
     if (fresh && e->depth > depth + 2 && (e->key != key || kind != TT_EXACT)) return;
-    const bool keep_move = e->key == key && move.make == nullptr;
-    all_stale = false;
-    e->key = key;
-    e->depth = static_cast<std::int16_t>(depth);
-    e->generation = generation;
-    e->score = score;
-    e->bound = kind;
-    if (!keep_move) e->move = move.make ? move : move_entry{0, 0, do_not_move};
+    const move_entry kept = move.make ? move : e->key == key ? e->move : move_entry{0, 0, do_not_move};
+    write_entry(e, key, depth, score, kind, kept);
 }
 
 void tt_store_move(std::uint64_t key, const move_entry &move) {
