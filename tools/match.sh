@@ -15,8 +15,8 @@
 #   -g GAMES  games to play (default 100)
 #   -p N      games played at once (default: processors minus one; only one
 #             engine of a game thinks at a time, without pondering)
-#   -a ARGS   arguments for vexol (engine 1), as in '-a xboard'
-#   -b ARGS   arguments for the second vexol when ENGINE is vexol
+#   -a ARGS   vexol's command-line arguments (xboard splits them at spaces)
+#   -b ARGS   the second vexol's arguments, when ENGINE is vexol
 #   -u        ENGINE speaks UCI: xboard runs it through /usr/games/polyglot
 #   -o OPTS   the opponent's options, 'NAME=VALUE,NAME=VALUE' (xboard's
 #             -secondOptions), e.g. 'UCI_LimitStrength=true,UCI_Elo=1350'
@@ -37,9 +37,10 @@ uci=false
 options=
 openings=
 out=
-usage() { sed -n '6,30p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
-while getopts g:p:a:b:uo:f:d: opt; do
+usage() { sed -n '6,30p' "$0" | sed 's/^# \{0,1\}//'; exit "${1:-2}"; }
+while getopts hg:p:a:b:uo:f:d: opt; do
     case $opt in
+    h) usage 0 ;;
     g) games=$OPTARG ;;
     p) parallel=$OPTARG ;;
     a) vexol_args=$OPTARG ;;
