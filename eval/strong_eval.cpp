@@ -175,7 +175,8 @@ tapered side_terms(const side_info &own, const side_info &enemy, uint64_t all) {
         if (!(ahead.span[c][sq] & enemy.pawns) && !(ahead.file[c][sq] & own.pawns)) {
             const int r = relative_rank(c, sq);
             t.add(passed_mg[r], passed_eg[r]);
-            if (r >= 3) {
+            // (A set-up position may hold a pawn on its last rank, with no square ahead.)
+            if (r >= 3 && r < 7) {
                 const int stop = c == WHITE ? sq + 8 : sq - 8;
                 t.add(0, (distance(enemy.king, stop) * 5 - distance(own.king, stop) * 2) * (r - 2));
                 if (all & square_bit(stop)) t.add(-passed_mg[r] / 3, -passed_eg[r] / 3);

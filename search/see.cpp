@@ -2,6 +2,7 @@
 
 #include "eval/strong_eval.h"
 #include "position/attack_sets.h"
+#include "position/makemove.h"
 #include "position/rays.h"
 
 namespace {
@@ -29,15 +30,20 @@ int see(const move_entry &m) {
     std::uint64_t all = occupied[BLACK] | occupied[WHITE];
     int gain[40];
     int n = 0;
-    gain[0] = strong_piece_value[piece_on(to)];
+    if (m.make == wh_en_passant || m.make == bl_en_passant) {
+        // The pawn taken stands beside the capturing one, on the file it goes to.
+        gain[0] = strong_piece_value[PAWN];
+        all &= ~square_bit((m.from & ~7) | (to & 7));
+    } else
+        gain[0] = strong_piece_value[piece_on(to)];
     int attacker = board[m.from][side];
     std::uint64_t from_bit = square_bit(m.from);
     for (;;) {
         n++;
         side = 1 - side;
+        // What the side now to move has if it takes the piece just arrived.
         gain[n] = strong_piece_value[attacker] - gain[n - 1];
-        // Neither side can come out ahead by going on.
-        if ((gain[n] > -gain[n - 1] ? gain[n] : -gain[n - 1]) < 0 || n >= 38) break;
+        if (n >= 38) break;
         all &= ~from_bit;
         const std::uint64_t next = attackers_of(to, all) & occupied[side];
         if (!next) break;
@@ -48,6 +54,7 @@ int see(const move_entry &m) {
 }
 
 bool see_at_least(const move_entry &m, int threshold) {
+    if (m.make == wh_en_passant || m.make == bl_en_passant) return see(m) >= threshold;
     const int victim = strong_piece_value[piece_on(m.to)];
     if (victim - threshold < 0) return see(m) >= threshold;
     // A capture of at least as much as the capturing piece is worth wins

@@ -12,6 +12,8 @@ namespace {
 
 move_entry root_moves[MAX_GEN];
 int root_count = 0;
+move_entry completed_line[STRONG_MAX_PLY + 1];
+int completed_length = 0;
 
 // A run of this many searches ending below SCORE_HOPELESS resigns.
 constexpr int HOPELESS_SEARCHES = 3;
@@ -83,7 +85,7 @@ struct pass_result {
 pass_result root_pass(int depth, int alpha, int beta, const search_client &client) {
     pass_result r = {-SCORE_INFINITE, -1, false, false};
     for (int i = 0; i < root_count; i++) {
-        if (depth >= 1 && i > 0) {
+        if (i > 0) {
             if (root_time_up()) {
                 r.stopped = true;
                 break;
@@ -129,6 +131,11 @@ pass_result root_pass(int depth, int alpha, int beta, const search_client &clien
 
 void reset_strong_memory() { strong_reset_tree(); }
 
+int strong_line(const move_entry **line) {
+    *line = completed_line;
+    return completed_length;
+}
+
 search_result strong_root_search(int depth_limit, const search_client &client) {
     search_result result = {false, {0, 0, nullptr}, SEARCH_ON};
     if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room()) return result;
@@ -165,11 +172,16 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
     }
 
     move_entry best_move = root_moves[0];
+    strong_pv_length[0] = 0;
+    completed_length = 0;
+    strong_set_root_eval();
     bool have_best = false;
     int score = 0;
     for (int d = 0;; d++) {
         const std::int64_t t1 = cpu_clock();
-        hard_limit_armed = d >= 1;
+        // Every iteration may be cut: the first legal move stands in for one
+        // that none completed.
+        hard_limit_armed = true;
         bool stopped = false;
         if (d >= 1) {
             if (!may_deepen())
@@ -219,6 +231,14 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
             best_move = root_moves[0];
             have_best = true;
             store_pv();
+            // The line as the pass left it, or the move alone when the table cut it short.
+            completed_length =
+                strong_pv_length[0] > 0 && same_move(strong_pv[0][0], best_move) ? strong_pv_length[0] : 0;
+            for (int k = 0; k < completed_length; k++) completed_line[k] = strong_pv[0][k];
+            if (completed_length == 0) {
+                completed_line[0] = best_move;
+                completed_length = 1;
+            }
             tt_store_keep(hist[move_num].key, d + 1, strong_score_to_table(score), TT_EXACT, best_move);
         }
         total_nodes += nodes;

@@ -27,6 +27,7 @@ std::uint64_t strong_search_nodes() { return total_nodes - strong_nodes_at_start
 namespace {
 
 constexpr int DRAW = 0;
+constexpr int QUIESCE_EVASION_PLIES = 8;
 constexpr int HISTORY_MAX = 16384;
 
 // Order values: the hash move, good captures and queen promotions, the
@@ -195,7 +196,9 @@ void strong_reset_tree() {
             for (int &h : row) h = 0;
 }
 
-int strong_quiesce(int alpha, int beta) {
+void strong_set_root_eval() { static_eval_at[0] = hist[move_num].flags & FLAG_CHECK ? -SCORE_INFINITE : evaluate(); }
+
+int strong_quiesce(int alpha, int beta, int qply) {
     nodes++;
     if (tick()) return 0;
     const int ply = move_num - strong_root_ply;
@@ -203,6 +206,9 @@ int strong_quiesce(int alpha, int beta) {
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
     if (ply >= STRONG_MAX_PLY || move_num >= PLY_LIMIT || !move_list_has_room()) return in_check ? DRAW : evaluate();
     if (in_check && repetition_count() >= 2) return DRAW;
+    // Checks beyond the frontier are answered in full for a few plies only:
+    // a position crowded with pieces could otherwise check for ever.
+    if (in_check && qply >= QUIESCE_EVASION_PLIES) return evaluate();
 
     const std::uint64_t key = hist[move_num].key;
     move_entry hash_move = no_move;
@@ -244,7 +250,7 @@ int strong_quiesce(int alpha, int beta) {
         }
         if (!m.make(&m)) continue;
         legal++;
-        const int score = -strong_quiesce(-beta, -alpha);
+        const int score = -strong_quiesce(-beta, -alpha, qply + 1);
         undo_move();
         if (search_stopped) {
             list_end = start;

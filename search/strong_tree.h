@@ -25,8 +25,10 @@ extern std::uint64_t strong_nodes_at_start;
 
 // The score of the current position searched to depth, within alpha and beta.
 int strong_search(int alpha, int beta, int depth, bool null_allowed);
-// The quiescence search.
-int strong_quiesce(int alpha, int beta);
+// The quiescence search, qply plies below the tree's frontier.
+int strong_quiesce(int alpha, int beta, int qply = 0);
+// Records the root's static evaluation, which the nodes two plies below compare theirs with.
+void strong_set_root_eval();
 
 // A best move's bonus in the history of quiet moves and in the killers.
 void strong_reward(const move_entry &m, int depth);

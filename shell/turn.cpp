@@ -9,6 +9,7 @@
 #include "search/pv.h"
 #include "search/root.h"
 #include "search/score.h"
+#include "search/strong.h"
 #include "search/timectl.h"
 #include "shell/commands.h"
 #include "shell/gameclock.h"
@@ -37,7 +38,17 @@ void print_thinking(const iteration_report &r) {
     if (!post_thinking || (xboard_mode && r.score == -SCORE_INFINITE)) return;
     const int shown = xboard_mode ? xboard_score(r.score) : r.score;
     std::printf("%2d %8d %7d %u ", r.depth, shown, r.centiseconds, r.nodes);
-    print_pv();
+    if (search_kind == SEARCH_STRONG) {
+        // The strong search keeps its line itself.
+        const move_entry *line;
+        const int n = strong_line(&line);
+        for (int i = 0; i < n; i++) {
+            char text[8];
+            move_to_str(text, &line[i]);
+            std::printf("%s ", text);
+        }
+    } else
+        print_pv();
     std::printf("\n");
 }
 

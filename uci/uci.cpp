@@ -22,6 +22,7 @@
 #include "search/pv.h"
 #include "search/root.h"
 #include "search/score.h"
+#include "search/strong.h"
 #include "search/timectl.h"
 #include "search/tt.h"
 #include "shell/commands.h"
@@ -151,6 +152,17 @@ void report_iteration(const iteration_report &r) {
     char text[MOVE_TEXT_SIZE];
     move_text(text, r.best);
     std::printf(" %s", text);
+    if (search_kind == SEARCH_STRONG) {
+        // The strong search keeps its line itself; its first move is the best.
+        const move_entry *strong;
+        const int n = strong_line(&strong);
+        for (int i = 1; i < n && same_move(strong[0], r.best); i++) {
+            move_text(text, strong[i]);
+            std::printf(" %s", text);
+        }
+        std::printf("\n");
+        return;
+    }
     static move_entry line[HIST_SIZE];
     if (r.best.make(&r.best)) {
         int played = 0;
