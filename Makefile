@@ -29,7 +29,8 @@ help:
 	@echo "  make memcheck     a scripted session under valgrind's memcheck"
 	@echo "  make fuzz         build the libFuzzer targets with clang (build-fuzz/) and run each"
 	@echo "  make fuzz-build   only build them"
-	@echo "  make soak         vexol against vexol over pipes, end of input and interrupts"
+	@echo "  make soak         vexol against vexol over pipes, end of input and interrupts;"
+	@echo "                    then again with the strong search"
 	@echo "  make install      install vexol, its book and its manual page under PREFIX"
 	@echo "  make format       put every C++ source into the form .clang-format gives"
 	@echo "  make format-check fail when a C++ source is not in that form (CI runs it)"
@@ -105,12 +106,14 @@ format-check:
 # make sanitize  build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer,
 #                _GLIBCXX_ASSERTIONS): the whole suite (its perft suite checking
 #                the position after every make and undo), the scripted session
-#                and end of input in every state; any report fails
+#                and end of input in every state, with each search; any report
+#                fails
 # make memcheck  valgrind memcheck of the scripted session (build/vexol)
 # make fuzz      build-fuzz/ (clang++, libFuzzer): every target for FUZZ_SECONDS,
 #                FUZZ_JOBS (6: all) at a time; new inputs in build-fuzz/corpus/
-# make soak      the soak runs over pipes (build/vexol); SOAK_ARGS="--games 500" and
-#                the like for longer runs
+# make soak      the soak runs over pipes (build/vexol), then the same with the
+#                strong search (--strong); SOAK_ARGS="--games 500" and the like
+#                for longer runs
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 6
 SOAK_ARGS ?=
@@ -126,7 +129,7 @@ sanitize:
 	@export ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan:detect_leaks=1 \
 	  UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1; \
 	  (cd build-asan && ctest --output-on-failure -j $(JOBS)) && \
-	  build-asan/vexol-soak session eof; status=$$?; \
+	  build-asan/vexol-soak session eof && build-asan/vexol-soak session eof --strong; status=$$?; \
 	  if ls $(SANITIZER_LOGS)/* >/dev/null 2>&1; then cat $(SANITIZER_LOGS)/*; echo "sanitizer reports above"; exit 1; fi; \
 	  exit $$status
 
@@ -144,3 +147,4 @@ fuzz: fuzz-build
 
 soak: build
 	@./build/vexol-soak $(SOAK_ARGS)
+	@./build/vexol-soak --strong $(SOAK_ARGS)

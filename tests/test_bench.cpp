@@ -9,11 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Runs the bench of this build and returns its output ("" after the timeout).
-std::string run_bench(int timeout_s) {
+// Runs the bench of this build with the given arguments and returns its
+// output ("" after the timeout).
+std::string run_bench(int timeout_s, const std::vector<std::string> &args = {}) {
     int out[2];
     if (pipe(out) != 0) return "";
     const pid_t pid = fork();
@@ -22,7 +24,10 @@ std::string run_bench(int timeout_s) {
         close(out[0]);
         close(out[1]);
         const char *path = VEXOL_BUILD_DIR "/vexol-bench";
-        execl(path, path, static_cast<char *>(nullptr));
+        std::vector<char *> argv = {const_cast<char *>(path)};
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path, argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -50,13 +55,9 @@ std::string run_bench(int timeout_s) {
     return text;
 }
 
-// The bench's node total is the search's signature, the same on every build.
-TEST(Bench, NodeTotalMatchesTheSignature) {
-    std::ifstream f(VEXOL_SOURCE_DIR "/tests/data/bench_signature.txt");
-    unsigned long long expected = 0;
-    ASSERT_TRUE(f >> expected);
-
-    const std::string out = run_bench(240);
+// The bench's output: one line per position, whose counts add up to the
+// total on the last line, and that total equals expected.
+void expect_signature(const std::string &out, unsigned long long expected) {
     ASSERT_FALSE(out.empty()) << "the bench failed or ran out of time";
     const std::size_t last = out.rfind("\nnodes ");
     ASSERT_NE(last, std::string::npos) << out;
@@ -68,7 +69,6 @@ TEST(Bench, NodeTotalMatchesTheSignature) {
     EXPECT_EQ(word_nps, "nps");
     EXPECT_EQ(total, expected);
 
-    // One line per position, whose counts add up to the total.
     unsigned long long sum = 0;
     int positions = 0;
     std::istringstream lines(out);
@@ -82,6 +82,27 @@ TEST(Bench, NodeTotalMatchesTheSignature) {
     }
     EXPECT_GE(positions, 30);
     EXPECT_EQ(sum, total);
+}
+
+// The bench's node total is the search's signature, the same on every build.
+TEST(Bench, NodeTotalMatchesTheSignature) {
+    std::ifstream f(VEXOL_SOURCE_DIR "/tests/data/bench_signature.txt");
+    unsigned long long expected = 0;
+    ASSERT_TRUE(f >> expected);
+    expect_signature(run_bench(240), expected);
+}
+
+// The strong search has a signature of its own, at the depth its file names
+// ("depth D nodes N"): vexol-bench --search=strong D.
+TEST(Bench, StrongNodeTotalMatchesItsSignature) {
+    std::ifstream f(VEXOL_SOURCE_DIR "/tests/data/strong_bench_signature.txt");
+    std::string word_depth, word_nodes;
+    int depth = 0;
+    unsigned long long expected = 0;
+    ASSERT_TRUE(f >> word_depth >> depth >> word_nodes >> expected);
+    ASSERT_EQ(word_depth, "depth");
+    ASSERT_EQ(word_nodes, "nodes");
+    expect_signature(run_bench(240, {"--search=strong", std::to_string(depth)}), expected);
 }
 
 }  // namespace

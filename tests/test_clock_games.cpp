@@ -2,7 +2,8 @@
 // xboard protocol and under UCI: the clocks before every engine move, the
 // engine's clock charged with the wall time each of its moves took. The
 // other side plays random legal moves at once. A move that arrives after the
-// engine's time has run out fails the game.
+// engine's time has run out fails the game. Under xboard the engine also
+// plays with the strong search.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -81,6 +82,9 @@ std::vector<std::string> uci_turn(const time_control &tc, std::int64_t engine_ms
 }
 
 const clock_protocol xboard = {{"xboard"}, xboard_open, xboard_turn, "move ", {"Error", "Illegal"}};
+// The same front-end with the engine thinking with the strong search.
+const clock_protocol xboard_strong = {
+    {"--search=strong", "xboard"}, xboard_open, xboard_turn, "move ", {"Error", "Illegal"}};
 const clock_protocol uci = {{"uci"}, uci_open, uci_turn, "bestmove ", {"info string"}};
 
 struct clock_game {
@@ -94,6 +98,12 @@ const clock_game xboard_games[] = {
     {&xboard, {"Moves40In20s", "level 40 0:20 0", 20000, 0, 40, false}},
     {&xboard, {"TwoMinutesPlusOne", "level 0 2 1", 120000, 1000, 0, false}},
     {&xboard, {"FixedOneSecond", "st 1", 1000, 0, 0, true}},
+};
+
+// The strong search keeps to the clock too: sudden death, and periods of moves.
+const clock_game strong_xboard_games[] = {
+    {&xboard_strong, {"SuddenDeath10s", "level 0 0:10 0", 10000, 0, 0, false}},
+    {&xboard_strong, {"Moves40In20s", "level 40 0:20 0", 20000, 0, 40, false}},
 };
 
 const clock_game uci_games[] = {
@@ -165,6 +175,8 @@ TEST_P(ClockGame, NoMoveAfterTheFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ClockGame, ::testing::ValuesIn(xboard_games),
+                         [](const auto &test) { return std::string(test.param.tc.name); });
+INSTANTIATE_TEST_SUITE_P(StrongControls, ClockGame, ::testing::ValuesIn(strong_xboard_games),
                          [](const auto &test) { return std::string(test.param.tc.name); });
 INSTANTIATE_TEST_SUITE_P(Uci, ClockGame, ::testing::ValuesIn(uci_games),
                          [](const auto &test) { return std::string(test.param.tc.name); });

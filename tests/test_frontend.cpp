@@ -145,6 +145,8 @@ struct xboard_match {
     int games;
     int timeout_s;        // the whole match's bound
     bool first_over_uci;  // the first engine speaks UCI, through Debian's polyglot
+    // The first engine's own arguments before the protocol's (nullptr: none).
+    const char *first_args = nullptr;
 };
 
 const xboard_match matches[] = {
@@ -154,6 +156,8 @@ const xboard_match matches[] = {
     {"SuddenDeathFifteenSeconds", "-tc 0:15 -inc 0", 1, 150, false},
     // vexol over UCI against vexol over xboard, 10 seconds and a tenth a move.
     {"UciThroughPolyglot", "-tc 0:10 -inc 0.1", 2, 150, true},
+    // The strong search, White, against the classic one, 15 seconds a side.
+    {"StrongAgainstClassic", "-tc 0:15 -inc 0", 1, 150, false, "--search=strong"},
 };
 
 // polyglot's settings for the UCI engine: vexol in dir (with its own book),
@@ -194,6 +198,7 @@ TEST_P(Match, UnderXboard) {
     const std::string debug = work + "/xboard.debug";
     const std::string polyglot_log = work + "/polyglot.log";
     std::string first_engine = VEXOL_BINARY;
+    if (m.first_args) first_engine = std::string("'") + VEXOL_BINARY + " " + m.first_args + "'";
     if (m.first_over_uci) {
         write_polyglot_ini(work + "/vexol-uci.ini", first, polyglot_log);
         first_engine = "'" + polyglot + " " + work + "/vexol-uci.ini'";

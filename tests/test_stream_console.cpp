@@ -1,13 +1,21 @@
 // The real binary at the console: start-up, commands, arguments, end of input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/engine_process.h"
 #include "tests/expected_output.h"
+#include "tests/game_driver.h"
+#include "tests/position_setup.h"
 
 namespace {
 const std::string initial_view = std::string(initial_board) + fresh_clocks;
@@ -178,6 +186,7 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "usage: vexol [COMMAND]...\n"
         "       vexol -h | --help      prints this text\n"
         "       vexol -v | --version   prints the version\n"
+        "       vexol --search=strong  thinks with the strong search (default: classic)\n"
         "Plays chess at the console, or as the engine of an xboard front-end.\n"
         "Each argument is one console command line, run before the game starts:\n"
         "\"vexol xboard\" speaks the xboard protocol from the start, \"vexol chatter\"\n"
@@ -207,5 +216,105 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         int status = -1;
         EXPECT_EQ(run_engine("new\ne2e4\nquit\n", c.args, "e2e4 e7e5\n", &status), c.output);
         EXPECT_EQ(status, 0);
+    }
+}
+
+// The strong search at the console: the computer answers the user's move,
+// and then plays the side GO hands it, each time a legal move. On the
+// console's clock of 15 minutes it would think for many seconds: MOVE makes
+// it play the move of its last iteration once a few have ended.
+TEST(ConsoleStream, StrongSearchPlaysLegalMoves) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"--search=strong"});
+    ASSERT_TRUE(read_until(e, initial_view)) << e.output;
+    new_start();
+    std::size_t from = e.output.size();
+    const auto computer_moves = [&](const std::string &line) {
+        send_line(e, line);
+        ASSERT_TRUE(read_until(e, "\n 3 ", 20000, from)) << e.output.substr(from);
+        send_line(e, "move");
+        const std::string reply = line_after(e, "move ", from);
+        const std::vector<std::string> legal = legal_moves();
+        ASSERT_NE(std::find(legal.begin(), legal.end(), reply), legal.end()) << "illegal move '" << reply << "'\n"
+                                                                             << e.output.substr(from);
+        ASSERT_TRUE(do_move(reply.c_str()));
+    };
+    for (const char *user : {"e2e4", "d2d4"}) {
+        ASSERT_TRUE(do_move(user)) << user;
+        ASSERT_NO_FATAL_FAILURE(computer_moves(user));
+    }
+    // GO: the computer takes White's side.
+    ASSERT_NO_FATAL_FAILURE(computer_moves("go"));
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e, 20000), 0);
+    EXPECT_EQ(e.output.find("Illegal"), std::string::npos) << e.output;
+}
+
+namespace {
+// Runs the engine with the arguments and no input, in a folder of its own;
+// what it wrote to standard output and to standard error, apart.
+struct split_output {
+    std::string out, err;
+    int status = -1;
+};
+
+split_output run_split(const std::vector<std::string> &args) {
+    const std::string dir = make_engine_dir(nullptr);
+    const std::string out = dir + "/stdout", err = dir + "/stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int r = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || o < 0 || r < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        dup2(in, 0);
+        dup2(o, 1);
+        dup2(r, 2);
+        std::vector<char *> argv = {const_cast<char *>(VEXOL_BINARY)};
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VEXOL_BINARY, argv.data());
+        _exit(127);
+    }
+    split_output result;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    const auto contents = [](const std::string &path) {
+        std::ifstream f(path);
+        std::stringstream text;
+        text << f.rdbuf();
+        return text.str();
+    };
+    result.out = contents(out);
+    result.err = contents(err);
+    return result;
+}
+}  // namespace
+
+// --search= with any name but classic or strong, wherever it stands, ends
+// the program with status 2 and one line on standard error, before any game
+// or protocol starts.
+TEST(ConsoleStream, UnknownSearchNameExitsWithStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--search=bogus"},       {"--search="},
+        {"--search=Strong"},      {"xboard", "--search=fast"},
+        {"uci", "--search=deep"}, {"--search=strong", "--search=bogus", "uci"},
+    };
+    for (const auto &args : cases) {
+        std::string trace;
+        for (const auto &a : args) trace += " " + a;
+        SCOPED_TRACE(trace);
+        std::string bad;
+        for (const auto &a : args)
+            if (a.rfind("--search=", 0) == 0 && a != "--search=strong") bad = a;
+        const split_output r = run_split(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "vexol: --search=classic or --search=strong, not " + bad + "\n");
+    }
+    // The two names it knows start the program as ever.
+    for (const char *name : {"--search=classic", "--search=strong"}) {
+        const split_output r = run_split({name, "xboard"});
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.err, "") << name;
     }
 }

@@ -1,12 +1,15 @@
 // The real binary under the xboard protocol.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -263,4 +266,76 @@ TEST(XboardStream, ResignationEndsTheGameUntilItChanges) {
     EXPECT_EQ(game.find("resign"), std::string::npos) << game;
     send_line(e, "quit");
     EXPECT_EQ(wait_exit(e), 0);
+}
+
+namespace {
+// The thinking lines without their time field (centiseconds of processor
+// time), the third number: " 4      25       3 1234 e2e4 ..." loses the 3.
+std::string without_times(const std::string &text) {
+    static const std::regex thinking(R"((^|\n)( *-?[0-9]+ +-?[0-9]+) +[0-9]+ )");
+    return std::regex_replace(text, thinking, "$1$2 ");
+}
+}  // namespace
+
+// The classic search plays and prints the same whether it was chosen on the
+// command line, chosen after the strong one, or never chosen at all: a
+// scripted session of set-up positions and games, with thinking output.
+TEST(XboardStream, ClassicSearchByArgumentPrintsTheSame) {
+    const std::vector<std::string> argument_lists[] = {
+        {"xboard"}, {"--search=classic", "xboard"}, {"--search=strong", "xboard", "--search=classic"}};
+    constexpr int engines = 3;
+    std::vector<engine_process> e;
+    for (const auto &args : argument_lists) e.push_back(start_engine(make_engine_dir(nullptr), args));
+    // A new game in all of them within one second: the engine draws its keys
+    // from the second a game begins in.
+    bool same_second = false;
+    for (int tries = 0; tries < 5 && !same_second; tries++) {
+        const std::time_t now = std::time(nullptr);
+        while (std::time(nullptr) == now) usleep(2000);
+        const std::time_t began = std::time(nullptr);
+        const std::string ping = "ping " + std::to_string(tries);
+        for (engine_process &p : e) {
+            send_line(p, "new");
+            send_line(p, ping);
+        }
+        for (engine_process &p : e)
+            ASSERT_TRUE(read_until(p, "pong " + std::to_string(tries) + "\n", 20000)) << p.output;
+        same_second = std::time(nullptr) == began;
+    }
+    ASSERT_TRUE(same_second) << "no three new games within one second";
+
+    // Each step's lines, then the engine's move when the step hands it one.
+    struct step {
+        std::vector<std::string> lines;
+        bool engine_moves;
+    };
+    const step script[] = {
+        {{"post", "sd 5", "force", "setboard r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7",
+          "go"},
+         true},
+        {{"force", "setboard 8/2P5/8/8/8/8/5p2/K5k1 w - - 0 1", "go"}, true},
+        {{"force", "setboard 2r3k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - - 0 1", "go"}, true},
+        {{"force", std::string("setboard ") + START_FEN, "usermove e2e4", "go"}, true},
+        {{"usermove g1f3"}, true},
+        {{"usermove b1c3"}, true},
+        {{"ping 100"}, false},
+    };
+    std::size_t mark[engines], from[engines];
+    for (int i = 0; i < engines; i++) mark[i] = from[i] = e[i].output.size();
+    for (const step &st : script)
+        for (int i = 0; i < engines; i++) {
+            for (const std::string &line : st.lines) send_line(e[i], line);
+            if (st.engine_moves) {
+                ASSERT_FALSE(line_after(e[i], "move ", from[i]).empty()) << e[i].output;
+            }
+        }
+    for (engine_process &p : e) ASSERT_TRUE(read_until(p, "pong 100\n", 20000)) << p.output;
+    const std::string first = without_times(e[0].output.substr(mark[0]));
+    EXPECT_EQ(count_of(first, "\nmove "), 6) << first;
+    EXPECT_EQ(first.find("Illegal"), std::string::npos) << first;
+    for (int i = 1; i < engines; i++) EXPECT_EQ(without_times(e[i].output.substr(mark[i])), first) << i;
+    for (engine_process &p : e) {
+        send_line(p, "quit");
+        EXPECT_EQ(wait_exit(p), 0);
+    }
 }

@@ -2,10 +2,14 @@
 // the input as the lines the main loop reads.
 //
 // Input: arguments, one per line, up to the first NUL byte; after it the
-// standard input. Without a NUL byte the whole input is standard input.
+// standard input. Without a NUL byte the whole input is standard input. An
+// argument --search=NAME chooses the search, as on the command line (the
+// strong one only in a session without SETBOARD or EDIT).
 
 #include <cstring>
+#include <vector>
 
+#include "search/engine.h"
 #include "shell/console.h"
 #include "tests/fuzz/harness.h"
 
@@ -22,13 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     restore_start_state();
     set_stdin("");
-    // Each argument is one console line, run before the initial NEW.
-    for (std::size_t p = 0, n = 0; p < args.size() && n < 8; n++) {
+    std::vector<std::string> lines;
+    for (std::size_t p = 0; p < args.size() && lines.size() < 8;) {
         std::size_t e = args.find('\n', p);
         if (e == std::string::npos) e = args.size();
-        parse_command(args.substr(p, e - p).c_str(), 0);
+        lines.push_back(args.substr(p, e - p));
         p = e + 1;
     }
+    // The search is chosen first; a name that is no search's ends the program.
+    if (!take_search_arguments(lines)) return 0;
+    if (sets_up_a_position(text)) choose_search(SEARCH_CLASSIC);
+    // Each other argument is one console line, run before the initial NEW.
+    for (const std::string &line : lines) parse_command(line.c_str(), 0);
     parse_command("NEW", 0);
     check_position();
     set_stdin(input);

@@ -3,16 +3,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "position/board.h"
+#include "position/captures.h"
 #include "position/keys.h"
+#include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/nullmove.h"
 #include "position/rays.h"
 #include "position/soundness.h"
 #include "search/alphabeta.h"
+#include "search/engine.h"
 #include "search/root.h"
 #include "search/timectl.h"
 #include "search/tt.h"
@@ -48,6 +53,7 @@ struct start_state {
     int chatter, post_thinking, comp_moves[2], xboard_mode, search_depth, game_mode, base[2];
     int engine_clock, my_secs;
     int best_score, resigncounter, have_resigned, show_score, move_count;
+    int search_kind;
 };
 
 start_state *saved = nullptr;
@@ -142,6 +148,7 @@ void fuzz_init() {
     s.have_resigned = have_resigned;
     s.show_score = show_score;
     s.move_count = move_count;
+    s.search_kind = search_kind;
     set_stdin("");
     if (fchdir(start_dir) != 0) fuzz_fail("cannot return to the start folder");
 }
@@ -185,6 +192,8 @@ void restore_start_state() {
     have_resigned = s.have_resigned;
     show_score = s.show_score;
     move_count = s.move_count;
+    // The search of an input that chose one: NEW fills the table afresh.
+    search_kind = s.search_kind;
     interrupted = 0;
     input_ended = false;
     line_interpreter = parse_console_command;
@@ -258,9 +267,90 @@ void check_position(check_scope scope) {
     }
 }
 
+bool take_search_arguments(std::vector<std::string> &args) {
+    bool known = true;
+    std::vector<std::string> kept;
+    for (const std::string &a : args) {
+        if (a.rfind("--search=", 0) != 0) {
+            kept.push_back(a);
+            continue;
+        }
+        const int kind = search_by_name(a.c_str() + 9);
+        if (kind < 0)
+            known = false;
+        else if (known)
+            choose_search(kind);
+    }
+    args = kept;
+    return known;
+}
+
+bool sets_up_a_position(const std::string &text) {
+    std::string lower = text;
+    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("setboard") != std::string::npos || lower.find("edit") != std::string::npos;
+}
+
+std::vector<std::string> leading_search_arguments(std::string &text) {
+    std::vector<std::string> args;
+    while (text.rfind("--search=", 0) == 0) {
+        const std::size_t end = text.find('\n');
+        args.push_back(text.substr(0, end));
+        text.erase(0, end == std::string::npos ? text.size() : end + 1);
+    }
+    return args;
+}
+
+namespace {
+
+// A move stack entry as one number, for sorting and comparing.
+struct entry_key {
+    int from, to;
+    std::uintptr_t make;
+    bool operator<(const entry_key &o) const {
+        return from != o.from ? from < o.from : to != o.to ? to < o.to : make < o.make;
+    }
+    bool operator==(const entry_key &o) const { return from == o.from && to == o.to && make == o.make; }
+};
+
+entry_key key_of(const move_entry &m) { return {m.from, m.to, reinterpret_cast<std::uintptr_t>(m.make)}; }
+
+}  // namespace
+
+void check_captures() {
+    const int start = list_end;
+    gen_moves();
+    const int mid = list_end;
+    gen_captures();
+    const int end = list_end;
+    if (end < mid || end > MOVE_LIST_SIZE) fuzz_fail("gen_captures left list_end outside the stack");
+    const int opp = 1 - side_to_move();
+    std::vector<entry_key> expected, got;
+    for (int i = start; i < mid; i++) {
+        const move_entry &m = move_list[i];
+        const bool under = m.make == pawn_to_rook || m.make == pawn_to_bishop || m.make == pawn_to_knight;
+        if ((board[m.to][opp] != EMPTY && !under) || m.make == wh_en_passant || m.make == bl_en_passant ||
+            m.make == pawn_to_queen)
+            expected.push_back(key_of(m));
+    }
+    for (int i = mid; i < end; i++) got.push_back(key_of(move_list[i]));
+    list_end = start;
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    if (got != expected) fuzz_fail("gen_captures differs from the captures of gen_moves");
+}
+
 void walk_moves(int depth, long &budget) {
     if (depth <= 0 || budget <= 0 || !move_list_has_room() || move_num >= PLY_LIMIT) return;
     const position_snapshot before = position_snapshot::take();
+    check_captures();
+    if (!(hist[move_num].flags & FLAG_CHECK)) {
+        make_null_move();
+        if (move_num != before.move_num + 1) fuzz_fail("a passed turn that did not push one entry");
+        check_position();
+        undo_null_move();
+        expect_same(before, "undo_null_move did not restore the position", {0, 0, nullptr});
+    }
     const int start = list_end;
     gen_moves();
     const int end = list_end;

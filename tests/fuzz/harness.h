@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "position/soundness.h"
 
@@ -22,9 +23,24 @@ struct fuzz_run {
 };
 
 // Puts back the state the program has when main runs its first argument
-// (empty board, geometry tables, start-up settings), with a fixed key seed and
-// a small transposition table so that every input runs the same way, quickly.
+// (empty board, geometry tables, start-up settings, the classic search), with
+// a fixed key seed and a small transposition table so that every input runs
+// the same way, quickly.
 void restore_start_state();
+
+// What main does with the arguments --search=NAME: each is taken out of args
+// and chooses its search. False when one names no search (the program then
+// exits with status 2).
+bool take_search_arguments(std::vector<std::string> &args);
+// The lines at the start of text that begin with --search=, taken out of it
+// as the arguments they stand for: the input's way of choosing the search.
+std::vector<std::string> leading_search_arguments(std::string &text);
+// Whether text holds SETBOARD or EDIT in any letter case. The strong search
+// thinks only in sessions without them, whose positions come from the
+// initial one by moves: on some set-up positions it is known to fail (a pawn
+// on its last rank, masses of heavy pieces; see test_strong.cpp and
+// test_uci.cpp), and those faults would end every fuzz run.
+bool sets_up_a_position(const std::string &text);
 
 // Makes text the whole of standard input, followed by end of input.
 void set_stdin(const std::string &text);
@@ -46,7 +62,15 @@ void check_position(check_scope scope = check_scope::full);
 
 // Walks the move tree to depth, checking that every make restores everything
 // on undo and that a refused make changes nothing; budget bounds the makes.
+// At every position it also checks the capture generator against the full
+// one, and that a passed turn (where the side to move is not in check) is
+// sound and taken back exactly.
 void walk_moves(int depth, long &budget);
+
+// Aborts unless gen_captures lists exactly the entries of gen_moves that take
+// a piece (en passant too) or promote to a queen (a capture that promotes
+// comes as the queen's alone), each once.
+void check_captures();
 
 // Aborts the run with a message on standard error (a finding).
 [[noreturn]] void fuzz_fail(const char *what);

@@ -2,8 +2,10 @@
 // vexol with every move checked by the engine's own generator, repeated NEWs
 // with steady memory, a game longer than the record, end of input in every
 // state, interrupt signals at random moments, and the scripted session.
+// With --strong the engines think with the strong search: in the games one
+// side of each game, or both, the other parts every engine.
 //
-// usage: vexol-soak [part...] [--games N] [--plies N] [--news N] [--sigints N] [--blocks N] [--seed N]
+// usage: vexol-soak [part...] [--games N] [--plies N] [--news N] [--sigints N] [--blocks N] [--seed N] [--strong]
 // parts: games news long eof sigint session (default: all but session)
 // Exit status 0 when every check held, 1 otherwise.
 
@@ -45,6 +47,7 @@ struct options {
     int news = 200;
     int sigints = 60;
     int blocks = 20;
+    bool strong = false;
 } opt;
 
 // Wall-clock milliseconds.
@@ -148,11 +151,15 @@ struct engine {
     std::string log;                 // what was sent, for the report of a fault
 };
 
-// Starts an engine in a fresh folder holding book (none when nullptr).
-engine start(const std::string &name, const char *book, const std::vector<std::string> &args = {}) {
+// Starts an engine in a fresh folder holding book (none when nullptr),
+// thinking with the strong search when strong is set.
+engine start(const std::string &name, const char *book, const std::vector<std::string> &args = {},
+             bool strong = opt.strong) {
     engine e;
     e.name = name;
-    e.p = start_engine(make_engine_dir(book), args);
+    std::vector<std::string> all = args;
+    if (strong) all.insert(all.begin(), "--search=strong");
+    e.p = start_engine(make_engine_dir(book), all);
     return e;
 }
 
@@ -334,24 +341,39 @@ bool play_game(engine &a, engine &b, int depth, int game) {
     return true;
 }
 
-// Many short games of vexol against vexol, every move checked.
+// Many short games of vexol against vexol, every move checked, each engine
+// playing White and Black in turn. With --strong the first engine thinks
+// with the strong search, against the classic one and against a second
+// strong one by turns.
 void part_games() {
     const std::string book = read_file(std::string(VEXOL_SOURCE_DIR) + "/book.txt");
-    engine a = start("white", book.c_str()), b = start("black", book.c_str());
-    if (!enter_xboard(a) || !enter_xboard(b)) {
+    engine a = start(opt.strong ? "strong white" : "white", book.c_str());
+    engine b = start("black", book.c_str(), {}, false);
+    engine c;  // the second strong engine, with --strong only
+    if (opt.strong) c = start("strong black", book.c_str());
+    if (!enter_xboard(a) || !enter_xboard(b) || (opt.strong && !enter_xboard(c))) {
         fail("games: no feature line");
         return;
     }
     const long long t0 = now_ms();
+    int both_strong = 0;
     for (int g = 0; g < opt.games; g++) {
         const int depth = 2 + g % 2;
-        if (!play_game(g % 2 ? b : a, g % 2 ? a : b, depth, g)) break;
+        engine &other = opt.strong && g % 4 >= 2 ? c : b;
+        both_strong += &other == &c;
+        if (!play_game(g % 2 ? other : a, g % 2 ? a : other, depth, g)) break;
     }
-    const int sa = quit(a), sb = quit(b);
-    if (sa != 0 || sb != 0) fail("games: exit status %d and %d after quit", sa, sb);
-    if (sanitizer_report(a.p.output) || sanitizer_report(b.p.output)) fail("games: sanitizer report");
-    say("games: %ld games, %ld engine moves checked legal, %.1f s\n", games_played, moves_checked,
-        (now_ms() - t0) / 1000.0);
+    const int sa = quit(a), sb = quit(b), sc = opt.strong ? quit(c) : 0;
+    if (sa != 0 || sb != 0 || sc != 0) fail("games: exit status %d, %d and %d after quit", sa, sb, sc);
+    if (sanitizer_report(a.p.output) || sanitizer_report(b.p.output) || sanitizer_report(c.p.output))
+        fail("games: sanitizer report");
+    if (opt.strong)
+        say("games: %ld games (%d strong against classic, %d strong against strong), %ld engine moves checked legal, "
+            "%.1f s\n",
+            games_played, opt.games - both_strong, both_strong, moves_checked, (now_ms() - t0) / 1000.0);
+    else
+        say("games: %ld games, %ld engine moves checked legal, %.1f s\n", games_played, moves_checked,
+            (now_ms() - t0) / 1000.0);
 }
 
 // ---- Many NEWs: memory must stay steady ----
@@ -614,14 +636,16 @@ int main(int argc, char **argv) {
                      : a == "--sigints" ? &opt.sigints
                      : a == "--blocks"  ? &opt.blocks
                                         : nullptr;
-        if (a == "--seed" && i + 1 < argc) {
+        if (a == "--strong") {
+            opt.strong = true;
+        } else if (a == "--seed" && i + 1 < argc) {
             rng.seed(static_cast<unsigned>(std::atoi(argv[++i])));
         } else if (value && i + 1 < argc) {
             *value = std::atoi(argv[++i]);
         } else if (a.rfind("--", 0) == 0) {
             std::fprintf(stderr,
                          "usage: vexol-soak [games|news|long|eof|sigint|session]... [--games N] [--plies N] "
-                         "[--news N] [--sigints N] [--blocks N] [--seed N]\n");
+                         "[--news N] [--sigints N] [--blocks N] [--seed N] [--strong]\n");
             return 2;
         } else {
             parts.push_back(a);
