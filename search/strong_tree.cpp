@@ -28,6 +28,10 @@ namespace {
 
 constexpr int DRAW = 0;
 constexpr int QUIESCE_EVASION_PLIES = 8;
+// From this far beyond the frontier on, only recaptures on the square of the
+// last move are looked at: a board crowded with pieces that take each other
+// would otherwise branch without end.
+constexpr int QUIESCE_RECAPTURE_PLIES = 4;
 constexpr int HISTORY_MAX = 16384;
 
 // Order values: the hash move, good captures and queen promotions, the
@@ -196,7 +200,7 @@ void strong_reset_tree() {
             for (int &h : row) h = 0;
 }
 
-void strong_set_root_eval() { static_eval_at[0] = hist[move_num].flags & FLAG_CHECK ? -SCORE_INFINITE : evaluate(); }
+void strong_set_root_eval() { static_eval_at[0] = 0; }
 
 int strong_quiesce(int alpha, int beta, int qply) {
     nodes++;
@@ -243,6 +247,7 @@ int strong_quiesce(int alpha, int beta, int qply) {
         pick(i, list_end);
         const move_entry m = move_list[i];
         if (!in_check) {
+            if (qply >= QUIESCE_RECAPTURE_PLIES && m.to != hist[move_num].to) continue;
             // Captures that cannot lift the score to alpha, and losing ones.
             const int victim = is_en_passant(m) ? PAWN : piece_on(m.to);
             if (m.make != pawn_to_queen && stand + strong_piece_value[victim] + 200 <= alpha) continue;

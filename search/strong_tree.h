@@ -27,7 +27,8 @@ extern std::uint64_t strong_nodes_at_start;
 int strong_search(int alpha, int beta, int depth, bool null_allowed);
 // The quiescence search, qply plies below the tree's frontier.
 int strong_quiesce(int alpha, int beta, int qply = 0);
-// Records the root's static evaluation, which the nodes two plies below compare theirs with.
+// The root is not evaluated: the nodes two plies below, which compare their
+// evaluation with the one two plies up, compare it with an even score.
 void strong_set_root_eval();
 
 // A best move's bonus in the history of quiet moves and in the killers.

@@ -248,10 +248,6 @@ const see_case see_cases[] = {
     // The king would retake into the second rook's attack: it cannot.
     {"KingCannotRetakeIntoAttack", "8/8/4k3/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 100},
     {"KingRetakesWhenNothingGuards", "8/8/4k3/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", -400},
-};
-
-// Exchanges see() miscounts (see the instantiation below).
-const see_case miscounted_see_cases[] = {
     // A pawn takes a knight that a pawn guards: the knight for a pawn, 220.
     {"PawnTakesAGuardedKnight", "4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 220},
     {"BlackPawnTakesAGuardedKnight", "3qk3/8/8/4p3/3N4/2P5/8/3RK3 b - - 0 1", "e5d4", 220},
@@ -289,29 +285,13 @@ TEST_P(StrongSee, HandCountedExchange) {
 
 INSTANTIATE_TEST_SUITE_P(Exchanges, StrongSee, ::testing::ValuesIn(see_cases),
                          [](const auto &test) { return std::string(test.param.name); });
-// Two faults of see(), kept out of the suite until they are mended (run
-// them with --gtest_also_run_disabled_tests): it stops counting once the
-// side to recapture is behind whatever it does, and so gives 320 for a
-// guarded knight taken by a pawn, as if the pawn were not retaken; and it
-// counts the pawn an en-passant capture takes as nothing (the destination
-// square is empty), 0 and -100 where the exchanges give 100 and 0. The
-// search asks only for see_at_least(m, 0), whose answer the first fault does
-// not change; the second makes the quiescence search pass over an
-// en-passant capture that a pawn retakes.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Miscounted, StrongSee, ::testing::ValuesIn(miscounted_see_cases),
-                         [](const auto &test) { return std::string(test.param.name); });
 
 // ---- The strong evaluation ----
 
 // A set-up position may hold a pawn on its own last rank (SETBOARD takes
-// one); the strong evaluation looks at the square ahead of every passed pawn
-// and shifts a bit for that square, which is off the board there (64 to 71
-// for White's, -8 to -1 for Black's). The sanitizer build stops on it ("shift
-// exponent 71 is too large", from the passed pawns' stop square in
-// eval/strong_eval.cpp); the other builds give some score. Run with
-// --gtest_also_run_disabled_tests in build-asan/. (Until it is mended the
-// fuzz sessions that think with the strong search set up no positions.)
-TEST(StrongEval, DISABLED_PawnOnItsLastRank) {
+// one), with no square ahead of it: the passed-pawn terms must not look
+// there (the sanitizer build stops on a shift by 64 or more).
+TEST(StrongEval, PawnOnItsLastRank) {
     for (const char *fen : {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/p3K3 w - - 0 1"}) {
         SCOPED_TRACE(fen);
         ASSERT_NO_FATAL_FAILURE(new_fen(fen));

@@ -753,12 +753,9 @@ TEST(Uci, CommandThatWaitsEndsTheSearch) { command_that_waits_ends_the_search(se
 TEST(Uci, CommandThatWaitsEndsTheStrongSearch) { command_that_waits_ends_the_search(search_choice::strong); }
 
 // Masses of heavy pieces facing each other: a move within movetime, from
-// either search. The strong search's quiescence searches every evasion of a
-// check, without a depth bound, and captures that check lead there again;
-// its first iteration heeds neither the clock nor the node limit (they are
-// looked at from the second one on): it gives no bestmove for a long time
-// (more than 15 s here). Run with --gtest_also_run_disabled_tests.
-TEST(Uci, DISABLED_MovetimeKeptWithMassesOfHeavyPieces) {
+// either search, although captures and checks beyond the frontier branch
+// without end there and the first iteration is not done in time.
+TEST(Uci, MovetimeKeptWithMassesOfHeavyPieces) {
     const char *const fens[] = {"rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - - 0 1",
                                 "rnbqkbnr/rrrrrrrr/8/8/8/8/RRRRRRRR/RNBQKBNR w - - 0 1"};
     for (search_choice kind : {search_choice::classic, search_choice::strong}) {

@@ -3,8 +3,7 @@
 //
 // Input: arguments, one per line, up to the first NUL byte; after it the
 // standard input. Without a NUL byte the whole input is standard input. An
-// argument --search=NAME chooses the search, as on the command line (the
-// strong one only in a session without SETBOARD or EDIT).
+// argument --search=NAME chooses the search, as on the command line.
 
 #include <cstring>
 #include <vector>
@@ -35,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     // The search is chosen first; a name that is no search's ends the program.
     if (!take_search_arguments(lines)) return 0;
-    if (sets_up_a_position(text)) choose_search(SEARCH_CLASSIC);
     // Each other argument is one console line, run before the initial NEW.
     for (const std::string &line : lines) parse_command(line.c_str(), 0);
     parse_command("NEW", 0);

@@ -1,8 +1,7 @@
 // Front-end sessions: XBOARD and the initial NEW, then the input as the lines
 // the main loop reads in xboard mode (searches held to depth 1 or 2). Lines
 // --search=NAME at the input's start are the command line's: they choose the
-// search the session thinks with (the strong one only in a session without
-// SETBOARD or EDIT).
+// search the session thinks with.
 
 #include "search/engine.h"
 #include "shell/console.h"
@@ -17,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     start_in_xboard_mode();
     // A name that is no search's ends the program before any line.
     if (!take_search_arguments(args)) return 0;
-    if (sets_up_a_position(input)) choose_search(SEARCH_CLASSIC);
     check_position();
     set_stdin(input);
     // run_loop checks the position after every pass; where it returns the

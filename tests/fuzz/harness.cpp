@@ -285,12 +285,6 @@ bool take_search_arguments(std::vector<std::string> &args) {
     return known;
 }
 
-bool sets_up_a_position(const std::string &text) {
-    std::string lower = text;
-    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("setboard") != std::string::npos || lower.find("edit") != std::string::npos;
-}
-
 std::vector<std::string> leading_search_arguments(std::string &text) {
     std::vector<std::string> args;
     while (text.rfind("--search=", 0) == 0) {

@@ -35,12 +35,6 @@ bool take_search_arguments(std::vector<std::string> &args);
 // The lines at the start of text that begin with --search=, taken out of it
 // as the arguments they stand for: the input's way of choosing the search.
 std::vector<std::string> leading_search_arguments(std::string &text);
-// Whether text holds SETBOARD or EDIT in any letter case. The strong search
-// thinks only in sessions without them, whose positions come from the
-// initial one by moves: on some set-up positions it is known to fail (a pawn
-// on its last rank, masses of heavy pieces; see test_strong.cpp and
-// test_uci.cpp), and those faults would end every fuzz run.
-bool sets_up_a_position(const std::string &text);
 
 // Makes text the whole of standard input, followed by end of input.
 void set_stdin(const std::string &text);
