@@ -310,8 +310,10 @@ TEST(XboardStream, ClassicSearchByArgumentPrintsTheSame) {
         bool engine_moves;
     };
     const step script[] = {
-        {{"post", "sd 5", "force", "setboard r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7",
-          "go"},
+        // An hour on the clock: no search is cut by time, even in the slow
+        // sanitizer build, so the node counts depend on the keys alone.
+        {{"post", "level 0 60 0", "sd 5", "force",
+          "setboard r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7", "go"},
          true},
         {{"force", "setboard 8/2P5/8/8/8/8/5p2/K5k1 w - - 0 1", "go"}, true},
         {{"force", "setboard 2r3k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - - 0 1", "go"}, true},
