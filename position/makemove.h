@@ -18,3 +18,12 @@ int pawn_to_queen(const move_entry *m);
 int pawn_to_rook(const move_entry *m);
 int pawn_to_bishop(const move_entry *m);
 int pawn_to_knight(const move_entry *m);
+
+// A move's kind, from its make function.
+inline bool is_en_passant(const move_entry &m) { return m.make == wh_en_passant || m.make == bl_en_passant; }
+inline bool is_promotion(const move_entry &m) {
+    return m.make == pawn_to_queen || m.make == pawn_to_rook || m.make == pawn_to_bishop || m.make == pawn_to_knight;
+}
+// The piece type a move takes (EMPTY for none): en passant takes a pawn
+// that does not stand on the destination.
+inline int taken_type(const move_entry &m) { return is_en_passant(m) ? PAWN : board[m.to][WHITE] | board[m.to][BLACK]; }

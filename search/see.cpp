@@ -30,12 +30,9 @@ int see(const move_entry &m) {
     std::uint64_t all = occupied[BLACK] | occupied[WHITE];
     int gain[40];
     int n = 0;
-    if (m.make == wh_en_passant || m.make == bl_en_passant) {
-        // The pawn taken stands beside the capturing one, on the file it goes to.
-        gain[0] = strong_piece_value[PAWN];
-        all &= ~square_bit((m.from & ~7) | (to & 7));
-    } else
-        gain[0] = strong_piece_value[piece_on(to)];
+    gain[0] = strong_piece_value[taken_type(m)];
+    // The pawn taken en passant stands beside the capturing one, on the file it goes to.
+    if (is_en_passant(m)) all &= ~square_bit((m.from & ~7) | (to & 7));
     int attacker = board[m.from][side];
     std::uint64_t from_bit = square_bit(m.from);
     for (;;) {
@@ -54,8 +51,7 @@ int see(const move_entry &m) {
 }
 
 bool see_at_least(const move_entry &m, int threshold) {
-    if (m.make == wh_en_passant || m.make == bl_en_passant) return see(m) >= threshold;
-    const int victim = strong_piece_value[piece_on(m.to)];
+    const int victim = strong_piece_value[taken_type(m)];
     if (victim - threshold < 0) return see(m) >= threshold;
     // A capture of at least as much as the capturing piece is worth wins
     // whatever follows.

@@ -3,6 +3,7 @@
 #include "position/board.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
+#include "search/alphabeta.h"
 #include "search/score.h"
 #include "search/strong_tree.h"
 #include "search/timectl.h"
@@ -36,20 +37,26 @@ int input_in_tree() {
 
 std::int64_t spent_us() { return wall_clock() - limits.start_us; }
 
+bool node_limit_reached() { return strong_node_limit && strong_search_nodes() >= strong_node_limit; }
+
 // Whether a new iteration may start: not once the soft limit has gone, nor
 // half of it where the time of the move is not fixed (an iteration takes
 // some times as long as the one before), nor past the node limit.
 bool may_deepen() {
-    if (strong_node_limit && strong_search_nodes() >= strong_node_limit) return false;
+    if (node_limit_reached()) return false;
     if (limits.soft_us < 0) return true;
     const std::int64_t spent = spent_us();
     return spent < limits.soft_us && !(limits.soft_us < limits.hard_us && spent >= limits.soft_us / 2);
 }
 
 // Whether the search stops at a root move: the soft limit or the node limit.
-bool root_time_up() {
-    if (strong_node_limit && strong_search_nodes() >= strong_node_limit) return true;
-    return limits.soft_us >= 0 && spent_us() >= limits.soft_us;
+bool root_time_up() { return node_limit_reached() || (limits.soft_us >= 0 && spent_us() >= limits.soft_us); }
+
+// Whether a line waiting from the protocol ends the search (its request is kept).
+bool input_stops(const search_client &client) {
+    const int q = client.input ? client.input() : SEARCH_ON;
+    if (q != SEARCH_ON) tree_request = q;
+    return q != SEARCH_ON;
 }
 
 // Moves root_moves[i] to the front, keeping the order of the others.
@@ -59,8 +66,8 @@ void bring_to_front(int i) {
     root_moves[0] = m;
 }
 
-// Writes the principal variation into the table, so that the protocols'
-// walk along the table's best moves prints it.
+// Writes the principal variation into the table, so that the next iteration
+// tries it first also where deeper entries of other positions replaced it.
 void store_pv() {
     int made = 0;
     for (int i = 0; i < strong_pv_length[0]; i++) {
@@ -85,26 +92,14 @@ struct pass_result {
 pass_result root_pass(int depth, int alpha, int beta, const search_client &client) {
     pass_result r = {-SCORE_INFINITE, -1, false, false};
     for (int i = 0; i < root_count; i++) {
-        if (i > 0) {
-            if (root_time_up()) {
-                r.stopped = true;
-                break;
-            }
-            if (const int q = client.input ? client.input() : SEARCH_ON; q != SEARCH_ON) {
-                tree_request = q;
-                r.stopped = true;
-                break;
-            }
+        if (i > 0 && (root_time_up() || input_stops(client))) {
+            r.stopped = true;
+            break;
         }
         const move_entry &m = root_moves[i];
         m.make(&m);
-        int score;
-        if (i == 0)
-            score = -strong_search(-beta, -alpha, depth, true);
-        else {
-            score = -strong_search(-alpha - 1, -alpha, depth, true);
-            if (score > alpha && score < beta && !search_stopped) score = -strong_search(-beta, -alpha, depth, true);
-        }
+        const int score =
+            window_search(i == 0, alpha, beta, [depth](int a, int b) { return strong_search(a, b, depth, true); });
         undo_move();
         if (search_stopped) {
             r.stopped = true;
@@ -116,10 +111,7 @@ pass_result root_pass(int depth, int alpha, int beta, const search_client &clien
             if (score > alpha) {
                 alpha = score;
                 r.raised = true;
-                strong_pv[0][0] = m;
-                const int n = strong_pv_length[1];
-                for (int k = 0; k < n && k + 1 <= STRONG_MAX_PLY; k++) strong_pv[0][k + 1] = strong_pv[1][k];
-                strong_pv_length[0] = n + 1 <= STRONG_MAX_PLY ? n + 1 : STRONG_MAX_PLY;
+                strong_update_pv(0, m);
             }
         }
         if (score >= beta) break;
@@ -157,7 +149,9 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
     strong_nodes_at_start = total_nodes;
     nodes = 0;
     search_stopped = false;
-    hard_limit_armed = false;
+    // Every iteration may be cut: the first legal move stands in for one
+    // that none completed.
+    hard_limit_armed = true;
     tick_countdown = 0;
     // The node limit is the tree's own: it counts this search's nodes.
     strong_node_limit = limits.nodes;
@@ -174,24 +168,11 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
     move_entry best_move = root_moves[0];
     strong_pv_length[0] = 0;
     completed_length = 0;
-    strong_set_root_eval();
     bool have_best = false;
     int score = 0;
     for (int d = 0;; d++) {
         const std::int64_t t1 = cpu_clock();
-        // Every iteration may be cut: the first legal move stands in for one
-        // that none completed.
-        hard_limit_armed = true;
-        bool stopped = false;
-        if (d >= 1) {
-            if (!may_deepen())
-                stopped = true;
-            else if (const int q = client.input ? client.input() : SEARCH_ON; q != SEARCH_ON) {
-                tree_request = q;
-                stopped = true;
-            }
-            if (stopped) break;
-        }
+        if (d >= 1 && (!may_deepen() || input_stops(client))) break;
         nodes = 0;
         int delta = 25;
         int alpha = -SCORE_INFINITE, beta = SCORE_INFINITE;
@@ -224,21 +205,17 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
                 beta = SCORE_INFINITE;
             }
         }
-        stopped = p.stopped;
+        const bool stopped = p.stopped;
         if (completed) {
             score = p.score;
             best_score = score;
             best_move = root_moves[0];
             have_best = true;
             store_pv();
-            // The line as the pass left it, or the move alone when the table cut it short.
-            completed_length =
-                strong_pv_length[0] > 0 && same_move(strong_pv[0][0], best_move) ? strong_pv_length[0] : 0;
+            // A completed pass ends inside its window: its best move raised
+            // alpha and begins the line.
+            completed_length = strong_pv_length[0];
             for (int k = 0; k < completed_length; k++) completed_line[k] = strong_pv[0][k];
-            if (completed_length == 0) {
-                completed_line[0] = best_move;
-                completed_length = 1;
-            }
             tt_store_keep(hist[move_num].key, d + 1, strong_score_to_table(score), TT_EXACT, best_move);
         }
         total_nodes += nodes;

@@ -44,6 +44,8 @@ constexpr int ORDER_BAD_CAPTURE = -(1 << 26);
 move_entry killers[HIST_SIZE][2];
 int history[2][64][64];
 int order_value[MOVE_LIST_SIZE];
+// The static evaluation by ply. The root (ply 0) is not evaluated and stays
+// at 0: the nodes two plies below compare theirs with an even score.
 int static_eval_at[STRONG_MAX_PLY + 2];
 
 // The evaluations of recent positions by key: the tree meets the same
@@ -77,10 +79,21 @@ const reduction_table reductions = [] {
 
 constexpr move_entry no_move = {0, 0, nullptr};
 
-inline bool is_promotion(const move_entry &m) {
-    return m.make == pawn_to_queen || m.make == pawn_to_rook || m.make == pawn_to_bishop || m.make == pawn_to_knight;
+// Whether the move takes a piece or promotes.
+inline bool tactical(const move_entry &m) { return taken_type(m) != EMPTY || is_promotion(m); }
+
+// Whether a table entry's bound answers the window.
+inline bool bound_answers(int bound, int score, int alpha, int beta) {
+    return bound == TT_EXACT || (bound == TT_LOWER && score >= beta) || (bound == TT_UPPER && score <= alpha);
 }
-inline bool is_en_passant(const move_entry &m) { return m.make == wh_en_passant || m.make == bl_en_passant; }
+// The bound a node's best score is, for the window it was searched with.
+inline int bound_of(int best, int alpha0, int beta) {
+    return best >= beta ? TT_LOWER : best > alpha0 ? TT_EXACT : TT_UPPER;
+}
+// The history bonus of a move that cut at this depth (and the malus of those tried before it).
+inline int history_bonus(int depth) { return depth * depth < HISTORY_MAX / 4 ? depth * depth : HISTORY_MAX / 4; }
+// Losing captures and under-promotions, by their order value.
+inline bool losing_tactical(int value) { return value < ORDER_BAD_CAPTURE + (1 << 20); }
 
 // Whether the tree is to unwind: the clock, the protocol's input, and the node limit.
 inline bool tick() {
@@ -93,12 +106,11 @@ inline bool tick() {
 
 // The most valuable victim first, the least valuable attacker first among equals.
 inline int mvv_lva(const move_entry &m) {
-    const int victim = is_en_passant(m) ? PAWN : piece_on(m.to);
-    return strong_piece_value[victim] * 8 - board[m.from][side_to_move()];
+    return strong_piece_value[taken_type(m)] * 8 - board[m.from][side_to_move()];
 }
 
 // Gives every move of move_list[start .. end - 1] its order value.
-void score_moves(int start, int end, const move_entry &hash_move, int ply) {
+void score_moves(int start, int end, const move_entry &hash_move) {
     const int c = side_to_move();
     const move_entry &k0 = killers[move_num][0], &k1 = killers[move_num][1];
     for (int i = start; i < end; i++) {
@@ -106,7 +118,7 @@ void score_moves(int start, int end, const move_entry &hash_move, int ply) {
         int v;
         if (same_move(m, hash_move))
             v = ORDER_HASH;
-        else if (strong_tactical(m)) {
+        else if (tactical(m)) {
             if (m.make == pawn_to_queen)
                 v = ORDER_GOOD_CAPTURE + strong_piece_value[QUEEN] * 8 + mvv_lva(m);
             else if (is_promotion(m))
@@ -121,7 +133,6 @@ void score_moves(int start, int end, const move_entry &hash_move, int ply) {
             v = history[c][m.from][m.to];
         order_value[i] = v;
     }
-    (void)ply;
 }
 
 // Brings the highest-valued move of move_list[i .. end - 1] to place i.
@@ -154,36 +165,36 @@ inline bool has_pieces(int c) {
     return false;
 }
 
-inline void update_pv(int ply, const move_entry &m) {
+// A score from the table as this node's: a mate counted from the node again
+// counts from the root.
+inline int score_from_table(int score) {
+    if (score >= SCORE_MATE_BOUND) return score - move_num;
+    if (score <= -SCORE_MATE_BOUND) return score + move_num;
+    return score;
+}
+
+// A quiet move that cut: a killer of its ply, and a bonus in the history.
+inline void reward(const move_entry &m, int depth) {
+    if (!same_move(killers[move_num][0], m)) {
+        killers[move_num][1] = killers[move_num][0];
+        killers[move_num][0] = m;
+    }
+    add_history(side_to_move(), m, history_bonus(depth));
+}
+
+}  // namespace
+
+void strong_update_pv(int ply, const move_entry &m) {
     strong_pv[ply][0] = m;
     const int n = ply + 1 <= STRONG_MAX_PLY ? strong_pv_length[ply + 1] : 0;
     for (int i = 0; i < n && i + 1 <= STRONG_MAX_PLY; i++) strong_pv[ply][i + 1] = strong_pv[ply + 1][i];
     strong_pv_length[ply] = n + 1 <= STRONG_MAX_PLY ? n + 1 : STRONG_MAX_PLY;
 }
 
-}  // namespace
-
-bool strong_tactical(const move_entry &m) { return piece_on(m.to) != EMPTY || is_en_passant(m) || is_promotion(m); }
-
 int strong_score_to_table(int score) {
     if (score >= SCORE_MATE_BOUND) return score + move_num;
     if (score <= -SCORE_MATE_BOUND) return score - move_num;
     return score;
-}
-
-int strong_score_from_table(int score) {
-    if (score >= SCORE_MATE_BOUND) return score - move_num;
-    if (score <= -SCORE_MATE_BOUND) return score + move_num;
-    return score;
-}
-
-void strong_reward(const move_entry &m, int depth) {
-    const int c = side_to_move();
-    if (!same_move(killers[move_num][0], m)) {
-        killers[move_num][1] = killers[move_num][0];
-        killers[move_num][0] = m;
-    }
-    add_history(c, m, depth * depth < HISTORY_MAX / 4 ? depth * depth : HISTORY_MAX / 4);
 }
 
 void strong_age_history() {
@@ -200,8 +211,6 @@ void strong_reset_tree() {
             for (int &h : row) h = 0;
 }
 
-void strong_set_root_eval() { static_eval_at[0] = 0; }
-
 int strong_quiesce(int alpha, int beta, int qply) {
     nodes++;
     if (tick()) return 0;
@@ -217,9 +226,8 @@ int strong_quiesce(int alpha, int beta, int qply) {
     const std::uint64_t key = hist[move_num].key;
     move_entry hash_move = no_move;
     if (tt_entry *e = tt_probe(key)) {
-        const int s = strong_score_from_table(e->score);
-        if ((e->bound == TT_EXACT) || (e->bound == TT_LOWER && s >= beta) || (e->bound == TT_UPPER && s <= alpha))
-            return s;
+        const int s = score_from_table(e->score);
+        if (bound_answers(e->bound, s, alpha, beta)) return s;
         if (e->move.make != do_not_move) hash_move = e->move;
     }
 
@@ -238,8 +246,8 @@ int strong_quiesce(int alpha, int beta, int qply) {
     }
     for (int i = start; i < list_end; i++)
         order_value[i] = same_move(move_list[i], hash_move) ? ORDER_HASH
-                         : strong_tactical(move_list[i])    ? ORDER_GOOD_CAPTURE + mvv_lva(move_list[i])
-                                                         : history[side_to_move()][move_list[i].from][move_list[i].to];
+                         : tactical(move_list[i])           ? ORDER_GOOD_CAPTURE + mvv_lva(move_list[i])
+                                                  : history[side_to_move()][move_list[i].from][move_list[i].to];
 
     move_entry best_move = no_move;
     int legal = 0;
@@ -249,8 +257,7 @@ int strong_quiesce(int alpha, int beta, int qply) {
         if (!in_check) {
             if (qply >= QUIESCE_RECAPTURE_PLIES && m.to != hist[move_num].to) continue;
             // Captures that cannot lift the score to alpha, and losing ones.
-            const int victim = is_en_passant(m) ? PAWN : piece_on(m.to);
-            if (m.make != pawn_to_queen && stand + strong_piece_value[victim] + 200 <= alpha) continue;
+            if (m.make != pawn_to_queen && stand + strong_piece_value[taken_type(m)] + 200 <= alpha) continue;
             if (!see_at_least(m, 0)) continue;
         }
         if (!m.make(&m)) continue;
@@ -272,8 +279,7 @@ int strong_quiesce(int alpha, int beta, int qply) {
     }
     list_end = start;
     if (in_check && legal == 0) return mated_score(move_num);
-    const int kind = best >= beta ? TT_LOWER : best > alpha0 ? TT_EXACT : TT_UPPER;
-    tt_store_keep(key, 0, strong_score_to_table(best), kind, best_move);
+    tt_store_keep(key, 0, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
     return best;
 }
 
@@ -300,10 +306,8 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     move_entry hash_move = no_move;
     if (tt_entry *e = tt_probe(key)) {
         if (e->move.make != do_not_move) hash_move = e->move;
-        const int s = strong_score_from_table(e->score);
-        if (!pv_node && e->depth >= depth &&
-            ((e->bound == TT_EXACT) || (e->bound == TT_LOWER && s >= beta) || (e->bound == TT_UPPER && s <= alpha)))
-            return s;
+        const int s = score_from_table(e->score);
+        if (!pv_node && e->depth >= depth && bound_answers(e->bound, s, alpha, beta)) return s;
     }
 
     const int static_eval = in_check ? -SCORE_INFINITE : evaluate();
@@ -335,7 +339,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
 
     const int start = list_end;
     gen_moves();
-    score_moves(start, list_end, hash_move, ply);
+    score_moves(start, list_end, hash_move);
 
     const int alpha0 = alpha;
     int best = -SCORE_INFINITE;
@@ -347,23 +351,19 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     for (int i = start; i < list_end; i++) {
         pick(i, list_end);
         const move_entry m = move_list[i];
-        const bool quiet = !strong_tactical(m);
+        const bool quiet = !tactical(m);
         const int value = order_value[i];
         if (!m.make(&m)) continue;
         legal++;
         const bool gives_check = hist[move_num].flags & FLAG_CHECK;
 
-        // Late and hopeless quiet moves near the frontier are not searched.
+        // Near the frontier, late quiet moves, quiet moves that cannot reach
+        // alpha, and losing captures are not searched.
         if (!pv_node && !in_check && !gives_check && best > -SCORE_MATE_BOUND && legal > 1) {
-            if (quiet && depth <= 4 && quiets >= 3 + depth * depth * (improving ? 2 : 1)) {
-                undo_move();
-                continue;
-            }
-            if (quiet && depth <= 3 && static_eval + 120 * depth + 60 <= alpha) {
-                undo_move();
-                continue;
-            }
-            if (!quiet && depth <= 3 && value < 0 && value < ORDER_BAD_CAPTURE + (1 << 20)) {
+            const bool late = quiet && depth <= 4 && quiets >= 3 + depth * depth * (improving ? 2 : 1);
+            const bool futile = quiet && depth <= 3 && static_eval + 120 * depth + 60 <= alpha;
+            const bool losing = !quiet && depth <= 3 && losing_tactical(value);
+            if (late || futile || losing) {
                 undo_move();
                 continue;
             }
@@ -401,14 +401,13 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             if (score > alpha) {
                 alpha = score;
                 best_move = m;
-                if (pv_node) update_pv(ply, m);
+                if (pv_node) strong_update_pv(ply, m);
                 if (score >= beta) {
                     if (quiet) {
-                        strong_reward(m, depth);
+                        reward(m, depth);
                         // The quiet moves tried before it did not cut.
                         const int n = quiets < QUIET_RECORD ? quiets : QUIET_RECORD;
-                        const int malus = depth * depth < HISTORY_MAX / 4 ? depth * depth : HISTORY_MAX / 4;
-                        for (int j = 0; j < n - 1; j++) add_history(c, quiet_tried[j], -malus);
+                        for (int j = 0; j < n - 1; j++) add_history(c, quiet_tried[j], -history_bonus(depth));
                     }
                     break;
                 }
@@ -417,7 +416,6 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     }
     list_end = start;
     if (legal == 0) return in_check ? mated_score(move_num) : DRAW;
-    const int kind = best >= beta ? TT_LOWER : best > alpha0 ? TT_EXACT : TT_UPPER;
-    tt_store_keep(key, depth, strong_score_to_table(best), kind, best_move);
+    tt_store_keep(key, depth, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
     return best;
 }

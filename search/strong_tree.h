@@ -27,19 +27,12 @@ extern std::uint64_t strong_nodes_at_start;
 int strong_search(int alpha, int beta, int depth, bool null_allowed);
 // The quiescence search, qply plies below the tree's frontier.
 int strong_quiesce(int alpha, int beta, int qply = 0);
-// The root is not evaluated: the nodes two plies below, which compare their
-// evaluation with the one two plies up, compare it with an even score.
-void strong_set_root_eval();
+// The line of ply: m, then the line ply + 1 left.
+void strong_update_pv(int ply, const move_entry &m);
 
-// A best move's bonus in the history of quiet moves and in the killers.
-void strong_reward(const move_entry &m, int depth);
 // Halves the history (between searches).
 void strong_age_history();
 // Clears the killers and the history (a new game).
 void strong_reset_tree();
-// The table's score for a score found at this node (mates counted from the
-// node) and the other way round.
+// The table's score for a score found at this node (mates counted from the node).
 int strong_score_to_table(int score);
-int strong_score_from_table(int score);
-// Whether the move takes a piece or promotes.
-bool strong_tactical(const move_entry &m);
