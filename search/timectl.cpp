@@ -33,24 +33,34 @@ std::int64_t wall_clock() {
 // The limits of one move. Sudden death spreads the clock over some thirty
 // moves to come, a period over its moves left and one more; three quarters of
 // the increment come on top. The hard limit is three times that, and never
-// reaches past a quarter of the clock. A margin of 30 ms and a sixteenth of
+// reaches past a quarter of the clock (the whole share of each of the last
+// moves of a period, when fewer than four are left) with the increment added:
+// an increment arrives with every move. A margin of 30 ms and a sixteenth of
 // the clock (at most a second) is never planned for: it covers the move's way
 // to the front-end and a machine too busy to run the engine at once. A fixed
-// time per move is kept to within the same margin.
+// time per move is a budget the user chose: it is used up to the front-end's
+// overhead where one is given (a new iteration may start while time is left,
+// and the hard limit cuts it), else up to the same margin; never past the
+// clock.
 move_limits plan_move_time(std::int64_t start_us, std::int64_t left_ms, int moves_to_go, std::int64_t increment_ms,
-                           std::int64_t fixed_ms) {
+                           std::int64_t fixed_ms, std::int64_t overhead_ms) {
     const auto margin = [](std::int64_t ms) {
         return 30 + std::min<std::int64_t>(std::max<std::int64_t>(ms, 0) / 16, 1000);
     };
-    const std::int64_t usable = std::max<std::int64_t>(left_ms - margin(left_ms), 0);
+    const std::int64_t overhead = std::max<std::int64_t>(overhead_ms, 0);
+    const std::int64_t clock = left_ms == NO_CLOCK ? 0 : left_ms - overhead;
+    const std::int64_t usable = std::max<std::int64_t>(clock - margin(clock), 0);
     std::int64_t soft, hard;
     if (fixed_ms >= 0) {
-        hard = std::min(std::max<std::int64_t>(fixed_ms - margin(fixed_ms), 0), usable);
+        hard = std::max<std::int64_t>(fixed_ms - (overhead_ms >= 0 ? overhead : margin(fixed_ms)), 0);
+        if (left_ms != NO_CLOCK) hard = std::min(hard, usable);
         soft = hard;
     } else {
+        const std::int64_t increment = std::max<std::int64_t>(increment_ms, 0);
         const std::int64_t horizon = moves_to_go > 0 ? moves_to_go + 1 : 30;
-        soft = usable / horizon + std::max<std::int64_t>(increment_ms, 0) * 3 / 4;
-        hard = std::min(soft * 3, usable / 4);
+        const std::int64_t share = moves_to_go > 0 && moves_to_go < 4 ? moves_to_go : 4;
+        soft = usable / horizon + increment * 3 / 4;
+        hard = std::min({soft * 3, usable / share + increment, usable});
         soft = std::min(soft, hard);
     }
     return {start_us, soft * 1000, hard * 1000, fixed_ms < 0, 0, 0};

@@ -29,12 +29,16 @@ extern move_limits limits;
 // No limit at all: the search goes to its depth limit.
 constexpr move_limits no_limits = {0, -1, -1, false, 0, 0};
 
+// A clock that plan_move_time is not given (a fixed time alone bounds the move).
+constexpr std::int64_t NO_CLOCK = INT64_MIN;
+
 // The wall-time limits (soft_us, hard_us) of one move from the engine's own
-// clock: left_ms on it, moves_to_go in the period (0: sudden death), the
-// increment, and a fixed time per move (negative: none). A margin stays
-// unspent for the way to the front-end and a busy machine.
+// clock: left_ms on it (NO_CLOCK: none), moves_to_go in the period (0: sudden
+// death), the increment, and a fixed time per move (negative: none).
+// overhead_ms is what the front-end's user keeps back from every move for its
+// way there; negative leaves that to the engine's own margin.
 move_limits plan_move_time(std::int64_t start_us, std::int64_t left_ms, int moves_to_go, std::int64_t increment_ms,
-                           std::int64_t fixed_ms);
+                           std::int64_t fixed_ms, std::int64_t overhead_ms = -1);
 
 // Set when a limit has been reached inside the tree: every node returns at
 // once, and the root plays the move of its last completed iteration.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "search/timectl.h"
 #include "search_setup.h"
 #include "shell/gameclock.h"
 #include "shell/input.h"
@@ -73,6 +75,66 @@ TEST_P(ClockCommand, SetsItsValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClockCommand, ::testing::ValuesIn(clock_command_cases),
+                         [](const auto &test) { return std::string(test.param.name); });
+
+// The limits plan_move_time plans, in milliseconds. The clock keeps a
+// margin of 30 ms and a sixteenth of itself (at most a second) unspent, after
+// the front-end's overhead where one is given (-1: none).
+struct plan_case {
+    const char *name;
+    std::int64_t left_ms;
+    int moves_to_go;
+    std::int64_t increment_ms, fixed_ms, overhead_ms;
+    std::int64_t soft_ms, hard_ms;
+};
+
+void PrintTo(const plan_case &c, std::ostream *os) { *os << c.name; }
+
+const plan_case plan_cases[] = {
+    // A thirtieth of the 58970 ms usable; the hard limit three times that.
+    {"SuddenDeath", 60000, 0, 0, -1, -1, 1965, 5895},
+    // 9336 ms usable after the overhead: a thirtieth and three quarters of the increment.
+    {"SuddenDeathWithIncrement", 10000, 0, 100, -1, 10, 386, 1158},
+    // 55 of the 100 ms on the clock: the increment only comes after the move.
+    {"IncrementBeyondTheClock", 100, 0, 1000, -1, 10, 55, 55},
+    {"IncrementBeyondAClockOfASecond", 1000, 0, 2000, -1, -1, 908, 908},
+    // A period: its moves left and one more share the clock.
+    {"FortyMovesToGo", 300000, 40, 0, -1, -1, 7291, 21873},
+    // The last move of a period may use the whole of the usable clock.
+    {"OneMoveToGo", 700, 1, 0, -1, 10, 308, 617},
+    {"TwoMovesToGo", 2000, 2, 0, -1, -1, 615, 922},
+    {"TinyClock", 20, 0, 0, -1, -1, 0, 0},
+    {"SpentClock", 0, 0, 0, -1, 10, 0, 0},
+    {"OverdrawnClockWithIncrement", -500, 0, 200, -1, -1, 0, 0},
+    // A fixed time is used up to the overhead.
+    {"FixedTime", NO_CLOCK, 0, 0, 200, 10, 190, 190},
+    {"FixedTimeWithoutOverhead", NO_CLOCK, 0, 0, 200, 0, 200, 200},
+    {"FixedTimeBelowTheOverhead", NO_CLOCK, 0, 0, 5, 10, 0, 0},
+    {"FixedTimeWithinTheClock", 1000, 0, 0, 5000, 10, 899, 899},
+    // Without an overhead of the front-end's, the engine's margin: 1000 - 92.
+    {"FixedTimeWithTheEnginesMargin", 900000, 0, 0, 1000, -1, 908, 908},
+};
+
+class PlanMoveTime : public ::testing::TestWithParam<plan_case> {};
+
+// The planned limits, and what holds for every plan: the soft limit never
+// past the hard one, the hard one never past the clock less its margin.
+TEST_P(PlanMoveTime, PlansTheLimits) {
+    const plan_case &c = GetParam();
+    const move_limits l = plan_move_time(12345, c.left_ms, c.moves_to_go, c.increment_ms, c.fixed_ms, c.overhead_ms);
+    EXPECT_EQ(l.start_us, 12345);
+    EXPECT_EQ(l.soft_us, c.soft_ms * 1000);
+    EXPECT_EQ(l.hard_us, c.hard_ms * 1000);
+    EXPECT_EQ(l.cpu_budget, c.fixed_ms < 0);
+    EXPECT_EQ(l.nodes, 0u);
+    EXPECT_LE(l.soft_us, l.hard_us);
+    if (c.left_ms != NO_CLOCK) {
+        EXPECT_LE(l.hard_us,
+                  std::max<std::int64_t>(c.left_ms - std::max<std::int64_t>(c.overhead_ms, 0) - 30, 0) * 1000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlanMoveTime, ::testing::ValuesIn(plan_cases),
                          [](const auto &test) { return std::string(test.param.name); });
 
 // TIME for White clears the entries White's moves produced (Black to move) and no other;
