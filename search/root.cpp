@@ -13,7 +13,7 @@ int best_score = 0;
 int resigncounter = 0;
 int have_resigned = 0;
 int show_score = 1;
-std::uint32_t nodes = 0;
+std::uint64_t nodes = 0;
 std::uint64_t total_nodes = 0;
 namespace {
 std::uint64_t nodes_at_start = 0;  // total_nodes when the search under way began
@@ -221,7 +221,11 @@ search_result root_search(int depth_limit, const search_client &client) {
                                              total_nodes - nodes_at_start,
                                              wall_clock() - limits.start_us,
                                              completed,
-                                             completed ? best_move : move_list[0]};
+                                             completed ? best_move : move_list[0],
+                                             completed,
+                                             false,
+                                             nullptr,
+                                             0};
             client.iteration(report);
         }
         if (stopped || d >= depth_limit) break;

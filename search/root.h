@@ -12,7 +12,7 @@ extern int best_score;
 extern int resigncounter;
 extern int have_resigned;
 extern int show_score;
-extern std::uint32_t nodes;  // nodes of the current iteration
+extern std::uint64_t nodes;  // nodes of the current iteration
 // Nodes of every iteration of every search, added after each iteration (the
 // bench's count).
 extern std::uint64_t total_nodes;
@@ -31,11 +31,19 @@ struct iteration_report {
     int depth;                   // plies below the root move
     int score;                   // its best score (-SCORE_INFINITE before any move)
     int centiseconds;            // processor time of the iteration
-    std::uint32_t nodes;         // nodes of the iteration
+    std::uint64_t nodes;         // nodes of the iteration
     std::uint64_t search_nodes;  // nodes since the search began
     std::int64_t elapsed_us;     // wall time since the search began
     bool completed;              // not cut short
-    move_entry best;             // its best move, when completed
+    move_entry best;             // its best move, when proved
+    // Whether score and best are proved: the iteration completed, or it was
+    // cut short after a root move raised the bound (its score exact) or
+    // failed high (its score a lower bound). The move played is the best of
+    // the last proved iteration.
+    bool proved;
+    bool lower_bound;        // the score is only a lower bound
+    const move_entry *line;  // the strong search's line from best on (nullptr: the table's)
+    int line_length;
 };
 
 // The protocol's side of a search: how it reports, and what it does with

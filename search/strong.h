@@ -8,9 +8,5 @@
 // reporting through the client as root_search does; the position is as before.
 search_result strong_root_search(int depth_limit, const search_client &client);
 
-// The principal variation of the last completed iteration of the strong
-// search, its first move that iteration's best: the moves, their number.
-int strong_line(const move_entry **line);
-
 // Puts the strong search's memory (killers, history) in its start state.
 void reset_strong_memory();

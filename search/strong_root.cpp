@@ -13,8 +13,6 @@ namespace {
 
 move_entry root_moves[MAX_GEN];
 int root_count = 0;
-move_entry completed_line[STRONG_MAX_PLY + 1];
-int completed_length = 0;
 
 // A run of this many searches ending below SCORE_HOPELESS resigns.
 constexpr int HOPELESS_SEARCHES = 3;
@@ -123,11 +121,6 @@ pass_result root_pass(int depth, int alpha, int beta, const search_client &clien
 
 void reset_strong_memory() { strong_reset_tree(); }
 
-int strong_line(const move_entry **line) {
-    *line = completed_line;
-    return completed_length;
-}
-
 search_result strong_root_search(int depth_limit, const search_client &client) {
     search_result result = {false, {0, 0, nullptr}, SEARCH_ON};
     if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room()) return result;
@@ -167,7 +160,6 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
 
     move_entry best_move = root_moves[0];
     strong_pv_length[0] = 0;
-    completed_length = 0;
     bool have_best = false;
     int score = 0;
     for (int d = 0;; d++) {
@@ -182,18 +174,21 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
         }
         pass_result p;
         bool completed = false;
+        // A pass that failed high proved its move (now the first) at least
+        // as good as its score; that stands if the pass after it is cut.
+        bool failed_high = false;
+        int high_score = 0;
         for (;;) {
             p = root_pass(d, alpha, beta, client);
             if (p.best_i > 0 && p.raised) bring_to_front(p.best_i);
-            if (p.stopped) {
-                // A move that raised alpha in the cut pass is better than the last iteration's.
-                if (p.raised) best_move = root_moves[0];
-                break;
-            }
+            if (p.stopped) break;
             if (p.score <= alpha && alpha > -SCORE_INFINITE) {
+                failed_high = false;
                 beta = (alpha + beta) / 2;
                 alpha = p.score - delta > -SCORE_INFINITE ? p.score - delta : -SCORE_INFINITE;
             } else if (p.score >= beta && beta < SCORE_INFINITE) {
+                failed_high = true;
+                high_score = p.score;
                 beta = p.score + delta < SCORE_INFINITE ? p.score + delta : SCORE_INFINITE;
             } else {
                 completed = true;
@@ -206,24 +201,35 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
             }
         }
         const bool stopped = p.stopped;
+        // What the iteration proved: all of it, a move that raised alpha in
+        // the cut pass (its score exact, its line the root's), or the move
+        // of a pass that failed high. Otherwise the last proved move stands.
+        const bool raised_when_cut = stopped && p.raised;
+        const bool proved = completed || raised_when_cut || (stopped && failed_high);
+        const int proved_score = completed || raised_when_cut ? p.score : high_score;
+        if (proved) best_move = root_moves[0];
         if (completed) {
             score = p.score;
             best_score = score;
-            best_move = root_moves[0];
             have_best = true;
             store_pv();
-            // A completed pass ends inside its window: its best move raised
-            // alpha and begins the line.
-            completed_length = strong_pv_length[0];
-            for (int k = 0; k < completed_length; k++) completed_line[k] = strong_pv[0][k];
             tt_store_keep(hist[move_num].key, d + 1, strong_score_to_table(score), TT_EXACT, best_move);
         }
         total_nodes += nodes;
         if (client.iteration) {
-            const iteration_report report = {
-                d,         completed ? score : p.score,         static_cast<int>((cpu_clock() - t1) / 10000),
-                nodes,     total_nodes - strong_nodes_at_start, wall_clock() - limits.start_us,
-                completed, completed ? best_move : move_list[0]};
+            // A proved pass ends with its best move first in the root's line.
+            const iteration_report report = {d,
+                                             proved ? proved_score : p.score,
+                                             static_cast<int>((cpu_clock() - t1) / 10000),
+                                             nodes,
+                                             total_nodes - strong_nodes_at_start,
+                                             wall_clock() - limits.start_us,
+                                             completed,
+                                             best_move,
+                                             proved,
+                                             proved && !completed && !raised_when_cut,
+                                             strong_pv[0],
+                                             proved ? strong_pv_length[0] : 0};
             client.iteration(report);
         }
         if (stopped || d >= depth_limit) break;

@@ -18,17 +18,21 @@
 #include "uci/uci.h"
 
 namespace {
-// What --help prints: the arguments and where the book comes from.
+// What --help prints: the arguments, the UCI options and where the book comes from.
 void show_usage() {
     std::printf(
-        "usage: vexol [COMMAND]...\n"
+        "usage: vexol [COMMAND]... [uci [UCI-LINE]...]\n"
         "       vexol -h | --help      prints this text\n"
         "       vexol -v | --version   prints the version\n"
         "       vexol --search=strong  thinks with the strong search (default: classic)\n"
-        "Plays chess at the console, or as the engine of an xboard front-end.\n"
+        "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
+        "UCI engine.\n"
         "Each argument is one console command line, run before the game starts:\n"
         "\"vexol xboard\" speaks the xboard protocol from the start, \"vexol chatter\"\n"
-        "starts quietly.\n");
+        "starts quietly. \"vexol uci\" (or \"uci\" as the first input line) speaks UCI\n"
+        "for the rest of the run; the arguments after it are UCI lines. The UCI\n"
+        "options:\n");
+    describe_uci_options();
     const std::string installed = installed_book();
     if (installed.empty())
         std::printf("Opening book: book.txt in the working folder.\n");

@@ -1,6 +1,8 @@
 // The computer's turn at the console and under the xboard protocol.
 #pragma once
 
+#include "search/root.h"
+
 // Plays the computer's turn within its clock; returns 1 when the turn is to
 // be charged (0: no move was played).
 int computer_turn();
@@ -10,3 +12,6 @@ int computer_turn();
 // the turn is over (a move was played, or a line read while thinking ended
 // it); 0 when no move was played.
 int search_turn(int depth_limit);
+
+// Prints an iteration's thinking line, when thinking is posted.
+void print_thinking(const iteration_report &r);

@@ -167,4 +167,32 @@ TEST(ProtocolReader, ClientLibraryReadsEveryLine) {
     EXPECT_EQ(wait_exit(e), 0);
 }
 
+// The strong search's searches cut by ST at every point of an iteration:
+// each prints only lines of what it proved, depths going up, and the last
+// line before a move begins with that move.
+TEST(ProtocolReader, StrongSearchsLastLineBeginsWithItsMove) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"--search=strong", "xboard"});
+    const char *const fens[] = {"r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7",
+                                "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 b - - 0 10"};
+    for (const char *fen : fens)
+        for (const char *st : {"st 0.05", "st 0.1", "st 0.15", "st 0.25", "st 0.4"}) {
+            SCOPED_TRACE(std::string(fen) + " / " + st);
+            std::size_t from = e.output.size();
+            const std::size_t mark = from;
+            for (const std::string &line : {std::string("force"), "setboard " + std::string(fen), std::string("post"),
+                                            std::string(st), std::string("go")})
+                send_line(e, line);
+            const std::string reply = line_after(e, "move ", from);
+            ASSERT_FALSE(reply.empty()) << e.output.substr(mark);
+            const std::vector<post_line> posts = read_replies(e.output.substr(mark, from - mark));
+            ASSERT_FALSE(posts.empty()) << e.output.substr(mark);
+            for (std::size_t i = 1; i < posts.size(); i++) EXPECT_GT(posts[i].depth, posts[i - 1].depth);
+            ASSERT_FALSE(posts.back().pv.empty());
+            // The line writes a move without its promotion letter.
+            EXPECT_EQ(posts.back().pv[0], reply.substr(0, 4)) << e.output.substr(mark);
+        }
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}
+
 }  // namespace

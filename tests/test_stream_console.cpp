@@ -183,14 +183,22 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
     ASSERT_EQ(version, "vexol 0.8.2\n");
 
     const std::string usage =
-        "usage: vexol [COMMAND]...\n"
+        "usage: vexol [COMMAND]... [uci [UCI-LINE]...]\n"
         "       vexol -h | --help      prints this text\n"
         "       vexol -v | --version   prints the version\n"
         "       vexol --search=strong  thinks with the strong search (default: classic)\n"
-        "Plays chess at the console, or as the engine of an xboard front-end.\n"
+        "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
+        "UCI engine.\n"
         "Each argument is one console command line, run before the game starts:\n"
         "\"vexol xboard\" speaks the xboard protocol from the start, \"vexol chatter\"\n"
-        "starts quietly.\n";
+        "starts quietly. \"vexol uci\" (or \"uci\" as the first input line) speaks UCI\n"
+        "for the rest of the run; the arguments after it are UCI lines. The UCI\n"
+        "options:\n"
+        "  Hash           the table's size, 1 to 2048 MB (128)\n"
+        "  OwnBook        book moves while the book knows the position (true)\n"
+        "  Move Overhead  ms kept back from each move for the front-end, 0 to 5000 (10)\n"
+        "  Clear Hash     a button that empties the table\n"
+        "  Search         the search to think with, classic or strong (classic)\n";
     const std::string book_line = "Opening book: book.txt in the working folder";
     const std::string installed_dir = make_engine_dir(nullptr), installed = installed_dir + "/book.txt";
     struct option_case {

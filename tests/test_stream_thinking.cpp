@@ -1,6 +1,7 @@
 // Lines typed while the real binary thinks: the level rule seen from outside.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/engine_process.h"
@@ -91,4 +92,35 @@ TEST(ThinkingStream, ProtocolMoveNowNewAndUndo) {
     EXPECT_EQ(e.output.find("\nmove ", mark), std::string::npos) << e.output;
     send_line(e, "quit");
     EXPECT_EQ(wait_exit(e), 0);
+}
+
+// The strong search under xboard reads its input inside the tree too: in a
+// long search (ST 30) "?" plays at once, and quit ends the program at once,
+// not after the root move under way. The position leaves two legal moves,
+// so that each root move is much of every iteration.
+TEST(ThinkingStream, StrongSearchHearsTheProtocolInsideTheTree) {
+    using clock = std::chrono::steady_clock;
+    const auto ms_since = [](clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - t).count();
+    };
+    engine_process e = start_engine(make_engine_dir(nullptr), {"--search=strong", "xboard"});
+    for (const char *line :
+         {"new", "force", "st 30", "setboard rnbqkb1r/ppp1pppp/8/3p4/8/3n4/PPPNPPPP/R1BQKBNR w KQkq - 0 5", "go"})
+        send_line(e, line);
+    read_for(e, 4000);
+    std::size_t mark = e.output.size();
+    ASSERT_EQ(e.output.find("move "), std::string::npos) << e.output;
+    auto asked = clock::now();
+    send_line(e, "?");
+    ASSERT_TRUE(read_until(e, "move ", 30000, mark)) << e.output;
+    EXPECT_LE(ms_since(asked), 2500);
+    EXPECT_TRUE(read_until(e, "move c2d3\n", 1000, mark) || read_until(e, "move e2d3\n", 1000, mark)) << e.output;
+
+    // Black's reply starts another long search, which quit ends.
+    send_line(e, "usermove b8c6");
+    read_for(e, 3000);
+    asked = clock::now();
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e, 30000), 0);
+    EXPECT_LE(ms_since(asked), 2500);
 }

@@ -113,21 +113,24 @@ void close_session(uci_session &s) {
     expect_protocol_lines(s);
 }
 
-// An info line of a completed iteration.
+// An info line of an iteration that proved its move.
 struct info_line {
     int depth = 0;
     bool mate = false;
+    bool lower_bound = false;  // "lowerbound" after the score
     long long score = 0;
     long long nodes = 0;
     long long time = 0;
     std::vector<std::string> pv;
 };
 
-// Reads "info depth D score cp|mate N nodes N time MS nps N pv MOVE...",
-// every field in this order; fails the test on any other form.
+// Reads "info depth D score cp|mate N [lowerbound] nodes N time MS nps N pv
+// MOVE...", every field in this order; fails the test on any other form.
 info_line read_info(const std::string &line) {
     info_line r;
-    const std::vector<std::string> w = words_of(line);
+    std::vector<std::string> w = words_of(line);
+    r.lower_bound = w.size() > 6 && w[6] == "lowerbound";
+    if (r.lower_bound) w.erase(w.begin() + 6);
     if (w.size() < 14 || w[0] != "info" || w[1] != "depth" || w[3] != "score" || (w[4] != "cp" && w[4] != "mate") ||
         w[6] != "nodes" || w[8] != "time" || w[10] != "nps" || w[12] != "pv") {
         ADD_FAILURE() << "info line of another form: " << line;
@@ -249,11 +252,9 @@ std::string joined(const std::vector<std::string> &v) {
 
 // The reply is sound for this process's position: a legal bestmove (0000
 // exactly when there is none), every pv made of legal moves from the root,
-// and (with from_last_iteration) the bestmove the last iteration's first
-// move. The strong search plays a move that raised alpha in an iteration cut
-// short, which no info line reports: where a limit or a command may cut its
-// search, its bestmove need not be the last pv's first move.
-void expect_sound(const search_reply &r, bool from_last_iteration = true) {
+// and the bestmove the first move of the last pv: the move played is the one
+// the last line reported, also where a limit or a command cut the search.
+void expect_sound(const search_reply &r) {
     ASSERT_FALSE(r.best.empty()) << "no bestmove";
     const std::vector<std::string> moves = legal_moves();
     if (moves.empty())
@@ -275,17 +276,9 @@ void expect_sound(const search_reply &r, bool from_last_iteration = true) {
         }
         while (played-- > 0) undo_move();
     }
-    if (from_last_iteration && !r.infos.empty() && !r.infos.back().pv.empty()) {
-        EXPECT_EQ(r.best, r.infos.back().pv[0]);
+    if (!r.infos.empty() && !r.infos.back().pv.empty()) {
+        EXPECT_EQ(r.best, r.infos.back().pv[0]) << "the bestmove is not the last pv's first move";
     }
-}
-
-// Whether a search with this go line ends only at its depth.
-bool ends_at_its_depth(const std::string &go_line) {
-    if (go_line.find("depth") == std::string::npos) return false;
-    for (const char *limit : {"movetime", "wtime", "btime", "nodes", "infinite"})
-        if (go_line.find(limit) != std::string::npos) return false;
-    return true;
 }
 
 // Sends the position, then the go line, and checks the reply on this
@@ -294,7 +287,7 @@ search_reply search(uci_session &s, const game_setup &g, const std::string &go_l
     send_line(s.e, position_line(g));
     search_reply r = go(s, go_line, timeout_ms);
     set_up(g);
-    expect_sound(r, s.search == search_choice::classic || ends_at_its_depth(go_line));
+    expect_sound(r);
     return r;
 }
 
@@ -334,8 +327,11 @@ TEST_P(UciStart, FrontEndSession) {
     EXPECT_EQ(r.infos.back().depth, 3);
 
     // Accepted and ignored: nothing comes before the readyok.
-    for (const char *line : {"debug on", "debug off", "register later", "ponderhit"}) send_line(s.e, line);
+    for (const char *line : {"debug on", "debug off", "register later"}) send_line(s.e, line);
     EXPECT_EQ(ready(s), "");
+    // A ponderhit without a ponder search is told so.
+    send_line(s.e, "ponderhit");
+    EXPECT_EQ(ready(s), "info string ponderhit ignored: no ponder search under way\n");
     close_session(s);
 }
 
@@ -507,19 +503,25 @@ constexpr const char *MIDDLE_GAME = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/
 struct limit_case {
     const char *name;
     const char *go;
-    int depth;            // the depth of the last iteration (0: any)
-    long long nodes;      // the node limit (0: none)
-    long long within_ms;  // the time the bestmove must come in, a generous margin added (0: any)
+    int depth;                  // the depth of the last iteration (0: any)
+    long long nodes;            // the node limit (0: none)
+    long long within_ms;        // the time the bestmove must come in, a generous margin added (0: any)
+    long long at_least_ms = 0;  // the time the search must have used before its bestmove
 };
 
 const limit_case limit_cases[] = {
     {"Depth", "go depth 5", 5, 0, 0},
     {"Nodes", "go nodes 60000", 0, 60000, 0},
     {"NodesWithDepth", "go nodes 10000 depth 30", 0, 10000, 0},
-    {"MoveTime", "go movetime 400", 0, 0, 400},
+    // A fixed time is used up to the overhead (10 ms), not cut to a part of it.
+    {"MoveTime", "go movetime 300", 0, 0, 300, 200},
     {"SuddenDeathClock", "go wtime 3000 btime 3000", 0, 0, 3000},
     {"ClockWithIncrement", "go wtime 1000 btime 1000 winc 500 binc 500", 0, 0, 1500},
     {"OneMoveToGo", "go wtime 700 btime 60000 movestogo 1", 0, 0, 700},
+    // The increment comes back after the move: the clock's own 100 ms are
+    // the most the move may take, less a margin, and far more than a
+    // quarter of them is spent.
+    {"IncrementBeyondTheClock", "go wtime 100 btime 100 winc 1000 binc 1000", 0, 0, 100, 40},
 };
 
 // The margin on top of every time a bestmove is due in: the machine may be
@@ -557,6 +559,7 @@ TEST_P(UciLimit, Honoured) {
         EXPECT_LE(r.took_ms, c.within_ms + TIME_MARGIN_MS);
         EXPECT_LE(last.time, c.within_ms + TIME_MARGIN_MS);
     }
+    EXPECT_GE(r.took_ms, c.at_least_ms) << s.e.output.substr(s.opened);
     close_session(s);
 }
 
@@ -680,7 +683,7 @@ void stop_and_isready_while_searching(search_choice search_kind) {
     s.from = mark;
     search_reply r = read_search(s);
     ASSERT_NO_FATAL_FAILURE(set_up(middle));
-    expect_sound(r, s.search == search_choice::classic);
+    expect_sound(r);
 
     // A depth limit reached under go infinite: the bestmove waits for stop.
     std::size_t waited = s.from;
@@ -728,7 +731,7 @@ void command_that_waits_ends_the_search(search_choice search_kind) {
         send_line(s.e, line);
         search_reply r = read_search(s);
         ASSERT_NO_FATAL_FAILURE(set_up(middle));
-        expect_sound(r, s.search == search_choice::classic);
+        expect_sound(r);
         // The command ran after the bestmove: the next go searches its position.
         const game_setup after = std::string(line).rfind("position", 0) == 0 ? game_setup{nullptr, "e2e4"}
                                  : std::string(line) == "ucinewgame"         ? game_setup{nullptr, ""}
@@ -770,6 +773,73 @@ TEST(Uci, MovetimeKeptWithMassesOfHeavyPieces) {
         close_session(s);
     }
 }
+
+// Many short searches, each cut by its move time at another point of an
+// iteration: every bestmove is the first move of the last pv reported
+// (search() checks it), from both searches.
+TEST(Uci, BestmoveIsTheLastLinesFirstMove) {
+    const game_setup positions[] = {{MIDDLE_GAME, ""},
+                                    {nullptr, "e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3"},
+                                    {"r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10", ""}};
+    for (search_choice kind : {search_choice::classic, search_choice::strong}) {
+        uci_session s;
+        ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument, nullptr, kind));
+        for (const game_setup &g : positions)
+            for (int ms : {15, 40, 70, 110, 160}) {
+                SCOPED_TRACE(position_line(g) + " / movetime " + std::to_string(ms));
+                search(s, g, "go movetime " + std::to_string(ms));
+            }
+        close_session(s);
+    }
+}
+
+// go ponder searches until ponderhit or stop, whatever its clock plans;
+// ponderhit turns it into the search its clock plans from then on, which
+// ends by itself; a ponder search that reached its depth answers ponderhit
+// at once; stop ends a ponder search at once.
+void ponder_and_ponderhit(search_choice kind) {
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument, nullptr, kind));
+    const game_setup middle{MIDDLE_GAME, ""};
+    send_line(s.e, position_line(middle));
+    std::size_t mark = s.from;
+    // Ten seconds plan a hard limit of well under 2.5 s.
+    send_line(s.e, "go ponder wtime 10000 btime 10000");
+    ASSERT_TRUE(read_until(s.e, "info depth 2 ", 20000, s.from)) << s.e.output.substr(mark);
+    read_for(s.e, 3000);
+    ASSERT_EQ(s.e.output.find("bestmove", mark), std::string::npos) << "a ponder search ended by its clock";
+    send_line(s.e, "ponderhit");
+    search_reply r = read_search(s, 20000);
+    ASSERT_FALSE(r.best.empty()) << "no bestmove after ponderhit";
+    EXPECT_LE(r.took_ms, 2500 + TIME_MARGIN_MS);
+    ASSERT_NO_FATAL_FAILURE(set_up(middle));
+    expect_sound(r);
+
+    // Ponder to a depth: the search waits there for the ponderhit.
+    mark = s.from;
+    send_line(s.e, "go ponder depth 3 wtime 10000 btime 10000");
+    ASSERT_TRUE(read_until(s.e, "info depth 3 ", 20000, s.from)) << s.e.output.substr(mark);
+    read_for(s.e, 300);
+    ASSERT_EQ(s.e.output.find("bestmove", mark), std::string::npos) << "a ponder search ended at its depth";
+    send_line(s.e, "ponderhit");
+    r = read_search(s, 20000);
+    ASSERT_FALSE(r.best.empty());
+    EXPECT_LE(r.took_ms, TIME_MARGIN_MS);
+
+    mark = s.from;
+    send_line(s.e, "go ponder movetime 200");
+    ASSERT_TRUE(read_until(s.e, "info depth 2 ", 20000, s.from)) << s.e.output.substr(mark);
+    read_for(s.e, 500);
+    ASSERT_EQ(s.e.output.find("bestmove", mark), std::string::npos) << "a ponder search ended by its move time";
+    send_line(s.e, "stop");
+    r = read_search(s, 20000);
+    ASSERT_FALSE(r.best.empty());
+    EXPECT_LE(r.took_ms, TIME_MARGIN_MS);
+    close_session(s);
+}
+
+TEST(Uci, PonderAndPonderhit) { ponder_and_ponderhit(search_choice::classic); }
+TEST(Uci, PonderAndPonderhitWithTheStrongSearch) { ponder_and_ponderhit(search_choice::strong); }
 
 // ---- The classic search after the strong one ----
 

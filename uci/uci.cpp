@@ -52,6 +52,27 @@ int move_overhead_ms = OVERHEAD_DEFAULT;
 bool searching = false;
 bool stop_asked = false;
 
+// A number go was not given (read_number never gives it).
+constexpr std::int64_t NOT_GIVEN = INT64_MIN;
+
+// What a go line gives to plan a move's time from: the side's clock and
+// increment, the moves to go, a fixed move time.
+struct go_clock {
+    std::int64_t time_left = NOT_GIVEN;
+    std::int64_t increment = 0;
+    std::int64_t moves_to_go = 0;
+    std::int64_t move_time = NOT_GIVEN;
+};
+
+// A go ponder under way: its clock, planned from at ponderhit, and whether
+// it was go infinite as well.
+bool pondering = false;
+go_clock ponder_clock;
+bool ponder_infinite = false;
+// The time from go to the start of the search's limits (a ponderhit's):
+// the info lines count from go.
+std::int64_t limits_after_go_us = 0;
+
 char session_line[LINE_SIZE];   // lines read between searches
 char thinking_line[LINE_SIZE];  // lines read while searching
 // A line read while searching that may only run between searches: it ends
@@ -70,9 +91,6 @@ const char *next_token(const char *text, char *out) {
     out[n] = 0;
     return text;
 }
-
-// A number go was not given (read_number never gives it).
-constexpr std::int64_t NOT_GIVEN = INT64_MIN;
 
 // A whole number, held within +-10^12 (absurd values stay harmless).
 bool read_number(const char *token, std::int64_t *value) {
@@ -135,29 +153,35 @@ void start_position() {
 
 // ---- Reporting ----
 
-// An info line for every completed iteration: depth counting the root move,
-// the score (mates in moves), nodes, time and speed since go, and the line.
-void report_iteration(const iteration_report &r) {
-    if (!r.completed) return;
-    const std::int64_t ms = r.elapsed_us / 1000;
-    const unsigned long long nps =
-        r.elapsed_us > 0
-            ? static_cast<unsigned long long>(r.search_nodes * 1000000 / static_cast<std::uint64_t>(r.elapsed_us))
-            : 0;
+// count per second of elapsed_us, without overflow for any count.
+std::uint64_t per_second(std::uint64_t count, std::int64_t elapsed_us) {
+    if (elapsed_us <= 0) return 0;
+    const auto us = static_cast<std::uint64_t>(elapsed_us);
+    return count / us * 1000000 + count % us * 1000000 / us;
+}
+
+}  // namespace
+
+// An info line for every iteration that proved its move: depth counting the
+// root move, the score (mates in moves; lowerbound where it is only a
+// bound), nodes, time and speed since go, and the line from the move that
+// is played if the search ends now.
+void uci_report_iteration(const iteration_report &r) {
+    if (!r.proved) return;
+    const std::int64_t elapsed_us = r.elapsed_us + limits_after_go_us;
     const int mate = mate_moves(r.score, move_num);
-    std::printf("info depth %d score %s %d nodes %llu time %lld nps %llu pv", r.depth + 1, mate ? "mate" : "cp",
-                mate ? mate : r.score, static_cast<unsigned long long>(r.search_nodes), static_cast<long long>(ms),
-                nps);
-    // The best move, then the stored line after it as far as it can be played.
+    std::printf("info depth %d score %s %d%s nodes %llu time %lld nps %llu pv", r.depth + 1, mate ? "mate" : "cp",
+                mate ? mate : r.score, r.lower_bound ? " lowerbound" : "",
+                static_cast<unsigned long long>(r.search_nodes), static_cast<long long>(elapsed_us / 1000),
+                static_cast<unsigned long long>(per_second(r.search_nodes, elapsed_us)));
+    // The best move, then the line after it as far as it can be played.
     char text[MOVE_TEXT_SIZE];
     move_text(text, r.best);
     std::printf(" %s", text);
-    if (search_kind == SEARCH_STRONG) {
+    if (r.line) {
         // The strong search keeps its line itself; its first move is the best.
-        const move_entry *strong;
-        const int n = strong_line(&strong);
-        for (int i = 1; i < n && same_move(strong[0], r.best); i++) {
-            move_text(text, strong[i]);
+        for (int i = 1; i < r.line_length && same_move(r.line[0], r.best); i++) {
+            move_text(text, r.line[i]);
             std::printf(" %s", text);
         }
         std::printf("\n");
@@ -175,6 +199,8 @@ void report_iteration(const iteration_report &r) {
     }
     std::printf("\n");
 }
+
+namespace {
 
 int uci_line(const char *line, int level);
 bool cut(const char *line);
@@ -205,7 +231,7 @@ int thinking_input() {
     return stop_asked ? SEARCH_PLAY_NOW : SEARCH_ON;
 }
 
-constexpr search_client uci_client = {nullptr, report_iteration, nullptr, thinking_input, true};
+constexpr search_client uci_client = {nullptr, uci_report_iteration, nullptr, thinking_input, true};
 
 // ---- The commands ----
 
@@ -221,6 +247,20 @@ void uci_uci(const char *) {
 }
 
 void uci_isready(const char *) { std::printf("readyok\n"); }
+
+}  // namespace
+
+// The options of uci_uci for a reader: name, kind, range and default, effect.
+void describe_uci_options() {
+    std::printf("  Hash           the table's size, 1 to %d MB (%d)\n", HASH_MB_MAX, HASH_MB_DEFAULT);
+    std::printf("  OwnBook        book moves while the book knows the position (true)\n");
+    std::printf("  Move Overhead  ms kept back from each move for the front-end, 0 to %d (%d)\n", OVERHEAD_MAX,
+                OVERHEAD_DEFAULT);
+    std::printf("  Clear Hash     a button that empties the table\n");
+    std::printf("  Search         the search to think with, classic or strong (classic)\n");
+}
+
+namespace {
 
 // A new game: the table cleared, the book read again, the start position.
 void uci_newgame(const char *) {
@@ -271,9 +311,27 @@ void uci_position(const char *line) {
 }
 
 // Waits for stop (or quit, or the end of input) after a search that ended by
-// itself under go infinite, answering whatever else arrives.
-void wait_for_stop() {
-    while (!stop_asked) thinking_line_read();
+// itself under go infinite or go ponder, answering whatever else arrives; a
+// ponderhit ends the wait of a ponder search.
+void wait_for_stop(bool infinite) {
+    while (!stop_asked && (infinite || pondering)) thinking_line_read();
+}
+
+// The limits of a go's clock from start_us: its move time (within the clock
+// where one is given), else its clock; none without either.
+move_limits plan_go(const go_clock &c, std::int64_t start_us) {
+    if (c.move_time == NOT_GIVEN && c.time_left == NOT_GIVEN) {
+        move_limits none = no_limits;
+        none.start_us = start_us;
+        return none;
+    }
+    // A time below zero is none left.
+    const std::int64_t clock = c.time_left == NOT_GIVEN ? NO_CLOCK : std::max<std::int64_t>(c.time_left, 0);
+    const std::int64_t fixed = c.move_time == NOT_GIVEN ? -1 : std::max<std::int64_t>(c.move_time, 0);
+    const int moves_to_go = static_cast<int>(std::clamp<std::int64_t>(c.moves_to_go, 0, 1000));
+    move_limits l = plan_move_time(start_us, clock, moves_to_go, c.increment, fixed, move_overhead_ms);
+    l.cpu_budget = false;
+    return l;
 }
 
 // The moves of searchmoves: the legal ones named after it, up to the next
@@ -298,7 +356,7 @@ void uci_go(const char *line) {
     static char token[TOKEN_SIZE];
     std::int64_t time_left[2] = {NOT_GIVEN, NOT_GIVEN}, increment[2] = {0, 0}, moves_to_go = 0, move_time = NOT_GIVEN,
                  depth = NOT_GIVEN, node_limit = NOT_GIVEN;
-    bool infinite = false;
+    bool infinite = false, ponder = false;
     root_choice_count = 0;
     const std::int64_t start = wall_clock();
     const char *p = next_token(line, token);
@@ -320,8 +378,10 @@ void uci_go(const char *line) {
             target = &depth;
         else if (!std::strcmp(token, "nodes"))
             target = &node_limit;
-        else if (!std::strcmp(token, "infinite") || !std::strcmp(token, "ponder"))
+        else if (!std::strcmp(token, "infinite"))
             infinite = true;
+        else if (!std::strcmp(token, "ponder"))
+            ponder = true;
         else if (!std::strcmp(token, "searchmoves"))
             p = read_search_moves(p, token);
         else
@@ -353,7 +413,7 @@ void uci_go(const char *line) {
     }
 
     // The book, when it knows the position and nothing narrows the search.
-    if (own_book && !infinite && root_choice_count == 0 && depth == NOT_GIVEN && node_limit == NOT_GIVEN) {
+    if (own_book && !infinite && !ponder && root_choice_count == 0 && depth == NOT_GIVEN && node_limit == NOT_GIVEN) {
         char text[16];
         if (book_probe(text)) {
             undo_move();
@@ -363,29 +423,24 @@ void uci_go(const char *line) {
         }
     }
 
-    // The limits. A time below zero is none left; a depth or a node count
-    // below one is one.
+    // The limits: none under go infinite, and none before the ponderhit of
+    // go ponder. A depth or a node count below one is one.
     const int side = side_to_move();
-    if (move_time != NOT_GIVEN) {
-        const std::int64_t ms = std::max<std::int64_t>(move_time - move_overhead_ms, 0);
-        limits = plan_move_time(start, ms, 0, 0, ms);
-    } else if (time_left[side] != NOT_GIVEN && !infinite) {
-        limits = plan_move_time(start, std::max<std::int64_t>(time_left[side], 0) - move_overhead_ms,
-                                static_cast<int>(moves_to_go > 0 ? (moves_to_go < 1000 ? moves_to_go : 1000) : 0),
-                                increment[side], -1);
-    } else {
-        limits = no_limits;
-        limits.start_us = start;
-    }
-    limits.cpu_budget = false;
+    const go_clock clock = {time_left[side], increment[side], moves_to_go, move_time};
+    limits = plan_go(infinite || ponder ? go_clock{} : clock, start);
     limits.nodes = node_limit == NOT_GIVEN ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(node_limit, 1));
     const int depth_limit = depth == NOT_GIVEN ? 127 : static_cast<int>(std::clamp<std::int64_t>(depth, 1, 128)) - 1;
 
     searching = true;
     stop_asked = false;
+    pondering = ponder;
+    ponder_clock = clock;
+    ponder_infinite = infinite;
+    limits_after_go_us = 0;
     const search_result r = think(depth_limit, uci_client);
-    if (infinite && !stop_asked) wait_for_stop();
+    if ((infinite || pondering) && !stop_asked) wait_for_stop(infinite);
     searching = false;
+    pondering = false;
     limits = no_limits;
     root_choice_count = 0;
     char text[MOVE_TEXT_SIZE];
@@ -399,6 +454,21 @@ void uci_go(const char *line) {
 
 void uci_stop(const char *) {
     if (searching) stop_asked = true;
+}
+
+// ponderhit: the move pondered on was played, and the ponder search goes on
+// as the search of its go without ponder, its time planned from now on the
+// clock that go gave. A search that has already ended answers at once.
+void uci_ponderhit(const char *) {
+    if (!searching || !pondering) return tell("ponderhit ignored: no ponder search under way");
+    pondering = false;
+    if (ponder_infinite) return;
+    const std::int64_t now = wall_clock();
+    const move_limits planned = plan_go(ponder_clock, now);
+    limits_after_go_us = now - limits.start_us;
+    limits.start_us = now;
+    limits.soft_us = planned.soft_us;
+    limits.hard_us = planned.hard_us;
 }
 
 void uci_quit(const char *) {
@@ -468,7 +538,7 @@ const command_entry uci_commands[] = {
     {"UCI", 1, uci_uci},           {"ISREADY", 1, uci_isready},     {"UCINEWGAME", 0, uci_newgame},
     {"POSITION", 0, uci_position}, {"GO", 0, uci_go},               {"STOP", 1, uci_stop},
     {"QUIT", 1, uci_quit},         {"SETOPTION", 0, uci_setoption}, {"DEBUG", 1, uci_ignored},
-    {"REGISTER", 1, uci_ignored},  {"PONDERHIT", 1, uci_ignored},   {nullptr, 0, nullptr},
+    {"REGISTER", 1, uci_ignored},  {"PONDERHIT", 1, uci_ponderhit},   {nullptr, 0, nullptr},
 };
 // clang-format on
 
