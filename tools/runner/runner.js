@@ -277,7 +277,7 @@ async function main() {
   if (pending) process.stdout.write('\n');
   const lines = match.report(summary);
   console.log(lines.join('\n'));
-  fs.writeFileSync(path.join(cfg.out, 'result.json'), JSON.stringify({ ...summary, seed: cfg.seed }, null, 2) + '\n');
+  fs.writeFileSync(path.join(cfg.out, 'result.json'), JSON.stringify({ ...summary, seed: cfg.seed }, (k, v) => (typeof v === 'number' && !Number.isFinite(v) ? String(v) : v), 2) + '\n');
   fs.writeFileSync(path.join(cfg.out, 'result.txt'), lines.join('\n') + '\n');
 }
 

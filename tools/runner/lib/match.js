@@ -58,11 +58,12 @@ function estimate(t) {
   return pairs ? stats.fromPairs(t.penta) : stats.fromGames(t.wins, t.draws, t.losses);
 }
 
-// One line of the tally: "W-D-L [score] games, Elo +x ± y, LOS z %, LLR ...".
+// One line of the tally: "W D L (games), score, Elo +x ± y, LOS z %, LLR ...",
+// the score, Elo and LOS from the games counted (the pairs may lag a game behind).
 function tallyLine(t, sprt) {
   const n = t.wins + t.draws + t.losses;
   let line = `W ${t.wins} D ${t.draws} L ${t.losses} (${n} games)`;
-  const e = estimate(t);
+  const e = stats.fromGames(t.wins, t.draws, t.losses);
   if (e) {
     line += ` score ${(100 * e.score).toFixed(1)} %, Elo ${signed(e.elo)} ± ${Number.isFinite(e.error) ? e.error.toFixed(1) : 'inf'}`;
     line += `, LOS ${(100 * e.los).toFixed(1)} %`;
@@ -230,6 +231,11 @@ function report(summary) {
     const from = e.pairs ? `${e.pairs} pairs` : `${s.games} games`;
     const err = Number.isFinite(e.error) ? e.error.toFixed(1) : 'inf';
     lines.push(`  Score ${(100 * e.score).toFixed(1)} %, Elo ${signed(e.elo)} ± ${err} (95 %), LOS ${(100 * e.los).toFixed(1)} % (from the ${from})`);
+  }
+  const g = s.fromGames;
+  if (g && e && e.pairs) {
+    const err = Number.isFinite(g.error) ? g.error.toFixed(1) : 'inf';
+    lines.push(`  From the games alone: score ${(100 * g.score).toFixed(1)} %, Elo ${signed(g.elo)} ± ${err}, LOS ${(100 * g.los).toFixed(1)} %`);
   }
   lines.push(`  Pentanomial (pairs scoring 0, 1/2, 1, 3/2, 2): [${t.penta.join(', ')}]`);
   if (s.sprt) {
