@@ -79,7 +79,7 @@ function groups(argv) {
 }
 
 // An engine's settings from its own keys over the -each ones.
-function engineSpec(own, each, index) {
+function engineConfig(own, each, index) {
   const merged = { ...each, ...own, arg: [...each.arg, ...own.arg], options: [...each.options, ...own.options] };
   if (!merged.cmd) fail(`engine ${index + 1}: cmd= is missing`);
   if (!merged.tc && !merged.nodes) fail(`engine ${index + 1}: no time control (tc=...)`);
@@ -209,7 +209,7 @@ function configure(argv) {
     }
   }
   if (own.length < 2) fail(`two engines or more are needed\n${USAGE}`);
-  cfg.engines = own.map((o, i) => engineSpec(o, each, i));
+  cfg.engines = own.map((o, i) => engineConfig(o, each, i));
   const names = cfg.engines.map((e) => e.name);
   if (new Set(names).size !== names.length) fail('each engine needs a name of its own (name=...)');
   if (cfg.games === null) cfg.games = cfg.sprt ? 200000 : 100;

@@ -12,16 +12,16 @@ const { START, uciOf } = require('./openings');
 // A seat at the board for one engine: its settings and the process it runs
 // in, kept from game to game until it fails.
 class Seat {
-  // spec: the engine's { name, cmd, args, dir, options, tc, margin }.
-  constructor(spec) {
-    this.spec = spec;
+  // config: the engine's { name, cmd, args, dir, options, tc, margin }.
+  constructor(config) {
+    this.config = config;
     this.engine = null;
   }
 
   // Starts the engine if it is not running, then ucinewgame and isready.
   async ready(timeoutMs, signal) {
     if (!this.engine || !this.engine.alive) {
-      this.engine = new Engine(this.spec);
+      this.engine = new Engine(this.config);
       await this.engine.start(timeoutMs);
     }
     await this.engine.newGame(timeoutMs, signal);
@@ -72,7 +72,7 @@ async function playGame({ white, black, opening, settings, signal }) {
     moves.push(m);
   }
   const seats = { w: white, b: black };
-  const clocks = { w: new Clock(white.spec.tc), b: new Clock(black.spec.tc) };
+  const clocks = { w: new Clock(white.config.tc), b: new Clock(black.config.tc) };
   const adjudicator = new Adjudicator(settings.adjudication);
   const started = Date.now();
   const record = (end, termination, extra = {}) => ({
@@ -91,8 +91,8 @@ async function playGame({ white, black, opening, settings, signal }) {
     seat.drop();
     const reason = `${SIDE[side]} ${what}`;
     return record({ result: side === 'w' ? '0-1' : '1-0', reason }, termination, {
-      forfeit: { side, name: seat.spec.name, kind, reason, tail },
-      notes: tail.length ? [`${seat.spec.name}'s last lines: ${tail.join(' | ')}`] : [],
+      forfeit: { side, name: seat.config.name, kind, reason, tail },
+      notes: tail.length ? [`${seat.config.name}'s last lines: ${tail.join(' | ')}`] : [],
     });
   };
 
@@ -113,7 +113,7 @@ async function playGame({ white, black, opening, settings, signal }) {
     const other = side === 'w' ? 'b' : 'w';
     const seat = seats[side];
     const clock = clocks[side];
-    const margin = seat.spec.margin;
+    const margin = seat.config.margin;
     const position = moves.length ? `${from} moves ${moves.join(' ')}` : from;
     const go = goCommand(clock, clocks[other], side === 'w');
     let reply;

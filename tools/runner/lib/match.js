@@ -77,15 +77,15 @@ function tallyLine(t, sprt) {
 
 // Starts each engine once and reads its name; throws with the reason and
 // the engine's last lines when one does not start.
-async function probe(specs, timeoutMs) {
+async function probe(configs, timeoutMs) {
   return Promise.all(
-    specs.map(async (spec) => {
-      const engine = new Engine(spec);
+    configs.map(async (config) => {
+      const engine = new Engine(config);
       try {
         await engine.start(timeoutMs);
       } catch (err) {
         engine.kill();
-        throw new Error(`engine ${spec.name} does not start: ${err.message}\n  ` + engine.tail.join('\n  '));
+        throw new Error(`engine ${config.name} does not start: ${err.message}\n  ` + engine.tail.join('\n  '));
       }
       await engine.quit();
       return engine.id;
@@ -93,19 +93,19 @@ async function probe(specs, timeoutMs) {
   );
 }
 
-// Runs the match. cfg: { engines: [spec], openings: [{ fen, moves }], games,
+// Runs the match. cfg: { engines: [config], openings: [{ fen, moves }], games,
 // concurrency, sprt: { elo0, elo1, alpha, beta } or null, adjudication,
 // timeoutMs, moveTimeoutMs, pgnFile, event, order: 'random'|'sequential',
 // seed, start, reportEvery, log(line), status(line) }. Resolves to the summary.
 async function run(cfg) {
   const log = cfg.log || ((l) => console.log(l));
   const status = cfg.status || log;
-  const specs = cfg.engines;
-  const opponents = specs.length - 1;
+  const configs = cfg.engines;
+  const opponents = configs.length - 1;
   const sprt = opponents === 1 ? cfg.sprt : null;
   const order = cfg.order === 'sequential' ? cfg.openings.map((_, i) => i) : shuffled(cfg.openings.length, cfg.seed);
-  const ids = cfg.probe === false ? [] : await probe(specs, cfg.timeoutMs);
-  const tallies = Array.from({ length: specs.length }, newTally);
+  const ids = cfg.probe === false ? [] : await probe(configs, cfg.timeoutMs);
+  const tallies = Array.from({ length: configs.length }, newTally);
   const total = newTally();
   const halves = new Map();
   const ends = {};
@@ -161,7 +161,7 @@ async function run(cfg) {
   };
 
   const worker = async () => {
-    const seats = specs.map((spec) => new Seat(spec));
+    const seats = configs.map((config) => new Seat(config));
     try {
       while (!controller.signal.aborted && next < cfg.games) {
         const g = next++;
@@ -177,13 +177,13 @@ async function run(cfg) {
           Site: os.hostname(),
           Date: new Date().toISOString().slice(0, 10).replace(/-/g, '.'),
           Round: String(g + 1),
-          White: white.spec.name,
-          Black: black.spec.name,
-          TimeControl: white.spec.tc.text === black.spec.tc.text ? pgnTag(white.spec.tc) : '-',
+          White: white.config.name,
+          Black: black.config.name,
+          TimeControl: white.config.tc.text === black.config.tc.text ? pgnTag(white.config.tc) : '-',
         };
-        if (white.spec.tc.kind !== 'clock' || black.spec.tc.kind !== 'clock') {
-          game.tags.WhiteLimit = white.spec.tc.text;
-          game.tags.BlackLimit = black.spec.tc.text;
+        if (white.config.tc.kind !== 'clock' || black.config.tc.kind !== 'clock') {
+          game.tags.WhiteLimit = white.config.tc.text;
+          game.tags.BlackLimit = black.config.tc.text;
         }
         book(g, opp, firstIsWhite, game);
       }
@@ -196,9 +196,9 @@ async function run(cfg) {
   process.removeListener('SIGTERM', onSignal);
   if (!stopReason) stopReason = 'games';
 
-  const tcText = [...new Set(specs.map((s) => s.tc.text))].join(' / ');
+  const tcText = [...new Set(configs.map((s) => s.tc.text))].join(' / ');
   return {
-    engines: specs.map((s, i) => ({ name: s.name, id: ids[i] || null })),
+    engines: configs.map((s, i) => ({ name: s.name, id: ids[i] || null })),
     games: finished,
     control: tcText,
     cores: cfg.concurrency,

@@ -141,7 +141,7 @@ function closestWithMean(xs, ps, s) {
 }
 
 // Counts of zero get a small weight, so that the test can start from a
-// sample that lacks some outcome (as the reference implementations do).
+// sample that lacks some outcome.
 const REGULARIZE = 1e-3;
 
 // The generalised log-likelihood ratio of H1 (logistic Elo = elo1) against H0

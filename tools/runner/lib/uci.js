@@ -40,10 +40,10 @@ function parseInfo(line) {
 }
 
 class Engine {
-  // spec: { name, cmd, args: [], dir, options: [[name, value], ...] }
-  constructor(spec) {
-    this.spec = spec;
-    this.name = spec.name;
+  // config: { name, cmd, args: [], dir, options: [[name, value], ...] }
+  constructor(config) {
+    this.config = config;
+    this.name = config.name;
     this.tail = [];
     this.exit = null;
     this.waiter = null;
@@ -53,7 +53,7 @@ class Engine {
   // Starts the process and runs the handshake: uci ... uciok, the options,
   // isready ... readyok. Throws an Error with the reason when it fails.
   async start(timeoutMs) {
-    const { cmd, args = [], dir } = this.spec;
+    const { cmd, args = [], dir } = this.config;
     this.proc = spawn(cmd, args, { cwd: dir || process.cwd(), stdio: ['pipe', 'pipe', 'pipe'] });
     this.proc.on('error', (err) => this._ended({ error: err.message }));
     this.proc.on('exit', (code, signal) => this._ended({ code, signal }));
@@ -66,7 +66,7 @@ class Engine {
       if (m) this.id = m[1];
       return l.trim() === 'uciok';
     }, timeoutMs, 'uciok');
-    for (const [name, value] of this.spec.options || []) {
+    for (const [name, value] of this.config.options || []) {
       this.send(value === undefined || value === null ? `setoption name ${name}` : `setoption name ${name} value ${value}`);
     }
     await this.ready(timeoutMs);

@@ -15,14 +15,14 @@ const { START } = require('../lib/openings');
 const FAKE = path.join(__dirname, '../fixtures/fake-engine.js');
 const VEXOL = process.env.VEXOL_BINARY || path.join(__dirname, '../../../build/vexol');
 
-// An engine spec for the fake engine with its arguments.
+// An engine config for the fake engine with its arguments.
 function fake(name, args = [], control = '10+0.1', margin = 100) {
   return { name, cmd: process.execPath, args: [FAKE, ...args], options: [], tc: tc.parse(control), margin };
 }
 
 const settings = { timeoutMs: 5000, moveTimeoutMs: 1500, adjudication: { maxmoves: 30 } };
 
-// Plays one game between the two specs from the start and closes the engines.
+// Plays one game between the two configs from the start and closes the engines.
 async function game(white, black, extra = {}) {
   const seats = [new Seat(white), new Seat(black)];
   try {
@@ -111,8 +111,8 @@ test('a short match: pairs with swapped colours, the tally, the PGN', async () =
 });
 
 test('vexol plays a game against itself at a fixed node count', { skip: !fs.existsSync(VEXOL) && `no vexol at ${VEXOL}` }, async () => {
-  const spec = (name, args) => ({ name, cmd: VEXOL, args, options: [['OwnBook', 'false'], ['Hash', '8']], tc: tc.parse('N=2000'), margin: 100 });
-  const g = await game(spec('strong', ['--search=strong', 'uci']), spec('classic', ['uci']), {
+  const config = (name, args) => ({ name, cmd: VEXOL, args, options: [['OwnBook', 'false'], ['Hash', '8']], tc: tc.parse('N=2000'), margin: 100 });
+  const g = await game(config('strong', ['--search=strong', 'uci']), config('classic', ['uci']), {
     moveTimeoutMs: 30000,
     adjudication: { maxmoves: 60, resign: { movecount: 3, score: 800 } },
   });
