@@ -78,6 +78,11 @@ test:
 	elif ! command -v polyglot >/dev/null 2>&1 && [ ! -x /usr/games/polyglot ]; then \
 	  echo "UCI match test skipped: install Debian's polyglot (apt-get install polyglot) to run it."; \
 	fi
+	@if ! command -v node >/dev/null 2>&1; then \
+	  echo "runner tests skipped: install Debian's nodejs and npm (apt-get install nodejs npm), then npm ci in tools/runner."; \
+	elif [ ! -f tools/runner/node_modules/chess.js/package.json ]; then \
+	  echo "runner tests skipped: run npm ci in tools/runner to install its packages."; \
+	fi
 	@$(MAKE) --no-print-directory sanitize
 
 test64: build
