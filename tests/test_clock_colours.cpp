@@ -50,12 +50,7 @@ const colour_change_case colour_change_cases[] = {
     {"BlackCommandMovesPerPeriod",
      {{"level 40 20 0", 0}, {"time 60", 0}, {"otim 60000", 0}, {"black", 0}, {"usermove e7e5", 600}}},
     {"WhiteCommandSuddenDeath",
-     {{"level 0 20 0", 0},
-      {"black", 0},
-      {"time 90", 0},
-      {"otim 60000", 0},
-      {"white", 0},
-      {"usermove e2e4", 900}}},
+     {{"level 0 20 0", 0}, {"black", 0}, {"time 90", 0}, {"otim 60000", 0}, {"white", 0}, {"usermove e2e4", 900}}},
     // A set-up position with White to move, under a second on the clock.
     {"SetboardUnderASecond",
      {{"level 0 20 0", 0},
