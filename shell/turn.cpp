@@ -117,11 +117,12 @@ int record_full() {
 }
 
 // The limits of this move from the engine's own clock: what TIME last
-// reported in protocol mode, the game's clock at the console.
+// reported in protocol mode, whatever colour the engine plays, and the game's
+// clock at the console.
 void plan_turn() {
-    const int own = xboard_mode ? engine_clock : side_to_move();
+    const std::int64_t left_ms = xboard_mode ? own_clock_ms() : remaining_time(side_to_move()) * 10;
     const int moves_to_go = level_moves > 0 ? level_moves - (move_num / 2) % level_moves : 0;
-    limits = plan_move_time(wall_clock(), remaining_time(own) * 10, moves_to_go, level_increment_ms, fixed_move_ms);
+    limits = plan_move_time(wall_clock(), left_ms, moves_to_go, level_increment_ms, fixed_move_ms);
     limits.cpu_secs = my_secs;
 }
 
@@ -165,10 +166,13 @@ int search_turn(int depth_limit) {
     return r.have_move ? play_move(r.move) : 0;
 }
 
-// The computer's move within the clock; 0 when no move was played.
+// The computer's move within the clock; 0 when no move was played. The turn's
+// wall time counts against the engine's own clock until the next TIME.
 int computer_turn() {
+    own_turn_started(wall_clock());
     plan_turn();
     const int played = book_or_search();
     limits = no_limits;
+    own_turn_ended(wall_clock());
     return played;
 }

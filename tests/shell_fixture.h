@@ -47,7 +47,9 @@ inline void fresh_game() {
     base[BLACK] = base[WHITE] = 90000;
     engine_clock = 0;
     my_secs = 0;
+    level_period_ms = 900000;
     level_moves = 0;
+    reported = {false, 0, false, 0, 0, -1};
     level_increment_ms = 0;
     fixed_move_ms = -1;
     otim_depth_on = false;

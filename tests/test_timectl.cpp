@@ -151,6 +151,78 @@ TEST(ClockCommand, ClearsTheTimeOfOneColour) {
     move_num = 0;
 }
 
+// The clock settings and reports as the program starts.
+void fresh_clocks() {
+    reported = {false, 0, false, 0, 0, -1};
+    level_period_ms = 900000;
+    level_moves = 0;
+    level_increment_ms = 0;
+    fixed_move_ms = -1;
+    my_secs = 0;
+    base[BLACK] = base[WHITE] = 90000;
+    otim_depth_on = false;
+    search_depth = 32;
+}
+
+// The engine's own clock is what TIME gave, whichever colour the engine plays;
+// LEVEL's period only until the first TIME of the game, and again after NEW.
+TEST(ReportedClock, TimeIsTheEnginesOwnClockWhateverItsColour) {
+    fresh_clocks();
+    engine_clock = BLACK;
+    EXPECT_EQ(own_clock_ms(), 900000);
+    xb_level("level 0 2 0");
+    EXPECT_EQ(own_clock_ms(), 120000);
+    xb_time("time 500");
+    engine_clock = WHITE;  // the engine takes the other colour
+    xb_otim("otim 60000");
+    EXPECT_EQ(own_clock_ms(), 5000);
+    xb_level("level 0 3 0");
+    EXPECT_EQ(own_clock_ms(), 5000);
+    xb_time("time");
+    EXPECT_EQ(own_clock_ms(), 5000);
+    end_game_clock_settings();
+    EXPECT_EQ(own_clock_ms(), 180000);
+    fresh_clocks();
+}
+
+// The engine's turns since the last TIME are subtracted; a TIME that comes
+// while the engine thinks counts from its arrival.
+TEST(ReportedClock, OwnTurnsCountUntilTheNextTime) {
+    fresh_clocks();
+    xb_time("time 1000");
+    own_turn_started(1000000);
+    own_turn_ended(3500000);
+    EXPECT_EQ(own_clock_ms(), 7500);
+    own_turn_started(4000000);
+    own_turn_ended(5000000);
+    EXPECT_EQ(own_clock_ms(), 6500);
+    own_turn_ended(9000000);  // no turn runs
+    EXPECT_EQ(own_clock_ms(), 6500);
+
+    own_turn_started(wall_clock() - 5000000);
+    xb_time("time 900");
+    own_turn_ended(wall_clock());
+    EXPECT_GT(own_clock_ms(), 8000);
+    EXPECT_LE(own_clock_ms(), 9000);
+    fresh_clocks();
+}
+
+// The low-OTIM depth rule reads what OTIM gave, not the clock of the colour
+// the engine played before.
+TEST(ReportedClock, OtimRuleReadsTheOpponentsReport) {
+    fresh_clocks();
+    engine_clock = BLACK;
+    xb_time("time 500");
+    engine_clock = WHITE;
+    xb_otim("otim");
+    EXPECT_EQ(search_depth, 32);
+    xb_otim("otim 999");
+    EXPECT_EQ(search_depth, 4);
+    end_game_clock_settings();
+    EXPECT_EQ(search_depth, 32);
+    fresh_clocks();
+}
+
 TEST(ChargeTurn, ChargesCentisecondsAndClearsTheNextEntry) {
     move_num = 3;
     hist[3].time_used = 10;

@@ -16,11 +16,13 @@
 
 int engine_clock = 0;
 int my_secs = 0;
+std::int64_t level_period_ms = 900000;
 int level_moves = 0;
 std::int64_t level_increment_ms = 0;
 std::int64_t fixed_move_ms = -1;
 bool otim_depth_on = false;
 int depth_before_otim = 32;
+reported_clocks reported = {false, 0, false, 0, 0, -1};
 
 namespace {
 
@@ -63,12 +65,31 @@ int clamp_centiseconds(std::int64_t ms) {
     return cs > INT_MAX ? INT_MAX : cs < INT_MIN ? INT_MIN : static_cast<int>(cs);
 }
 
+// The engine's clock counts afresh from now: what its turns took before is
+// no longer subtracted, and a running turn counts from here on.
+void restart_own_clock() {
+    reported.spent_us = 0;
+    if (reported.turn_counted_us >= 0) reported.turn_counted_us = wall_clock();
+}
+
 }  // namespace
 
+std::int64_t own_clock_ms() {
+    const std::int64_t given_ms = reported.time_given ? reported.own_cs * 10 : level_period_ms;
+    return given_ms - reported.spent_us / 1000;
+}
+
+void own_turn_started(std::int64_t now_us) { reported.turn_counted_us = now_us; }
+
+void own_turn_ended(std::int64_t now_us) {
+    if (reported.turn_counted_us >= 0) reported.spent_us += now_us - reported.turn_counted_us;
+    reported.turn_counted_us = -1;
+}
+
 // LEVEL moves period increment: the period's whole number (minutes) is the
-// search budget; the engine's clock starts the period with its full time.
-// The moves and the increment plan each move within the clock, and a fixed
-// time of ST ends.
+// search budget; the engine's clock starts the period with its full time
+// until the game's first TIME. The moves and the increment plan each move
+// within the clock, and a fixed time of ST ends.
 void xb_level(const char *line) {
     int v[2];
     if (scan_numbers(line, v, 2) == 2) {
@@ -77,7 +98,11 @@ void xb_level(const char *line) {
         const char *p = after_command_word(line);
         std::int64_t ignored, period_ms, increment_ms = 0;
         scan_seconds(p, &ignored);
-        if (scan_period(p, &period_ms)) base[engine_clock] = clamp_centiseconds(period_ms);
+        if (scan_period(p, &period_ms)) {
+            base[engine_clock] = clamp_centiseconds(period_ms);
+            level_period_ms = static_cast<std::int64_t>(base[engine_clock]) * 10;
+            if (!reported.time_given) restart_own_clock();
+        }
         if (!scan_seconds(p, &increment_ms)) increment_ms = 0;
         level_increment_ms = increment_ms;
         fixed_move_ms = -1;
@@ -105,39 +130,54 @@ void xb_sd(const char *line) {
     if (scan_numbers(line, &v, 1) == 1) search_depth = v;
 }
 
-// TIME: the engine's clock in centiseconds.
+// TIME: the engine's clock in centiseconds, whichever colour it plays; it
+// counts from its arrival.
 void xb_time(const char *line) {
     int v;
-    if (scan_numbers(line, &v, 1) == 1) base[engine_clock] = v;
+    if (scan_numbers(line, &v, 1) == 1) {
+        base[engine_clock] = v;
+        reported.time_given = true;
+        reported.own_cs = v;
+        restart_own_clock();
+    }
     clear_time(engine_clock);
 }
 
-// OTIM: the opponent's clock; under ten seconds left, the depth drops to 4
-// for the rest of the game (or until SD). Under ST both clocks only show the
-// time of one move, so there it means nothing. The strong search plays by
-// its own clock alone.
+// OTIM: the opponent's clock, whichever colour the engine plays; under ten
+// seconds left, the depth drops to 4 for the rest of the game (or until SD).
+// Under ST both clocks only show the time of one move, so there it means
+// nothing. The strong search plays by its own clock alone.
 void xb_otim(const char *line) {
     const int other = 1 - engine_clock;
     int v;
-    if (scan_numbers(line, &v, 1) == 1) base[other] = v;
+    if (scan_numbers(line, &v, 1) == 1) {
+        base[other] = v;
+        reported.otim_given = true;
+        reported.other_cs = v;
+    }
     clear_time(other);
-    if (base[other] <= 999 && fixed_move_ms < 0 && search_kind == SEARCH_CLASSIC) {
+    if (reported.otim_given && reported.other_cs <= 999 && fixed_move_ms < 0 && search_kind == SEARCH_CLASSIC) {
         if (!otim_depth_on) depth_before_otim = search_depth;
         otim_depth_on = true;
         search_depth = 4;
     }
 }
 
-// The depth limit of a low OTIM belongs to its game.
+// The depth limit of a low OTIM belongs to its game, and so do the clocks
+// that TIME and OTIM gave.
 void end_game_clock_settings() {
     if (otim_depth_on) search_depth = depth_before_otim;
     otim_depth_on = false;
+    reported.time_given = reported.otim_given = false;
+    restart_own_clock();
 }
 
 // PAUSE: charges the turn, swallows lines up to RESUME, restarts the turn clock.
-// End of input while paused ends the program (input_ended is set).
+// End of input while paused ends the program (input_ended is set). The pause
+// is charged to nobody's clock.
 void xb_pause(const char *) {
     charge_turn();
+    const std::int64_t paused_us = wall_clock();
     char buf[200];
     for (;;) {
         if (!read_input_line(buf, sizeof buf)) return;
@@ -146,4 +186,5 @@ void xb_pause(const char *) {
         if (std::strcmp(buf, "RESUME") == 0) break;
     }
     game_clock = cpu_clock();
+    if (reported.turn_counted_us >= 0) reported.turn_counted_us += wall_clock() - paused_us;
 }

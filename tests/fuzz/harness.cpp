@@ -52,6 +52,8 @@ struct start_state {
     std::int64_t history_score[64];
     int chatter, post_thinking, comp_moves[2], xboard_mode, search_depth, game_mode, base[2];
     int engine_clock, my_secs;
+    std::int64_t level_period_ms;
+    reported_clocks reported;
     int best_score, resigncounter, have_resigned, show_score, move_count;
     int search_kind;
 };
@@ -143,6 +145,8 @@ void fuzz_init() {
     copy_of(s.base, base);
     s.engine_clock = engine_clock;
     s.my_secs = my_secs;
+    s.level_period_ms = level_period_ms;
+    s.reported = reported;
     s.best_score = best_score;
     s.resigncounter = resigncounter;
     s.have_resigned = have_resigned;
@@ -187,6 +191,8 @@ void restore_start_state() {
     copy_of(base, s.base);
     engine_clock = s.engine_clock;
     my_secs = s.my_secs;
+    level_period_ms = s.level_period_ms;
+    reported = s.reported;
     best_score = s.best_score;
     resigncounter = s.resigncounter;
     have_resigned = s.have_resigned;
