@@ -491,7 +491,7 @@ void part_eof() {
          1000},
         {"xboard after setboard",
          {},
-         {"xboard", "setboard 8/8/8/8/8/8/8/8 w - - 0 1", "go"},
+         {"xboard", "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "go"},
          "",
          "feature done=0",
          50,
