@@ -71,7 +71,9 @@ std::string next_move(engine_process &e, protocol p, std::size_t &from) {
 
 // The answer a question that marks a point in the output gets: readyok
 // under UCI, the pong of its ping under xboard.
-std::string mark_answer(protocol p, int n) { return p == protocol::uci ? "readyok\n" : "pong " + std::to_string(n) + "\n"; }
+std::string mark_answer(protocol p, int n) {
+    return p == protocol::uci ? "readyok\n" : "pong " + std::to_string(n) + "\n";
+}
 
 // Sends a line, then a question that marks the end of its answers, and
 // returns what it answered; `seen` (where the output read so far ends) moves
