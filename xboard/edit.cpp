@@ -45,11 +45,10 @@ void finish_edit(const saved_placement &before) {
         std::printf("tellusererror Illegal position\n");
         return;
     }
-    find_kings();
     int flags = hist[move_num].flags & FLAG_WHITE;
-    // A colour without a king keeps its old king_pos: the king must stand there too.
-    const bool white_home = king_pos[WHITE] == 4 && board[4][WHITE] == KING;
-    const bool black_home = king_pos[BLACK] == 60 && board[60][BLACK] == KING;
+    // Each colour has its one king here.
+    const bool white_home = board[4][WHITE] == KING;
+    const bool black_home = board[60][BLACK] == KING;
     if (white_home && board[7][WHITE] == ROOK) flags |= FLAG_WK;
     if (white_home && board[0][WHITE] == ROOK) flags |= FLAG_WQ;
     if (black_home && board[63][BLACK] == ROOK) flags |= FLAG_BK;
