@@ -115,12 +115,12 @@ format-check:
 #                fails
 # make memcheck  valgrind memcheck of the scripted session (build/vexol)
 # make fuzz      build-fuzz/ (clang++, libFuzzer): every target for FUZZ_SECONDS,
-#                FUZZ_JOBS (6: all) at a time; new inputs in build-fuzz/corpus/
+#                FUZZ_JOBS (7: all) at a time; new inputs in build-fuzz/corpus/
 # make soak      the soak runs over pipes (build/vexol), then the same with the
 #                strong search (--strong); SOAK_ARGS="--games 500" and the like
 #                for longer runs
 FUZZ_SECONDS ?= 60
-FUZZ_JOBS ?= 6
+FUZZ_JOBS ?= 7
 SOAK_ARGS ?=
 SANITIZER_LOGS = $(CURDIR)/build-asan/sanitizer-reports
 

@@ -6,6 +6,7 @@
 #include "position/board.h"
 #include "position/keys.h"
 #include "position/rays.h"
+#include "position/soundness.h"
 #include "position/unmake.h"
 
 namespace {
@@ -75,6 +76,31 @@ void clear_board() {
             }
 }
 
+// Empties the board and puts up the pieces of placed ([square][colour]).
+void put_pieces(const int placed[64][2]) {
+    clear_board();
+    for (int s = 0; s < 64; s++)
+        for (int c = BLACK; c <= WHITE; c++)
+            if (placed[s][c] != EMPTY) {
+                board[s][c] = placed[s][c];
+                drop_piece(s, c);
+            }
+}
+
+// A copy of the pieces and the kings' squares.
+saved_placement save_placement() {
+    saved_placement s;
+    std::memcpy(s.board, board, sizeof s.board);
+    std::memcpy(s.king_pos, king_pos, sizeof s.king_pos);
+    return s;
+}
+
+// The copied pieces back on the board, the occupancy with them, and the kings' squares.
+void restore_placement(const saved_placement &s) {
+    put_pieces(s.board);
+    std::memcpy(king_pos, s.king_pos, sizeof king_pos);
+}
+
 // Each colour's king on the board.
 void find_kings() {
     for (int c : {BLACK, WHITE})
@@ -99,15 +125,21 @@ void begin_record(int flags) {
 }
 
 // Reads the FEN fields into locals, checks them, and only then replaces the
-// position; 0 (nothing changed) when the text is refused.
-int setup_fen(const char *fen) {
+// position; 0 (nothing changed) when the text is refused, with the reason.
+int setup_fen(const char *fen, const char **reason) {
+    const char *ignored;
+    if (!reason) reason = &ignored;
+    *reason = nullptr;
     // 1. The fields: placement, side, castling and en passant are required,
     // the two clocks optional (0 and 1 when absent).
     field_reader in{fen};
     char placement[1001], castling[5], passant[3];
     char side;
     long long halfmove = 0, fullmove = 1;
-    if (!in.word(placement, 1000) || !in.letter(side) || !in.word(castling, 4) || !in.word(passant, 2)) return 0;
+    if (!in.word(placement, 1000) || !in.letter(side) || !in.word(castling, 4) || !in.word(passant, 2)) {
+        *reason = "placement, side, castling and en passant needed";
+        return 0;
+    }
     if (in.number(halfmove)) in.number(fullmove);
 
     // 2. The record index of the position. Any full-move number is taken;
@@ -117,24 +149,33 @@ int setup_fen(const char *fen) {
     const long long move_number = fullmove < 1 ? 1 : fullmove > last_move ? last_move : fullmove;
     const long long ply = 2 * (move_number - 1) + (side == 'b' ? 1 : 0);
 
-    // 3. The placement, rank 8 first; no piece may leave the board or land on another.
+    // 3. The placement, rank 8 first: eight ranks of eight squares each
+    // (other characters are skipped and count as no square).
     int placed[64][2] = {};
-    int sq = 56;
-    for (const char *c = placement; *c; c++) {
+    int rank = 7, file = 0;
+    bool shaped = true;
+    for (const char *c = placement; *c && shaped; c++) {
         if (*c == '/') {
-            sq = (sq & ~7) - 16;
+            shaped = file == 8 && rank > 0;
+            rank--;
+            file = 0;
         } else if (*c >= '1' && *c <= '8') {
-            sq += *c - '0';
+            file += *c - '0';
+            shaped = file <= 8;
         } else if (const int piece = piece_of(*c); piece != EMPTY) {
-            if (sq < 0 || sq > 63 || placed[sq][BLACK] || placed[sq][WHITE]) return 0;
-            placed[sq][*c >= 'a' ? BLACK : WHITE] = piece;
-            sq++;
+            shaped = file < 8;
+            if (shaped) placed[8 * rank + file++][*c >= 'a' ? BLACK : WHITE] = piece;
         }
+    }
+    if (!shaped || rank != 0 || file != 8) {
+        *reason = "not eight ranks of eight squares";
+        return 0;
     }
 
     // 4. Flags. A castling right needs its king and rook at home and an
-    // en-passant target needs the pawn that just advanced past it, or the
-    // moves they allow would lift pieces that are not there.
+    // en-passant target a double step just made (the pawn past it, the
+    // squares it crossed empty), or the moves they allow would lift pieces
+    // that are not there; other rights and targets are dropped.
     int flags = side == 'w' ? FLAG_WHITE : 0;
     const int mover = flags & FLAG_WHITE;
     for (const char *c = castling; *c; c++) {
@@ -148,21 +189,23 @@ int setup_fen(const char *fen) {
         const int f = passant[0] - 'a';
         const bool white_jumped = passant[1] == '3';
         const int pawn = white_jumped ? 24 + f : 32 + f, passed = white_jumped ? 16 + f : 40 + f;
+        const int origin = white_jumped ? 8 + f : 48 + f;
         const int jumper = white_jumped ? WHITE : BLACK;
-        if (mover != jumper && placed[pawn][jumper] == PAWN && !placed[passed][BLACK] && !placed[passed][WHITE]) {
+        const auto empty = [&](int sq) { return !placed[sq][BLACK] && !placed[sq][WHITE]; };
+        if (mover != jumper && placed[pawn][jumper] == PAWN && empty(passed) && empty(origin)) {
             flags |= FLAG_JUMP;
             jump_to = pawn;
         }
     }
 
-    // 5. Apply: empty the board, put up the pieces, and make the entry the base of a new record.
-    clear_board();
-    for (int s = 0; s < 64; s++)
-        for (int c = BLACK; c <= WHITE; c++)
-            if (placed[s][c] != EMPTY) {
-                board[s][c] = placed[s][c];
-                drop_piece(s, c);
-            }
+    // 5. Put up the pieces; a position that cannot be played takes the old
+    // pieces back. Otherwise the entry becomes the base of a new record.
+    const saved_placement before = save_placement();
+    put_pieces(placed);
+    if ((*reason = setup_fault(mover))) {
+        restore_placement(before);
+        return 0;
+    }
     move_num = static_cast<int>(ply);
     if (flags & FLAG_JUMP) hist[move_num].jump_to = jump_to;
     begin_record(flags);

@@ -115,3 +115,25 @@ const char *position_fault(check_scope scope) {
     if (e.key != hash_position()) return "the stored key differs from hash_position()";
     return nullptr;
 }
+
+// Kings first (the check test needs them), then pawns, then the check.
+const char *setup_fault(int mover) {
+    int kings[2] = {0, 0}, king_square[2] = {0, 0};
+    for (int sq = 0; sq < 64; sq++)
+        for (int c = BLACK; c <= WHITE; c++)
+            if (board[sq][c] == KING) {
+                kings[c]++;
+                king_square[c] = sq;
+            }
+    for (int c : {WHITE, BLACK}) {
+        if (kings[c] == 0) return fault("", colour_name[c], " has no king");
+        if (kings[c] > 1) return fault("", colour_name[c], " has more than one king");
+    }
+    for (int sq = 0; sq < 64; sq++)
+        if ((sq < 8 || sq >= 56) && (board[sq][WHITE] == PAWN || board[sq][BLACK] == PAWN))
+            return fault("a pawn on the first or last rank (", sq, ")");
+    const int other = 1 - mover;
+    if (threatened(king_square[other], other))
+        return fault("", colour_name[other], " is in check with the other side to move");
+    return nullptr;
+}

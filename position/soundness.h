@@ -28,5 +28,13 @@ enum class check_scope {
 // taken since the record's base (the entry SETBOARD, EDIT or NEW made).
 const char *position_fault(check_scope scope = check_scope::full);
 
+// Why the pieces on the board cannot be played with colour `mover` to move
+// (text that stays valid until the next call), or nullptr when they can:
+// a colour without a king or with more than one, a pawn on the first or last
+// rank, or the side not to move in check. It reads board and the occupancy
+// sets alone, so every set-up path (FEN text, EDIT) asks it before the
+// position becomes the base of a record.
+const char *setup_fault(int mover);
+
 // True when the current position is sound.
 inline bool position_sound(check_scope scope = check_scope::full) { return position_fault(scope) == nullptr; }

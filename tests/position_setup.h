@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,38 @@ inline void new_start(std::int64_t seed = 7) {
 inline void new_fen(const std::string &fen) {
     new_start();
     ASSERT_EQ(setup_fen(fen.c_str()), 1) << fen;
+}
+
+// A fresh game at the pieces, side and castling letters of FEN text placed
+// as they stand, without the set-up checks: boards that no set-up path takes
+// (no king, a pawn on its last rank, the side not to move in check), which
+// the move generator, the attack tests and the evaluation must still survive.
+inline void new_board(const std::string &fen) {
+    new_start();
+    int placed[64][2] = {};
+    const char *letters = " PNBRQK";
+    std::size_t i = 0;
+    for (int sq = 56; i < fen.size() && fen[i] != ' '; i++) {
+        const char ch = fen[i];
+        if (ch == '/') {
+            sq -= 16;
+        } else if (ch >= '1' && ch <= '8') {
+            sq += ch - '0';
+        } else if (const char *at = std::strchr(letters, std::toupper(static_cast<unsigned char>(ch)));
+                   at && ch != ' ') {
+            ASSERT_TRUE(sq >= 0 && sq < 64) << fen;
+            placed[sq++][std::islower(static_cast<unsigned char>(ch)) ? BLACK : WHITE] = static_cast<int>(at - letters);
+        }
+    }
+    std::istringstream rest(fen.substr(i));
+    std::string side, castling;
+    rest >> side >> castling;
+    int flags = side == "w" ? FLAG_WHITE : 0;
+    for (char ch : castling)
+        flags |= ch == 'K' ? FLAG_WK : ch == 'Q' ? FLAG_WQ : ch == 'k' ? FLAG_BK : ch == 'q' ? FLAG_BQ : 0;
+    put_pieces(placed);
+    move_num = side == "w" ? 0 : 1;
+    begin_record(flags);
 }
 
 // The square of a name such as "e4".

@@ -15,20 +15,20 @@ struct threat_case {
 
 TEST(Attacks, Threatened) {
     const threat_case cases[] = {
-        {"4r3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e1", WHITE, 0},  // own pawn blocks the rook
-        {"4r3/8/8/8/8/8/8/4K3 w - - 0 1", "e1", WHITE, 1},    // open file
-        {"4r3/8/8/8/8/8/4p3/4K3 w - - 0 1", "e1", WHITE, 0},  // a black pawn blocks too
-        {"8/8/8/3p4/8/8/8/K6k w - - 0 1", "e4", WHITE, 1},    // black pawn d5 attacks e4
-        {"8/8/8/8/8/3p4/8/K6k w - - 0 1", "e4", WHITE, 0},    // black pawn d3 does not
-        {"8/8/8/8/8/3P4/8/K6k w - - 0 1", "e4", BLACK, 1},    // white pawn d3 attacks e4
-        {"8/8/8/8/8/3P4/8/K6k w - - 0 1", "c2", BLACK, 0},    // but not backwards
-        {"8/8/8/5k2/8/8/8/K7 w - - 0 1", "e4", WHITE, 1},     // the king at one step
-        {"8/8/5k2/8/8/8/8/K7 w - - 0 1", "e4", WHITE, 0},     // not at two
-        {"8/8/8/8/8/8/8/K3k2q w - - 0 1", "d1", WHITE, 1},    // king adjacent on the rank
-        {"8/8/8/8/8/8/8/K2bk2q w - - 0 1", "b1", WHITE, 0},   // a bishop on the rank blocks and does not attack
-        {"8/8/8/8/8/8/1b6/K7 w - - 0 1", "a1", WHITE, 1},     // diagonal at one step
-        {"8/8/8/8/2b5/8/8/K6k w - - 0 1", "a2", WHITE, 1},    // diagonal at two steps
-        {"8/8/8/8/8/2n5/8/K6k w - - 0 1", "b1", WHITE, 1},    // knight
+        {"4r2k/8/8/8/8/8/4P3/4K3 w - - 0 1", "e1", WHITE, 0},  // own pawn blocks the rook
+        {"4r2k/8/8/8/8/8/8/4K3 w - - 0 1", "e1", WHITE, 1},    // open file
+        {"4r2k/8/8/8/8/8/4p3/4K3 w - - 0 1", "e1", WHITE, 0},  // a black pawn blocks too
+        {"8/8/8/3p4/8/8/8/K6k w - - 0 1", "e4", WHITE, 1},     // black pawn d5 attacks e4
+        {"8/8/8/8/8/3p4/8/K6k w - - 0 1", "e4", WHITE, 0},     // black pawn d3 does not
+        {"8/8/8/8/8/3P4/8/K6k w - - 0 1", "e4", BLACK, 1},     // white pawn d3 attacks e4
+        {"8/8/8/8/8/3P4/8/K6k w - - 0 1", "c2", BLACK, 0},     // but not backwards
+        {"8/8/8/5k2/8/8/8/K7 w - - 0 1", "e4", WHITE, 1},      // the king at one step
+        {"8/8/5k2/8/8/8/8/K7 w - - 0 1", "e4", WHITE, 0},      // not at two
+        {"8/8/8/8/8/8/8/K3k2q w - - 0 1", "d1", WHITE, 1},     // king adjacent on the rank
+        {"8/8/8/8/8/8/8/K2bk2q w - - 0 1", "b1", WHITE, 0},    // a bishop on the rank blocks and does not attack
+        {"7k/8/8/8/8/8/1b6/K7 w - - 0 1", "a1", WHITE, 1},     // diagonal at one step
+        {"8/8/8/8/2b5/8/8/K6k w - - 0 1", "a2", WHITE, 1},     // diagonal at two steps
+        {"8/8/8/8/8/2n5/8/K6k w - - 0 1", "b1", WHITE, 1},     // knight
         {"8/8/8/8/8/2n5/8/K6k w - - 0 1", "a1", WHITE, 0},
         {"7k/8/8/8/8/8/8/K6N b - - 0 1", "g3", BLACK, 1},  // knight on the edge
         {"8/8/8/8/8/8/8/Kr5k w - - 0 1", "a1", WHITE, 1},  // rook adjacent on the rank
@@ -103,7 +103,7 @@ TEST(Attacks, OutOfCheck) {
 
 // A set-up position without a king answers something and reads nothing outside the board.
 TEST(Attacks, NoKingIsHarmless) {
-    new_fen("r6r/8/8/8/8/8/8/R6R w - - 0 1");
+    new_board("r6r/8/8/8/8/8/8/R6R w - - 0 1");
     for (int sq = 0; sq < 64; sq++)
         for (int c = 0; c < 2; c++) {
             king_pos[c] = sq;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "position/attacks.h"
@@ -41,9 +42,6 @@ TEST_F(Edit, CastlingRightsFollowThePlacement) {
         {"#\nKf1\nRa1\nRh1\nc\nKe8\nRa8\nRh8\n.\n", FLAG_BK | FLAG_BQ},
         {"#\nKe1\nQd1\nc\nKe8\n.\n", 0},
         {"#\nke1\nrh1\nC\nke8\nra8\n.\n", FLAG_WK | FLAG_BQ},
-        // No White king: its old king_pos (e1) gave White rights for the rooks at home.
-        {"#\nRa1\nRh1\nc\nKe8\nRa8\nRh8\n.\n", FLAG_BK | FLAG_BQ},
-        {"#\nKe1\nRa1\nRh1\nc\nRa8\nRh8\n.\n", FLAG_WK | FLAG_WQ},
     };
     for (const auto &c : cases) {
         fresh_game();
@@ -97,10 +95,35 @@ TEST_F(Edit, EndOfInputReturnsWithThePiecesPlaced) {
     EXPECT_TRUE(input_ended);
 }
 
-// A position without kings is accepted and the shell's own views survive it.
-TEST_F(Edit, EmptyBoardIsAccepted) {
-    EXPECT_EQ(edit("#\n.\n"), "");
-    EXPECT_EQ(piece_count(), 0);
-    EXPECT_EQ(hist[0].flags, FLAG_WHITE);
-    EXPECT_EQ(run_lines({"e2e4"}), "Illegal move: E2E4\n");
+// An edited position that cannot be played is refused, and the game from
+// before EDIT comes back whole: pieces, record and side to move.
+TEST_F(Edit, RefusedPositionBringsBackTheGameBefore) {
+    const char *cases[] = {
+        "#\n.\n",                              // no king at all
+        "#\nRa1\nRh1\nc\nKe8\nRa8\nRh8\n.\n",  // no White king
+        "#\nKe1\nRa1\nRh1\nc\nRa8\nRh8\n.\n",  // no Black king
+        "Kd4\n.\n",                            // a second White king
+        "c\nKa6\n.\n",
+        "Pa8\n.\n",  // a pawn on its last rank
+        "c\nPh1\n.\n",
+        "Xa1\nPa1\n.\n",  // and on its first
+        "c\nQe2\n.\n",    // White in check with Black to move
+    };
+    for (const char *lines : cases) {
+        SCOPED_TRACE(lines);
+        fresh_game();
+        protocol_mode();
+        ASSERT_TRUE(play({"e2e4", "e7e5", "g1f3"}));
+        const position_snapshot before = position_snapshot::take();
+        hist_entry record[4];
+        std::memcpy(record, hist, sizeof record);
+        EXPECT_EQ(edit(lines), "tellusererror Illegal position\n");
+        EXPECT_TRUE(before.same()) << before.difference();
+        EXPECT_EQ(std::memcmp(record, hist, sizeof record), 0);
+        EXPECT_TRUE(sound_position(check_scope::legal));
+        run_lines({"undo"});
+        EXPECT_EQ(move_num, 2);
+        EXPECT_EQ(board[sq_of("f3")][WHITE], EMPTY);
+        EXPECT_EQ(board[sq_of("g1")][WHITE], KNIGHT);
+    }
 }

@@ -63,8 +63,8 @@ TEST(MakeMove, LegalityAndCheckFlag) {
         {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 1, FLAG_CHECK},     // the rook lands with check
         {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 1, FLAG_CHECK},
         {"2k5/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 1, 0},
-        {"5r1k/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 0, 0},  // f1 attacked
-        {"6rk/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 0, 0},   // g1 attacked
+        {"k4r2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 0, 0},  // f1 attacked
+        {"k5r1/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 0, 0},  // g1 attacked
         {"1r5k/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 1, 0},  // b1 attacked does not matter
         {"3r3k/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 0, 0},
         {"r3k3/8/8/8/8/8/8/2R1K3 b q - 0 1", "e8c8", 0, 0},

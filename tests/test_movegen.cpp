@@ -151,16 +151,16 @@ TEST(Movegen, CastlingNeedsRightsEmptySquaresAndNoCheck) {
     EXPECT_FALSE(find_move(4, 6, wk_castle, m));
 }
 
-// Only a set-up position holds a pawn on its last rank: it moves nowhere.
+// No set-up path takes a pawn on its last rank; placed there all the same, it moves nowhere.
 TEST(Movegen, PawnOnLastRankGeneratesNothing) {
-    new_fen("P3k2P/8/8/8/8/8/8/p3K2p w - - 0 1");
+    new_board("P3k2P/8/8/8/8/8/8/p3K2p w - - 0 1");
     expect_moves(moves_from("a8"), {});
     expect_moves(moves_from("h8"), {});
-    new_fen("P3k2P/8/8/8/8/8/8/p3K2p b - - 0 1");
+    new_board("P3k2P/8/8/8/8/8/8/p3K2p b - - 0 1");
     expect_moves(moves_from("a1"), {});
     expect_moves(moves_from("h1"), {});
     // Pawns on their own first rank step forward without a jump.
-    new_fen("4k3/8/8/8/8/8/8/P3K2p w - - 0 1");
+    new_board("4k3/8/8/8/8/8/8/P3K2p w - - 0 1");
     expect_moves(moves_from("a1"), {{"a1", "a2", normal_move}});
 }
 

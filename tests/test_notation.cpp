@@ -80,9 +80,9 @@ TEST(Notation, DoMovePlaysTheNamedMove) {
         {nullptr, "", nullptr, nullptr, 0},
         {nullptr, "z9z9", nullptr, nullptr, 0},
         {nullptr, "??", nullptr, nullptr, 0},
-        {"4k3/8/8/8/8/p7/8/4K3 b - - 0 1", "i1", nullptr, nullptr, 0},  // no square, though 8 + 0 is a2
-        {"k7/8/8/8/8/8/8/Q3K3 w - - 0 1", "Q@9", nullptr, nullptr, 0},  // nor is -1 + 64 h8
-        {"k7/8/8/8/8/8/8/Q3K3 w - - 0 1", "Qh8", "a1", "h8", QUEEN},
+        {"4k3/8/8/8/8/p7/8/4K3 b - - 0 1", "i1", nullptr, nullptr, 0},   // no square, though 8 + 0 is a2
+        {"1k6/8/8/8/8/8/8/Q3K3 w - - 0 1", "Q@9", nullptr, nullptr, 0},  // nor is -1 + 64 h8
+        {"1k6/8/8/8/8/8/8/Q3K3 w - - 0 1", "Qh8", "a1", "h8", QUEEN},
         {nullptr, "b4", "b2", "b4", PAWN},  // B before a digit is the b-file
         {bpawn, "b5", "b4", "b5", PAWN},
         {bpawn, "b4c5", "b4", "c5", PAWN},

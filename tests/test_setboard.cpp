@@ -1,4 +1,4 @@
-// Setting up positions from FEN text: the fields, the refusals, odd positions.
+// Setting up positions from FEN text: the fields, the refusals and their reasons, edge positions.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -73,20 +73,22 @@ TEST_F(Setboard, RightsNeedKingAndRookAtHome) {
     EXPECT_EQ(hist[0].flags & 0x1E, FLAG_WK | FLAG_BK | FLAG_BQ);
 }
 
-// An en-passant target counts only with the pawn that made the jump and an
-// empty square behind it, for the side that may take.
+// An en-passant target counts only with the pawn that made the jump and the
+// two squares it crossed empty, for the side that may take.
 TEST_F(Setboard, EnPassantTargetNeedsItsPawn) {
     const struct {
         const char *line;
         int jump;
     } cases[] = {
         {"setboard 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 35},
+        {"setboard 4k3/3n4/8/3pP3/8/8/8/4K3 w - d6 0 1", -1},  // d7 occupied: no step from there
         {"setboard 4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", -1},    // wrong side to move
         {"setboard 4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1", -1},     // no pawn on d5
         {"setboard 4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1", -1},  // d6 occupied
         {"setboard 4k3/8/8/3PP3/8/8/8/4K3 w - d6 0 1", -1},    // a white pawn on d5
         {"setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", 27},
-        {"setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d4 0 1", -1},  // not a target rank
+        {"setboard 4k3/8/8/8/3Pp3/8/3B4/4K3 b - d3 0 1", -1},  // d2 occupied
+        {"setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d4 0 1", -1},    // not a target rank
         {"setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - i3 0 1", -1},
     };
     for (const auto &c : cases) {
@@ -128,13 +130,13 @@ TEST_F(Setboard, MoveNumberAndKeysBelow) {
     EXPECT_EQ(move_num, 1);
 }
 
-TEST_F(Setboard, CheckFlagForTheSideToMoveOnly) {
+TEST_F(Setboard, CheckFlagOfTheSideToMove) {
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4KR2 w - - 0 1"), 1);
     EXPECT_FALSE(hist[0].flags & FLAG_CHECK);
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4K2r w - - 0 1"), 1);
     EXPECT_TRUE(hist[0].flags & FLAG_CHECK);
-    ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4K2r b - - 0 1"), 1);
-    EXPECT_FALSE(hist[1].flags & FLAG_CHECK);
+    ASSERT_EQ(setboard_line("setboard 4k2R/8/8/8/8/8/8/4K3 b - - 0 1"), 1);
+    EXPECT_TRUE(hist[1].flags & FLAG_CHECK);
 }
 
 TEST_F(Setboard, OddCharactersAreSkipped) {
@@ -148,28 +150,60 @@ TEST_F(Setboard, OddCharactersAreSkipped) {
     EXPECT_EQ(side_to_move(), BLACK);
 }
 
-TEST_F(Setboard, RefusedLinesChangeNothing) {
+// Text that is no position, and positions that cannot be played, are
+// refused with a reason and change nothing.
+TEST_F(Setboard, RefusalsSayWhyAndChangeNothing) {
     ASSERT_EQ(do_move("e2e4"), 1);
     const std::string huge(990, '8');  // within the placement field's 1000 characters
-    const char *lines[] = {
-        "",
-        "setboard",
-        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",  // three fields
-        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
-        "setboard rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // off the board
-        "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/P w KQkq - 0 1",  // below rank 1
-        "setboard rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // onto a filled square
-        "setboard rnbqkbnr/pppppppp8/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    const char *fields = "placement, side, castling and en passant needed";
+    const char *shape = "not eight ranks of eight squares";
+    const char *not_to_move = " is in check with the other side to move";
+    const struct {
+        std::string fen;
+        const char *reason;
+    } cases[] = {
+        {"", fields},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", fields},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", fields},
+        {"rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", shape},   // nine squares
+        {"rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", shape},     // seven
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/P w KQkq - 0 1", shape},  // nine ranks
+        {"rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", shape},      // seven
+        {"rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", shape},   // onto the next rank
+        {"rnbqkbnr/pppppppp8/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", shape},
+        {"rnbqkbnr/pppppppp/8/45/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", shape},  // 4 + 5 squares
+        {"4k3/8/8/8/8/8/8/4K3/ w - - 0 1", shape},
+        {"9/zz w - - 0 1", shape},
+        {huge + "P w - - 0 1", shape},
+        {huge + " w - - 0 1", shape},
+        {"8/8/8/8/8/8/8/8 w - - 0 1", "White has no king"},
+        {"8/8/8/3q4/8/8/8/8 b - - 0 1", "White has no king"},
+        {"8/8/8/8/8/8/8/4K3 w - - 0 1", "Black has no king"},
+        {"kkkkkkkk/8/8/8/8/8/8/KKKKKKKK w - - 0 1", "White has more than one king"},
+        {"k6K/8/8/8/8/8/8/K3K2R w K - 0 1", "White has more than one king"},
+        {"4k2k/8/8/8/8/8/8/4K3 b - - 0 1", "Black has more than one king"},
+        {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "a pawn on the first or last rank (h8)"},
+        {"p3k3/8/8/8/8/8/8/4K3 b - - 0 1", "a pawn on the first or last rank (a8)"},
+        {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "a pawn on the first or last rank (a1)"},
+        {"4k3/8/8/8/8/8/8/4K2p b - - 0 1", "a pawn on the first or last rank (h1)"},
+        {"4k3/8/8/8/8/8/8/4K2r b - - 0 1", "White is in check with the other side to move"},
+        {"4k3/8/8/8/8/8/8/R3K2r b Q - 0 1", "White is in check with the other side to move"},
+        {"4K3/8/8/8/8/8/8/4k2R w - - 0 1", "Black is in check with the other side to move"},
+        {"8/8/8/3kK3/8/8/8/8 b - - 0 1", not_to_move},  // the kings side by side
     };
-    for (const char *line : lines) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fen);
         const state before = save();
-        EXPECT_EQ(setboard_line(line), 0) << line;
-        EXPECT_TRUE(same(before)) << line;
+        const char *reason = nullptr;
+        EXPECT_EQ(setup_fen(c.fen.c_str(), &reason), 0);
+        ASSERT_NE(reason, nullptr);
+        EXPECT_NE(std::string(reason).find(c.reason), std::string::npos) << reason;
+        EXPECT_TRUE(same(before));
+        EXPECT_EQ(setboard_line(("setboard " + c.fen).c_str()), 0);
+        EXPECT_TRUE(same(before));
     }
-    const state before = save();
-    EXPECT_EQ(setboard_line(("setboard " + huge + "P w - - 0 1").c_str()), 0);
-    EXPECT_TRUE(same(before));
-    EXPECT_EQ(setboard_line(("setboard " + huge + " w - - 0 1").c_str()), 1);  // an empty board is a position
+    EXPECT_EQ(setboard_line("setboard"), 0);
+    EXPECT_TRUE(sound_position());
 }
 
 TEST_F(Setboard, HandlerRepliesOnlyToRefusals) {
@@ -193,25 +227,18 @@ TEST_F(Setboard, UndoStopsAtTheSetUpPosition) {
     EXPECT_EQ(board[sq_of("e2")][WHITE], PAWN);
 }
 
-// Positions the rules of chess never reach are accepted and crash nothing.
-TEST_F(Setboard, OddPositionsAreSafeToPlay) {
+// Positions at the edge of what is taken are set up and safe to play.
+TEST_F(Setboard, EdgePositionsAreSafeToPlay) {
     for (const char *line : {
-             "setboard 8/8/8/8/8/8/8/8 w - - 0 1",    // nothing at all
-             "setboard 8/8/8/3q4/8/8/8/8 w - - 0 1",  // no White king
-             "setboard 8/8/8/3q4/8/8/8/8 b - - 0 1",
-             "setboard PPPPPPPP/8/8/3k4/8/8/8/pppppppp w - - 0 1",  // pawns on the last ranks
-             "setboard PPPPPPPP/8/8/3k4/8/8/8/pppppppp b - - 0 1",
-             "setboard pppppppp/8/8/8/8/8/8/PPPPPPPP w - - 0 1",  // and on their first ranks
-             "setboard pppppppp/8/8/8/8/8/8/PPPPPPPP b - - 0 1",
-             "setboard kkkkkkkk/8/8/8/8/8/8/KKKKKKKK w - - 0 1",  // many kings
-             "setboard k6K/8/8/8/8/8/8/K3K2R w K - 0 1",          // two kings, one with a right
-             "setboard 4k3/8/8/8/8/8/8/4K2r b - - 0 1",           // the side to move can take the king
-             "setboard 4k3/8/8/8/8/8/8/R3K2r b Q - 0 1", "setboard 4k3/8/8/8/8/8/8/K3K2R b K - 0 1",
              "setboard 3qk3/8/8/8/8/8/8/3QK3 w - - 0 1",
-             "setboard 4K3/8/8/8/8/8/8/4k3 w - - 0 1",  // the kings on each other's side
+             "setboard 4K3/8/8/8/8/8/8/4k3 w - - 0 1",          // the kings on each other's side
+             "setboard 4k3/8/8/8/8/8/8/R3K2r w Q - 0 1",        // in check, with a right
+             "setboard 4k3/8/8/1B6/8/8/8/4RK2 b - - 0 1",       // a double check
+             "setboard r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",   // every right
+             "setboard 3k4/8/8/8/3pP3/8/8/3K4 b - e3 0 99999",  // a target, the move number held
          }) {
         ASSERT_EQ(setboard_line(line), 1) << line;
-        count_leaves(3, [&] { EXPECT_TRUE(sound_position()) << line; });
+        count_leaves(3, [&] { EXPECT_TRUE(sound_position(check_scope::legal)) << line; });
         EXPECT_EQ(hist[move_num].key, brute_key()) << line;
         EXPECT_EQ(list_end, 2) << line;
     }

@@ -1,5 +1,5 @@
 // The soundness check: each kind of fault in the incremental state is found
-// and named, and the odd positions SETBOARD and EDIT accept pass.
+// and named, and odd boards pass where nothing is claimed.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,8 +73,10 @@ TEST(Soundness, PlacementScopeLeavesTheDerivedStateAlone) {
     EXPECT_FALSE(sound_position(check_scope::placement));
 }
 
-// Positions without one king a colour, or after a king was taken, claim no
-// king square and no check; the key and the placement still count.
+// Boards without one king a colour (which no set-up path takes, but the
+// protocol's WHITE and BLACK can lead to a king being taken), or after a king
+// was taken, claim no king square and no check; the key and the placement
+// still count.
 TEST(Soundness, OddPositionsPassWhereNothingIsClaimed) {
     for (const char *fen : {
              "8/8/8/8/8/8/8/8 w - - 0 1",
@@ -82,18 +84,18 @@ TEST(Soundness, OddPositionsPassWhereNothingIsClaimed) {
              "kkkkkkkk/8/8/8/8/8/8/KKKKKKKK w - - 0 1",
              "k6K/8/8/8/8/8/8/K3K2R w K - 0 1",
          }) {
-        new_fen(fen);
+        new_board(fen);
         EXPECT_TRUE(sound_position()) << fen;
         count_leaves(2, [fen] { EXPECT_TRUE(sound_position()) << fen; });
     }
     // White is in check with Black to move: a Black move gives no new check,
     // so none is flagged, which only legal play promises.
-    new_fen("4k3/8/8/8/8/8/8/R3K2r b Q - 0 1");
+    new_board("4k3/8/8/8/8/8/8/R3K2r b Q - 0 1");
     ASSERT_EQ(do_move("e8d7"), 1);
     EXPECT_TRUE(sound_position());
     EXPECT_FALSE(sound_position(check_scope::legal));
     // Black takes the White king; White's king_pos then names an empty square.
-    new_fen("4k3/8/8/8/8/8/8/R3K2r b Q - 0 1");
+    new_board("4k3/8/8/8/8/8/8/R3K2r b Q - 0 1");
     ASSERT_EQ(do_move("h1e1"), 1);
     EXPECT_EQ(board[king_pos[WHITE]][WHITE], EMPTY);
     EXPECT_TRUE(sound_position());

@@ -288,13 +288,13 @@ INSTANTIATE_TEST_SUITE_P(Exchanges, StrongSee, ::testing::ValuesIn(see_cases),
 
 // ---- The strong evaluation ----
 
-// A set-up position may hold a pawn on its own last rank (SETBOARD takes
-// one), with no square ahead of it: the passed-pawn terms must not look
+// A pawn on its own last rank (no set-up path takes one, but a board may be
+// placed so) has no square ahead of it: the passed-pawn terms must not look
 // there (the sanitizer build stops on a shift by 64 or more).
 TEST(StrongEval, PawnOnItsLastRank) {
     for (const char *fen : {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/p3K3 w - - 0 1"}) {
         SCOPED_TRACE(fen);
-        ASSERT_NO_FATAL_FAILURE(new_fen(fen));
+        ASSERT_NO_FATAL_FAILURE(new_board(fen));
         const int score = strong_eval();
         EXPECT_GT(score, -20000);
         EXPECT_LT(score, 20000);

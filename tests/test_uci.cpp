@@ -1024,6 +1024,22 @@ std::string long_line(std::size_t length) {
     return head + std::string(length - head.size() - tail.size(), ' ') + tail;
 }
 
+// The characters a token of the protocol keeps.
+constexpr std::size_t TOKEN_CHARS = 1023;
+
+std::string repeated(const std::string &text, int times) {
+    std::string s;
+    for (int i = 0; i < times; i++) s += text;
+    return s;
+}
+
+// The first n moves of a cycle of four (the knights out and back by default).
+std::string shuffle(int n, const std::vector<std::string> &cycle = {"g1f3", "g8f6", "f3g1", "f6g8"}) {
+    std::string s;
+    for (int i = 0; i < n; i++) s += (i ? " " : "") + cycle[static_cast<std::size_t>(i) % cycle.size()];
+    return s;
+}
+
 struct bad_input_case {
     const char *name;
     std::vector<std::string> lines;
@@ -1046,13 +1062,41 @@ const bad_input_case bad_input_cases[] = {
      {"8/P7/8/8/8/8/8/k6K w - - 0 1", ""}},
     {"MalformedFenKeepsThePosition",
      {"position startpos moves d2d4", "position fen rnbqkbnr/pppppppp w"},
-     "not a position",
+     "position refused (placement, side, castling and en passant needed)",
      {nullptr, "d2d4"}},
-    {"EmptyFen", {"position startpos moves c2c4", "position fen"}, "not a position", {nullptr, "c2c4"}},
+    {"EmptyFen", {"position startpos moves c2c4", "position fen"}, "en passant needed", {nullptr, "c2c4"}},
     {"FenOfTenRanks",
      {"position startpos moves g1f3", "position fen K7/8/8/8/8/8/8/8/8/k7 w - - 0 1"},
-     "not a position",
+     "not eight ranks of eight squares",
      {nullptr, "g1f3"}},
+    // Six fields of the longest token each: the whole text is kept.
+    {"SixLongestFields",
+     {"position startpos moves e2e4",
+      "position fen" + repeated(" " + std::string(TOKEN_CHARS, 'x'), 6) + " moves e7e5"},
+     "the side to move is w or b",
+     {nullptr, "e2e4"}},
+    {"SideNeitherWhiteNorBlack",
+     {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "position fen 4k3/8/8/8/8/8/8/4K2R x K - 0 1"},
+     "the side to move is w or b",
+     {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", ""}},
+    // A game longer than the record keeps the moves that leave go room to search.
+    {"LongestGameThatFits",
+     {"position startpos moves " + shuffle(MAX_GAME_PLY - 1)},
+     nullptr,
+     {nullptr, shuffle(MAX_GAME_PLY - 1)}},
+    {"GameReachingTheRecordsEnd",
+     {"position startpos moves " + shuffle(MAX_GAME_PLY)},
+     "too long for the record; 3967 moves kept, those from f6g8 on left out",
+     {nullptr, shuffle(MAX_GAME_PLY - 1)}},
+    {"GameBeyondTheRecord",
+     {"position startpos moves " + shuffle(MAX_GAME_PLY + 300)},
+     "too long for the record; 3967 moves kept",
+     {nullptr, shuffle(MAX_GAME_PLY - 1)}},
+    // The set-up position's move number is held within the first half of the record.
+    {"LongGameAfterFen",
+     {"position fen 4k3/8/8/8/8/8/8/4K1N1 b - - 0 1500 moves " + shuffle(2500, {"e8d8", "g1f3", "d8e8", "f3g1"})},
+     "too long for the record; 1984 moves kept, those from e8d8 on left out",
+     {"4k3/8/8/8/8/8/8/4K1N1 b - - 0 1500", shuffle(1984, {"e8d8", "g1f3", "d8e8", "f3g1"})}},
     {"NeitherStartposNorFen",
      {"position startpos moves e2e4", "position current"},
      "startpos or fen",

@@ -79,8 +79,8 @@ int main(int argc, char **argv) {
     for (const char *fen : bench_positions) {
         n++;
         fresh_search_state();
-        if (!setup_fen(fen)) {
-            std::fprintf(stderr, "vexol-bench: position %d refused: %s\n", n, fen);
+        if (const char *reason = nullptr; !setup_fen(fen, &reason)) {
+            std::fprintf(stderr, "vexol-bench: position %d refused (%s): %s\n", n, reason, fen);
             return 1;
         }
         const std::uint64_t before = total_nodes;

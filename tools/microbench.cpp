@@ -28,8 +28,8 @@ void set_position(int i) {
     key_seed = 1;
     fill_hash_lookup();
     hist[0].key = hash_position();
-    if (!setup_fen(positions[i])) {
-        std::fprintf(stderr, "vexol-microbench: position refused\n");
+    if (const char *reason = nullptr; !setup_fen(positions[i], &reason)) {
+        std::fprintf(stderr, "vexol-microbench: position refused (%s)\n", reason);
         std::exit(1);
     }
 }

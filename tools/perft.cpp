@@ -146,8 +146,8 @@ int main(int argc, char **argv) {
     key_seed = 1;
     fill_hash_lookup();
     hist[0].key = hash_position();
-    if (!setup_fen(fen)) {
-        std::fprintf(stderr, "vexol-perft: not a position: %s\n", fen);
+    if (const char *reason = nullptr; !setup_fen(fen, &reason)) {
+        std::fprintf(stderr, "vexol-perft: not a position (%s): %s\n", reason, fen);
         usage();
     }
     root_ply = move_num;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "book/book.h"
 #include "position/board.h"
@@ -267,40 +268,55 @@ void uci_newgame(const char *) {
     if (!new_game(false)) exit_status = 1;
 }
 
+// Sets up the position of the FEN fields at p (up to six, up to "moves"):
+// the side to move must be w or b. Returns where the line goes on, or
+// nullptr when the position is refused (told why; the position there was stays).
+const char *position_from_fen(const char *p, char *token) {
+    std::string fen;
+    bool side_known = true;
+    for (int fields = 0; fields < 6; fields++) {
+        const char *q = next_token(p, token);
+        if (!token[0] || !std::strcmp(token, "moves")) break;
+        if (fields == 1) side_known = !std::strcmp(token, "w") || !std::strcmp(token, "b");
+        if (fields) fen += ' ';
+        fen += token;
+        p = q;
+    }
+    const char *reason = "the side to move is w or b";
+    if (side_known && setup_fen(fen.c_str(), &reason)) return p;
+    tell("position refused (%s): %s", reason, fen.c_str());
+    return nullptr;
+}
+
 // position startpos|fen FEN [moves ...]: a refused FEN keeps the position
-// there was; the moves before an illegal one stand.
+// there was; the moves before an illegal one stand, and so do those that
+// fit in the record when the game is too long for it.
 void uci_position(const char *line) {
     static char token[TOKEN_SIZE];
     const char *p = next_token(next_token(line, token), token);
     if (!std::strcmp(token, "startpos")) {
         start_position();
-        p = next_token(p, token);
     } else if (!std::strcmp(token, "fen")) {
-        static char fen[6 * TOKEN_SIZE];
-        fen[0] = 0;
-        for (int fields = 0; fields < 6; fields++) {
-            const char *q = next_token(p, token);
-            if (!token[0] || !std::strcmp(token, "moves")) break;
-            std::strcat(fen, token);
-            std::strcat(fen, " ");
-            p = q;
-        }
-        if (fen[0]) fen[std::strlen(fen) - 1] = 0;
-        if (!setup_fen(fen)) {
-            tell("position refused, not a position: %s", fen);
-            return;
-        }
-        p = next_token(p, token);
+        p = position_from_fen(p, token);
+        if (!p) return;
     } else {
         tell("position refused: startpos or fen expected, not '%s'", token);
         return;
     }
+    p = next_token(p, token);
     if (!token[0]) return;
     if (std::strcmp(token, "moves") != 0) {
         tell("position: 'moves' expected, not '%s'; the position stands without moves", token);
         return;
     }
-    for (p = next_token(p, token); token[0]; p = next_token(p, token)) {
+    int played = 0;
+    for (p = next_token(p, token); token[0]; p = next_token(p, token), played++) {
+        // go searches only below MAX_GAME_PLY, with room beyond it for the look-ahead.
+        if (move_num >= MAX_GAME_PLY - 1) {
+            tell("position: the game is too long for the record; %d moves kept, those from %s on left out", played,
+                 token);
+            return;
+        }
         move_entry m;
         if (!find_legal(token, &m)) {
             tell("position: illegal move %s; the moves before it stand", token);

@@ -1,8 +1,11 @@
 #include "xboard/edit.h"
 
+#include <cstdio>
+
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/rays.h"
+#include "position/soundness.h"
 #include "search/root.h"
 #include "shell/commands.h"
 #include "shell/input.h"
@@ -34,13 +37,18 @@ int piece_of(char letter) {
 }
 
 // Derives kings, rights and check from the placement and makes the current
-// entry the base of a new record.
-void finish_edit() {
-    find_kings();
+// entry the base of a new record; a position that cannot be played is
+// refused, and the pieces from before the edit come back.
+void finish_edit(const saved_placement &before) {
+    if (setup_fault(side_to_move())) {
+        restore_placement(before);
+        std::printf("tellusererror Illegal position\n");
+        return;
+    }
     int flags = hist[move_num].flags & FLAG_WHITE;
-    // A colour without a king keeps its old king_pos: the king must stand there too.
-    const bool white_home = king_pos[WHITE] == 4 && board[4][WHITE] == KING;
-    const bool black_home = king_pos[BLACK] == 60 && board[60][BLACK] == KING;
+    // Each colour has its one king here.
+    const bool white_home = board[4][WHITE] == KING;
+    const bool black_home = board[60][BLACK] == KING;
     if (white_home && board[7][WHITE] == ROOK) flags |= FLAG_WK;
     if (white_home && board[0][WHITE] == ROOK) flags |= FLAG_WQ;
     if (black_home && board[63][BLACK] == ROOK) flags |= FLAG_BK;
@@ -53,6 +61,7 @@ void finish_edit() {
 // Reads edit sub-commands until "." (or the end of input, which keeps the
 // pieces placed so far and nothing else).
 void xb_edit(const char *) {
+    const saved_placement before = save_placement();
     int colour = WHITE;
     char line[200];
     for (;;) {
@@ -62,7 +71,7 @@ void xb_edit(const char *) {
         switch (line[0]) {
         case '#': clear_board(); break;
         case 'C': colour = 1 - colour; break;
-        case '.': finish_edit(); return;
+        case '.': finish_edit(before); return;
         case 'X':
             if (sq >= 0) clear_square(sq);
             break;

@@ -1,6 +1,7 @@
 // EDIT sessions: the input is what standard input holds after the EDIT
-// command. The position built must be consistent, survive a walk of its move
-// tree, and be playable by the computer (a depth-2 search).
+// command. The position built (or, when it is refused, the one before) must
+// be one that legal play could reach, survive a walk of its move tree, and be
+// playable by the computer (a depth-2 search).
 
 #include "shell/console.h"
 #include "shell/input.h"
@@ -16,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     parse_command("EDIT", 0);
     // At end of input inside EDIT the program ends: the half-edited position
     // (kings, flags and key not yet derived) is never used.
-    check_position(input_ended ? check_scope::placement : check_scope::full);
+    // Otherwise the position (the edited one, or the one before a refused
+    // edit) is one that legal play could reach.
+    check_position(input_ended ? check_scope::placement : check_scope::legal);
     if (input_ended) return 0;
     set_stdin("");
     long budget = 4000;

@@ -1,6 +1,7 @@
 // SETBOARD text: the input is the line after the command word. An accepted
-// position must be consistent, survive a walk of its move tree, and be
-// playable by the computer (a depth-2 search).
+// position must be one that legal play could reach, survive a walk of its
+// move tree, and be playable by the computer (a depth-2 search); a refused
+// one changes nothing.
 
 #include "position/board.h"
 #include "shell/console.h"
@@ -28,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!setboard_line(line.c_str())) {
         // A refused line changes nothing.
         if (!before.same()) fuzz_fail("a refused SETBOARD changed the game");
-        check_position();
+        check_position(check_scope::legal);
         return 0;
     }
-    check_position();
+    // A position set up is one that legal play could reach.
+    check_position(check_scope::legal);
     long budget = 4000;
     walk_moves(2, budget);
     check_position();

@@ -491,7 +491,7 @@ void part_eof() {
          1000},
         {"xboard after setboard",
          {},
-         {"xboard", "setboard 8/8/8/8/8/8/8/8 w - - 0 1", "go"},
+         {"xboard", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go"},  // stalemate: nothing to search
          "",
          "feature done=0",
          50,
