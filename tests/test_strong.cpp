@@ -147,7 +147,7 @@ class NullMove : public ::testing::TestWithParam<null_case> {};
 // without any jump to take en passant, keys the new position by the key's
 // definition (its captured field KING, so it is told apart from the same
 // placement reached by a move), counts no repetition, and its undo puts back
-// the position and the record entry exactly.
+// the position and the record entry exactly. The half-move count goes on by one.
 TEST_P(NullMove, PassesTheTurnAndTakesItBack) {
     const null_case &c = GetParam();
     ASSERT_NO_FATAL_FAILURE(new_fen(c.fen));
@@ -176,6 +176,7 @@ TEST_P(NullMove, PassesTheTurnAndTakesItBack) {
     EXPECT_EQ(hist[move_num].flags & 0x1E, before.current.flags & 0x1E) << "the rights";
     EXPECT_EQ(hist[move_num].flags & (FLAG_CHECK | FLAG_JUMP), 0);
     EXPECT_EQ(hist[move_num].captured, KING);
+    EXPECT_EQ(hist[move_num].halfmove, before.current.halfmove + 1) << "a pass counts as a quiet move";
     EXPECT_EQ(hist[move_num].key, brute_key());
     EXPECT_NE(hist[move_num].key, before.current.key);
     EXPECT_EQ(repetition_count(), 0);
