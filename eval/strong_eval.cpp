@@ -226,7 +226,22 @@ side_info gather() {
 // Whether colour s cannot mate with what it has: a bare king, or a single minor piece.
 inline bool cannot_win(const side_info &s) { return !s.pawns && s.majors == 0 && s.minors <= 1; }
 
+// Whether colour s cannot force a mate against a bare king: it cannot mate
+// at all, or it has just two knights.
+inline bool cannot_force_mate(const side_info &s) {
+    return cannot_win(s) || (!s.pawns && s.majors == 0 && s.minors == 2 && s.bishops == 0);
+}
+
+// Whether colour s has its king alone.
+inline bool bare(const side_info &s) { return cannot_win(s) && s.minors == 0; }
+
 }  // namespace
+
+bool strong_material_draw() {
+    if (popcount(occupied[WHITE] | occupied[BLACK]) > 4) return false;
+    const side_info white = gather<WHITE>(), black = gather<BLACK>();
+    return (bare(black) && cannot_force_mate(white)) || (bare(white) && cannot_force_mate(black));
+}
 
 int strong_eval() {
     const side_info white = gather<WHITE>(), black = gather<BLACK>();

@@ -5,6 +5,11 @@
 
 int strong_eval();
 
+// Whether the material on the board is a draw for the strong search: kings
+// alone, a king and a minor piece against a king, or a king and two knights
+// against a king, with nothing else.
+bool strong_material_draw();
+
 // The material of the middle game by piece type, for the search's exchange
 // and pruning margins.
 constexpr int strong_piece_value[7] = {0, 100, 320, 330, 500, 950, 20000};

@@ -7,7 +7,7 @@ int board[64][2];
 int king_pos[2];
 // Entry 0 and the placeholder move are valid before the first NEW, so that
 // commands given as program arguments find a harmless, empty game.
-hist_entry hist[HIST_SIZE] = {{0, 0, EMPTY, 31, 0, 0, 0, do_nothing}};
+hist_entry hist[HIST_SIZE] = {{0, 0, EMPTY, 31, 0, 0, 0, 0, do_nothing}};
 int move_num = 0;
 move_entry move_list[MOVE_LIST_SIZE] = {{0, 0, do_not_move}};
 int list_end = 2;
@@ -47,6 +47,7 @@ void reset_game() {
     hist[0].flags = 31;
     hist[0].to = 0;
     hist[0].from = 0;
+    hist[0].halfmove = 0;
     hist[0].undo = do_nothing;
     move_list[0] = {0, 0, do_not_move};
     list_end = 2;

@@ -61,7 +61,10 @@ struct hist_entry {
     std::int32_t to;
     std::int32_t captured;
     std::int32_t flags;
-    std::int32_t jump_to;
+    // Halves of one word, so that the count makes the entry no longer: the
+    // make functions write an entry for every move of every search.
+    std::int16_t jump_to;
+    std::int16_t halfmove;   // half-moves since the last capture or pawn move
     std::int32_t time_used;  // hundredths of a second
     std::uint64_t key;
     undo_fn undo;

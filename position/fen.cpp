@@ -108,10 +108,10 @@ void find_kings() {
             if (board[sq][c] == KING) king_pos[c] = sq;
 }
 
-// Makes the current entry the base of a new record with these flags: the
-// check flag follows the board, nothing before it can be taken back or
-// counts as a repetition, and its key is the position's.
-void begin_record(int flags) {
+// Makes the current entry the base of a new record with these flags and
+// half-move count: the check flag follows the board, nothing before it can
+// be taken back or counts as a repetition, and its key is the position's.
+void begin_record(int flags, int halfmove) {
     find_kings();
     hist_entry &e = hist[move_num];
     const int mover = flags & FLAG_WHITE;
@@ -121,6 +121,7 @@ void begin_record(int flags) {
     e.undo = do_nothing;
     for (int i = 0; i < move_num; i++) hist[i].key = 0;
     e.captured = EMPTY;
+    e.halfmove = static_cast<std::int16_t>(halfmove);
     e.key = hash_position();
 }
 
@@ -142,12 +143,13 @@ int setup_fen(const char *fen, const char **reason) {
     }
     if (in.number(halfmove)) in.number(fullmove);
 
-    // 2. The record index of the position. Any full-move number is taken;
-    // the index stored is held within the first half of the record, so that
-    // the game always has room to go on.
+    // 2. The record index of the position and the half-move count. Any
+    // full-move number is taken; the index stored is held within the first
+    // half of the record, so that the game always has room to go on.
     const long long last_move = (MAX_GAME_PLY / 2 - 2) / 2 + 1;
     const long long move_number = fullmove < 1 ? 1 : fullmove > last_move ? last_move : fullmove;
     const long long ply = 2 * (move_number - 1) + (side == 'b' ? 1 : 0);
+    const int clock = static_cast<int>(halfmove < 0 ? 0 : halfmove > FEN_HALFMOVE_MAX ? FEN_HALFMOVE_MAX : halfmove);
 
     // 3. The placement, rank 8 first: eight ranks of eight squares each
     // (other characters are skipped and count as no square).
@@ -208,6 +210,6 @@ int setup_fen(const char *fen, const char **reason) {
     }
     move_num = static_cast<int>(ply);
     if (flags & FLAG_JUMP) hist[move_num].jump_to = jump_to;
-    begin_record(flags);
+    begin_record(flags, clock);
     return 1;
 }

@@ -54,14 +54,18 @@ inline std::uint64_t move_change(int c, int from, int to, int before, int after)
 }
 
 // Writes the new entry's fields and its key; move_num already points at it.
-// The key is the previous entry's with this move's placement changes.
-inline void record(hist_entry &e, int from, int to, int captured, int flags, undo_fn undo, std::uint64_t changes) {
+// The key is the previous entry's with this move's placement changes; the
+// half-move count starts again after a capture or a pawn move.
+inline void record(hist_entry &e, int from, int to, int captured, int flags, undo_fn undo, std::uint64_t changes,
+                   bool pawn_moved) {
+    const hist_entry &before = hist[move_num - 1];
     e.from = from;
     e.to = to;
     e.captured = captured;
     e.flags = flags;
+    e.halfmove = static_cast<std::int16_t>(pawn_moved || captured != EMPTY ? 0 : before.halfmove + 1);
     e.undo = undo;
-    e.key = key_after_move(hist[move_num - 1], e, changes);
+    e.key = key_after_move(before, e, changes);
 }
 
 // Is the move from -> to of the side to move legal as far as pins and checks go?
@@ -82,7 +86,7 @@ inline int plain_move(const move_entry *m, int from_rights, int before) {
     int flags = next_flags(cur.flags) & ~from_rights;
     const int captured = capture(to, opp, flags, changes);
     if (put_in_check(from, opp, to)) flags |= FLAG_CHECK;
-    record(hist[++move_num], from, to, captured, flags, undo_normal_move, changes);
+    record(hist[++move_num], from, to, captured, flags, undo_normal_move, changes, before == PAWN);
     return 1;
 }
 
@@ -117,7 +121,7 @@ inline int en_passant(const move_entry *m, int behind, undo_fn undo) {
     if (threatened(king_pos[opp], opp)) flags |= FLAG_CHECK;
     const std::uint64_t changes =
         move_change(mover, from, to, piece, piece) ^ placement_change(opp, victim, PAWN, EMPTY);
-    record(hist[++move_num], from, to, PAWN, flags, undo, changes);
+    record(hist[++move_num], from, to, PAWN, flags, undo, changes, true);
     return 1;
 }
 
@@ -134,7 +138,7 @@ inline int castle(int c, int king_to, int pass, int rook_from, int rook_to, int 
     shift(rook_from, rook_to, c);
     int flags = next_flags(cur.flags) & ~rights;
     if (put_in_check(rook_from, 1 - c, rook_to)) flags |= FLAG_CHECK;
-    record(hist[++move_num], home, king_to, EMPTY, flags, undo, changes);
+    record(hist[++move_num], home, king_to, EMPTY, flags, undo, changes, false);
     return 1;
 }
 
@@ -166,7 +170,7 @@ int king_move(const move_entry *m) {
     int flags = next_flags(cur.flags) & ~(mover == WHITE ? FLAG_WK | FLAG_WQ : FLAG_BK | FLAG_BQ);
     const int captured = capture(to, opp, flags, changes);
     if (into_check(from, opp, to)) flags |= FLAG_CHECK;
-    record(hist[++move_num], from, to, captured, flags, undo_king_move, changes);
+    record(hist[++move_num], from, to, captured, flags, undo_king_move, changes, false);
     return 1;
 }
 
@@ -183,7 +187,7 @@ int pawn_jump(const move_entry *m) {
     if (put_in_check(from, opp, to)) flags |= FLAG_CHECK;
     hist_entry &e = hist[++move_num];
     e.jump_to = to;
-    record(e, from, to, EMPTY, flags, undo_normal_move, changes);
+    record(e, from, to, EMPTY, flags, undo_normal_move, changes, true);
     return 1;
 }
 

@@ -13,6 +13,7 @@ void make_null_move() {
     next.captured = KING;
     next.flags = (cur.flags & ~(FLAG_CHECK | FLAG_JUMP)) ^ FLAG_WHITE;
     next.jump_to = 0;
+    next.halfmove = static_cast<std::int16_t>(cur.halfmove + 1);
     next.undo = undo_null_move;
     next.key = key_after_move(cur, next, 0);
     move_num++;

@@ -6,6 +6,7 @@
 
 #include "position/attacks.h"
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/keys.h"
 #include "position/rays.h"
 #include "position/unmake.h"
@@ -89,6 +90,7 @@ const char *position_fault(check_scope scope) {
     // play the other way round too, with the other king safe).
     const hist_entry &e = hist[move_num];
     if (e.captured < EMPTY || e.captured > KING) return "the entry's captured type outside 0..6";
+    if (e.halfmove < 0 || e.halfmove > FEN_HALFMOVE_MAX + HIST_SIZE) return "the entry's half-move count out of range";
     if (const char *f = right_fault(e.flags, FLAG_WK, WHITE, 4, 7, kings_claimed)) return f;
     if (const char *f = right_fault(e.flags, FLAG_WQ, WHITE, 4, 0, kings_claimed)) return f;
     if (const char *f = right_fault(e.flags, FLAG_BK, BLACK, 60, 63, kings_claimed)) return f;

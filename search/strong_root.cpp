@@ -70,7 +70,7 @@ void store_pv() {
     int made = 0;
     for (int i = 0; i < strong_pv_length[0]; i++) {
         const move_entry &m = strong_pv[0][i];
-        tt_store_move(hist[move_num].key, m);
+        tt_store_move(strong_table_key(), m);
         if (!m.make(&m)) break;
         made++;
     }
@@ -213,7 +213,7 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
             best_score = score;
             have_best = true;
             store_pv();
-            tt_store_keep(hist[move_num].key, d + 1, strong_score_to_table(score), TT_EXACT, best_move);
+            tt_store_keep(strong_table_key(), d + 1, strong_score_to_table(score), TT_EXACT, best_move);
         }
         total_nodes += nodes;
         if (client.iteration) {

@@ -173,6 +173,12 @@ inline int score_from_table(int score) {
     return score;
 }
 
+// Whether the position is drawn by the fifty-move rule or by material that cannot mate.
+inline bool drawn_position() { return hist[move_num].halfmove >= FIFTY_MOVE_PLIES || strong_material_draw(); }
+
+// The score of a drawn position: a draw, unless the side to move is mated here.
+inline int drawn_score(bool in_check) { return in_check && !has_legal_move() ? mated_score(move_num) : DRAW; }
+
 // A quiet move that cut: a killer of its ply, and a bonus in the history.
 inline void reward(const move_entry &m, int depth) {
     if (!same_move(killers[move_num][0], m)) {
@@ -218,12 +224,13 @@ int strong_quiesce(int alpha, int beta, int qply) {
     if (ply <= STRONG_MAX_PLY) strong_pv_length[ply] = 0;
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
     if (ply >= STRONG_MAX_PLY || move_num >= PLY_LIMIT || !move_list_has_room()) return in_check ? DRAW : evaluate();
+    if (drawn_position()) return drawn_score(in_check);
     if (in_check && repetition_count() >= 2) return DRAW;
     // Checks beyond the frontier are answered in full for a few plies only:
     // a position crowded with pieces could otherwise check for ever.
     if (in_check && qply >= QUIESCE_EVASION_PLIES) return evaluate();
 
-    const std::uint64_t key = hist[move_num].key;
+    const std::uint64_t key = strong_table_key();
     move_entry hash_move = no_move;
     if (tt_entry *e = tt_probe(key)) {
         const int s = score_from_table(e->score);
@@ -301,8 +308,9 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     if (alpha >= beta) return alpha;
     if (ply >= STRONG_MAX_PLY - 1 || move_num >= PLY_LIMIT || !move_list_has_room())
         return in_check ? DRAW : evaluate();
+    if (drawn_position()) return drawn_score(in_check);
 
-    const std::uint64_t key = hist[move_num].key;
+    const std::uint64_t key = strong_table_key();
     move_entry hash_move = no_move;
     if (tt_entry *e = tt_probe(key)) {
         if (e->move.make != do_not_move) hash_move = e->move;

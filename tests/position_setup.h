@@ -26,7 +26,7 @@ constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 // A fresh game (fixed keys) at the initial position.
 inline void new_start(std::int64_t seed = 7) {
     reset_game();
-    hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, do_nothing};
+    hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, 0, do_nothing};
     key_seed = seed;
     fill_hash_lookup();
     hist[0].key = hash_position();

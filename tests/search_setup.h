@@ -26,7 +26,7 @@ inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
     chatter = 0;
     post_thinking = 0;
     reset_game();
-    hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, do_nothing};
+    hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, 0, do_nothing};
     key_seed = 12345;
     tt_count = table_entries;
     init_hash(false);

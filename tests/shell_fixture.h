@@ -29,7 +29,7 @@ inline void fresh_game() {
     fill_dir_offset();
     init_tables();
     init_board();
-    for (auto &e : hist) e = {0, 0, EMPTY, 0, 0, 0, 0, do_nothing};
+    for (auto &e : hist) e = {0, 0, EMPTY, 0, 0, 0, 0, 0, do_nothing};
     move_num = 0;
     hist[0].flags = 31;
     move_list[0] = {0, 0, do_not_move};

@@ -52,6 +52,7 @@ TEST_F(Edit, CastlingRightsFollowThePlacement) {
         EXPECT_EQ(hist[3].flags, c.flags) << c.lines;
         EXPECT_EQ(hist[3].undo, &do_nothing);
         EXPECT_EQ(hist[3].captured, EMPTY);
+        EXPECT_EQ(hist[3].halfmove, 0) << "the knight's move counted one";
         EXPECT_EQ(hist[3].key, hash_position());
         for (int j = 0; j < 3; j++) EXPECT_EQ(hist[j].key, 0u);
         EXPECT_EQ(king_pos[BLACK], 60);

@@ -194,6 +194,40 @@ TEST(MakeMove, CastlingUndo) {
     }
 }
 
+// The half-move count of each kind of move: a capture or a pawn move (a
+// step, a jump, en passant, a promotion) starts it again, any other move adds
+// one; the undo leaves the entry before it as it was.
+TEST(MakeMove, HalfMoveCountStartsAgainAfterCapturesAndPawnMoves) {
+    const char *const fen = "r3k3/6P1/8/1pP5/8/2n5/1P1r3P/R3K2R w KQq b6 37 40";
+    const struct {
+        const char *move;
+        int halfmove;
+    } cases[] = {
+        {"h1g1", 38}, {"a1c1", 38}, {"e1f1", 38}, {"O-O", 38},  // rook, king, castling
+        {"b2c3", 0},  {"h2h3", 0},  {"h2h4", 0},  {"c5b6", 0},  // pawn capture, step, jump, en passant
+        {"g7g8q", 0}, {"g7g8n", 0}, {"a1a8", 0},  {"e1d2", 0},  // promotions, captures by rook and king
+    };
+    for (const auto &c : cases) {
+        new_fen(fen);
+        const position_snapshot before = position_snapshot::take();
+        ASSERT_EQ(do_move(c.move), 1) << c.move;
+        EXPECT_EQ(hist[move_num].halfmove, c.halfmove) << c.move;
+        undo_move();
+        EXPECT_TRUE(before.same()) << c.move;
+        EXPECT_EQ(hist[move_num].halfmove, 37) << c.move;
+    }
+    // Quiet moves of both sides count on from the set-up count, and a capture ends the run.
+    new_fen(fen);
+    const struct {
+        const char *move;
+        int halfmove;
+    } line[] = {{"h1g1", 38}, {"a8b8", 39}, {"g1h1", 40}, {"d2d1", 41}, {"a1d1", 0}, {"b8a8", 1}};
+    for (const auto &m : line) {
+        ASSERT_EQ(do_move(m.move), 1) << m.move;
+        EXPECT_EQ(hist[move_num].halfmove, m.halfmove) << m.move;
+    }
+}
+
 // The protocol's WHITE and BLACK flip the side bit of the current entry; an
 // undo afterwards must still take back the move that was made.
 TEST(MakeMove, UndoIgnoresAFlippedSideBit) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "position/fen.h"
 #include "position/unmake.h"
 #include "tests/position_setup.h"
 #include "xboard/setboard.h"
@@ -96,6 +97,38 @@ TEST_F(Setboard, EnPassantTargetNeedsItsPawn) {
         const hist_entry &e = hist[move_num];
         EXPECT_EQ(e.flags & FLAG_JUMP ? e.jump_to : -1, c.jump) << c.line;
     }
+}
+
+// The half-move count is read from its field and held within its range;
+// the moves made from the set-up position count on from it.
+TEST_F(Setboard, HalfMoveCount) {
+    const struct {
+        const char *clocks;
+        int halfmove;
+    } cases[] = {
+        {"0 1", 0},
+        {"57 40", 57},
+        {"", 0},
+        {"12", 12},
+        {"+5 9", 5},
+        {"-3 10", 0},
+        {"x 30", 0},
+        {"1000 1", FEN_HALFMOVE_MAX},
+        {"99999999999999999999 1", FEN_HALFMOVE_MAX},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.clocks);
+        hist[move_num].halfmove = 77;
+        ASSERT_EQ(setboard_line((std::string("setboard 4k3/8/8/8/8/8/4P3/4K3 w - - ") + c.clocks).c_str()), 1);
+        EXPECT_EQ(hist[move_num].halfmove, c.halfmove);
+        EXPECT_TRUE(sound_position());
+    }
+    ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 57 40"), 1);
+    ASSERT_EQ(do_move("e1d1"), 1);
+    EXPECT_EQ(hist[move_num].halfmove, 58);
+    ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 57 40"), 1);
+    ASSERT_EQ(do_move("e2e3"), 1);
+    EXPECT_EQ(hist[move_num].halfmove, 0);
 }
 
 TEST_F(Setboard, MoveNumberAndKeysBelow) {

@@ -17,7 +17,9 @@
 #include "position/makemove.h"
 #include "position/nullmove.h"
 #include "search/engine.h"
+#include "search/score.h"
 #include "search/see.h"
+#include "search/strong_tree.h"
 #include "tests/game_driver.h"
 #include "tests/position_setup.h"
 #include "tests/search_setup.h"
@@ -147,7 +149,7 @@ class NullMove : public ::testing::TestWithParam<null_case> {};
 // without any jump to take en passant, keys the new position by the key's
 // definition (its captured field KING, so it is told apart from the same
 // placement reached by a move), counts no repetition, and its undo puts back
-// the position and the record entry exactly.
+// the position and the record entry exactly. The half-move count goes on by one.
 TEST_P(NullMove, PassesTheTurnAndTakesItBack) {
     const null_case &c = GetParam();
     ASSERT_NO_FATAL_FAILURE(new_fen(c.fen));
@@ -176,6 +178,7 @@ TEST_P(NullMove, PassesTheTurnAndTakesItBack) {
     EXPECT_EQ(hist[move_num].flags & 0x1E, before.current.flags & 0x1E) << "the rights";
     EXPECT_EQ(hist[move_num].flags & (FLAG_CHECK | FLAG_JUMP), 0);
     EXPECT_EQ(hist[move_num].captured, KING);
+    EXPECT_EQ(hist[move_num].halfmove, before.current.halfmove + 1) << "a pass counts as a quiet move";
     EXPECT_EQ(hist[move_num].key, brute_key());
     EXPECT_NE(hist[move_num].key, before.current.key);
     EXPECT_EQ(repetition_count(), 0);
@@ -369,6 +372,70 @@ TEST_F(StrongSearch, LegalMoveAndThePositionAsItWas) {
         searched++;
     }
     EXPECT_GT(searched, 100);
+}
+
+// The table does not carry a score across the fifty-move rule. The queen's
+// ending one half-move before the hundredth is a draw (every move reaches
+// it) after a search of the same position counted from nought has stored its
+// win, and counted from nought it is a win after a search one half-move before
+// the hundredth has stored its draw. The node is searched with a null window
+// (where the table's bound answers) just above its static evaluation (where
+// no pruning does), at depth 1.
+TEST_F(StrongSearch, TableScoresStayWithTheirHalfMoveCount) {
+    const auto null_window_score = [](int clock) {
+        const std::string fen = "8/8/8/4k3/8/8/8/KQ6 w - - " + std::to_string(clock) + " 80";
+        EXPECT_TRUE(set_fen(fen));
+        strong_root_ply = move_num;
+        const int e = strong_eval();
+        return strong_search(e + 99, e + 100, 1, false);
+    };
+    for (const int first : {0, 99}) {
+        SCOPED_TRACE(first);
+        fresh_engine();
+        choose_search(SEARCH_STRONG);
+        reset_thinking();
+        ASSERT_TRUE(set_fen("8/8/8/4k3/8/8/8/KQ6 w - - " + std::to_string(first) + " 80"));
+        think(8, silent);
+        if (first == 0) {
+            EXPECT_EQ(null_window_score(99), 0);
+        } else {
+            EXPECT_GT(null_window_score(0), 500);
+        }
+    }
+}
+
+// Material that cannot mate is a draw below the root, whichever side is to
+// move and whatever it can take; a pawn on the board can still win. Two
+// knights still mate where the defender walks into it.
+TEST_F(StrongSearch, MaterialThatCannotMateIsADraw) {
+    const struct {
+        const char *fen;
+        bool drawn;
+    } cases[] = {
+        {"8/8/4k3/8/8/3K4/8/8 w - - 0 1", true},      {"8/8/4k3/8/4B3/3K4/8/8 w - - 0 1", true},
+        {"8/8/4k3/8/4N3/3K4/8/8 b - - 0 1", true},    {"8/8/4k3/8/2N1N3/3K4/8/8 w - - 0 1", true},
+        {"8/8/4k3/4b3/8/3K4/8/8 w - - 0 1", true},    {"8/8/4k3/8/8/3K4/4n3/8 b - - 0 1", true},
+        {"8/8/4k3/3B4/8/3K4/8/8 b - - 0 1", true},  // the bishop can be taken
+        {"8/8/4k3/8/8/3K4/4P3/8 w - - 0 1", false},   {"8/4p3/4k3/8/2N1N3/3K4/8/8 w - - 0 1", false},
+        {"8/8/4k3/8/4B3/3K4/4P3/8 b - - 0 1", false}, {"8/8/4k3/8/2BB4/3K4/8/8 w - - 0 1", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_TRUE(set_fen(c.fen));
+        reset_thinking();
+        think(6, silent);
+        if (c.drawn) {
+            EXPECT_EQ(best_score, 0);
+        } else {
+            EXPECT_NE(best_score, 0);
+        }
+    }
+    ASSERT_TRUE(set_fen("7k/8/5NK1/4N3/8/8/8/8 w - - 0 1"));
+    const search_result r = think(4, silent);
+    char text[MOVE_TEXT_SIZE];
+    move_text(text, r.move);
+    EXPECT_STREQ(text, "e5f7");
+    EXPECT_TRUE(is_mate_score(best_score)) << best_score;
 }
 
 // At the end of the record (the last ply a game may reach), a deep search

@@ -420,6 +420,8 @@ const position_case position_cases[] = {
     {"MateInTwo", {"2r3k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - - 0 1", ""}, "go depth 5", "e2e8", 2},
     {"MatedInOne", {"k7/8/1K6/8/8/8/8/7R b - - 0 1", ""}, "go depth 4", "a8b8", -1},
     {"MatedInTwo", {"k7/8/2K5/8/8/8/8/7R b - - 0 1", ""}, "go depth 6", nullptr, -2},
+    // The mate comes on the hundredth half-move without a capture or pawn move: it stands.
+    {"MateOnTheHundredthHalfMove", {"k7/8/1K6/8/8/8/8/7R w - - 99 80", ""}, "go depth 3", "h1h8", 1},
     {"MateInOneAfterMoves", {nullptr, "f2f3 e7e5 g2g4"}, "go depth 3", "d8h4", 1},
     {"CheckmatedAfterMoves", {nullptr, "f2f3 e7e5 g2g4 d8h4"}, "go depth 3", "0000", 0},
     {"CheckmatedFromFen", {"6k1/5ppp/8/8/8/8/r4PPP/r5K1 w - - 0 1", ""}, "go wtime 1000 btime 1000", "0000", 0},
@@ -481,6 +483,34 @@ TEST_P(UciPosition, BestmoveAndInfo) {
         }
     }
     EXPECT_TRUE(r.strings.empty()) << r.strings[0];
+    close_session(s);
+}
+
+// The strong search scores the hundredth half-move without a capture or pawn
+// move a draw (it is no mate here), at every depth; the same position counted
+// from nought is won. One session and one table for all three searches: a
+// score found near the rule is not reused where the count differs.
+TEST(Uci, StrongSearchDrawsByTheFiftyMoveRule) {
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::first_line, nullptr, search_choice::strong));
+    const auto scores = [](const search_reply &r) {
+        std::string text;
+        for (const info_line &i : r.infos) text += (i.mate ? " mate " : " cp ") + std::to_string(i.score);
+        return text;
+    };
+    for (const char *clock : {"0", "99", "0"}) {
+        SCOPED_TRACE(clock);
+        const std::string fen = std::string("8/8/8/4k3/8/8/8/KQ6 w - - ") + clock + " 80";
+        const search_reply r = search(s, {fen.c_str(), ""}, "go depth 8");
+        ASSERT_EQ(r.infos.size(), 8u) << s.e.output.substr(s.opened);
+        for (const info_line &i : r.infos) {
+            if (clock[0] == '9') {
+                EXPECT_TRUE(!i.mate && i.score == 0) << "depth " << i.depth << ":" << scores(r);
+            } else {
+                EXPECT_TRUE(i.mate ? i.score > 0 : i.score >= 500) << "depth " << i.depth << ":" << scores(r);
+            }
+        }
+    }
     close_session(s);
 }
 
