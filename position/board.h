@@ -94,6 +94,14 @@ void reset_game();
 // The colour to move in the current position.
 inline int side_to_move() { return hist[move_num].flags & FLAG_WHITE; }
 
+// The index of the entry the record starts from (NEW's, SETBOARD's or
+// EDIT's): nothing below it can be taken back.
+inline int record_base() {
+    int j = move_num;
+    while (j > 0 && hist[j].undo != do_nothing) j--;
+    return j;
+}
+
 // Two moves are the same when origin, destination and kind agree.
 inline bool same_move(const move_entry &a, const move_entry &b) {
     return a.from == b.from && a.to == b.to && a.make == b.make;

@@ -139,6 +139,11 @@ TEST_F(Setboard, MoveNumberAndKeysBelow) {
     EXPECT_EQ(hist[58].key, hash_position());
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 30"), 1);
     EXPECT_EQ(move_num, 59);
+    // The set-up position is the record's start, also after moves from it.
+    EXPECT_EQ(record_base(), 59);
+    ASSERT_EQ(do_move("e8d8"), 1);
+    ASSERT_EQ(do_move("e1d1"), 1);
+    EXPECT_EQ(record_base(), 59);
     // The clocks are optional; a half-move clock alone keeps move one.
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4K3 b - -"), 1);
     EXPECT_EQ(move_num, 1);

@@ -417,7 +417,7 @@ TEST_F(StrongSearch, MaterialThatCannotMateIsADraw) {
         {"8/8/4k3/4b3/8/3K4/8/8 w - - 0 1", true},    {"8/8/4k3/8/8/3K4/4n3/8 b - - 0 1", true},
         {"8/8/4k3/3B4/8/3K4/8/8 b - - 0 1", true},  // the bishop can be taken
         {"8/8/4k3/8/8/3K4/4P3/8 w - - 0 1", false},   {"8/4p3/4k3/8/2N1N3/3K4/8/8 w - - 0 1", false},
-        {"8/8/4k3/8/4B3/3K4/4P3/8 b - - 0 1", false}, {"8/8/4k3/8/2BB4/3K4/8/8 w - - 0 1", false},
+        {"8/8/4k3/8/4B3/3K4/4P3/8 b - - 0 1", false}, {"8/4k3/8/8/2BB4/3K4/8/8 w - - 0 1", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fen);
