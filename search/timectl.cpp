@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "search/root.h"
+#include "search/classic/root.h"
 
 move_limits limits = no_limits;
 bool search_stopped = false;

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "position/board.h"
-#include "search/engine.h"
 #include "search/timectl.h"
-#include "shell/commands.h"
-#include "shell/gameclock.h"
-#include "shell/input.h"
-#include "shell/state.h"
+#include "session/commands.h"
+#include "session/engine.h"
+#include "session/gameclock.h"
+#include "session/input.h"
+#include "session/state.h"
 
 int engine_clock = 0;
 int my_secs = 0;

@@ -3,9 +3,9 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/rays.h"
-#include "search/root.h"
-#include "shell/commands.h"
-#include "shell/input.h"
+#include "search/classic/root.h"
+#include "session/commands.h"
+#include "session/input.h"
 
 namespace {
 constexpr char piece_letters[] = " PNBRQK";

@@ -2,11 +2,11 @@
 // position must be consistent, survive a walk of its move tree, and be
 // playable by the computer (a depth-2 search).
 
+#include "console/console.h"
 #include "position/board.h"
-#include "shell/console.h"
-#include "shell/state.h"
+#include "session/state.h"
 #include "tests/fuzz/harness.h"
-#include "tests/position_snapshot.h"
+#include "tests/support/position_snapshot.h"
 #include "xboard/setboard.h"
 
 namespace {

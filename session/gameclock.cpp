@@ -1,0 +1,27 @@
+#include "session/gameclock.h"
+
+#include "position/board.h"
+#include "search/timectl.h"
+
+int base[2] = {90000, 90000};
+std::int64_t game_clock = 0;
+
+// Charges the processor time of the turn to the current entry and clears the next one.
+void charge_turn() {
+    if (move_num + 1 < HIST_SIZE) hist[move_num + 1].time_used = 0;
+    hist[move_num].time_used += static_cast<int>((cpu_clock() - game_clock) / 10000);
+}
+
+// Sets time_used of every entry produced by a move of colour c to 0.
+void clear_time(int c) {
+    for (int j = 1; j <= move_num; j++)
+        if ((hist[j].flags & FLAG_WHITE) != c) hist[j].time_used = 0;
+}
+
+// base[c] minus the time in the entries that c's moves produced.
+std::int64_t remaining_time(int c) {
+    std::int64_t used = 0;
+    for (int j = 1; j <= move_num; j++)
+        if ((hist[j].flags & FLAG_WHITE) != c) used += hist[j].time_used;
+    return base[c] - used;
+}
