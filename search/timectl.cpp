@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "search/classic/root.h"
+#include "search/report.h"
 
 move_limits limits = no_limits;
 bool search_stopped = false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "position/board.h"
+#include "search/window.h"
 
 // Per ply: slot 0 the hash move, slot 1 the refutation (killer_record[ply]).
 extern move_entry *killer[HIST_SIZE][2];
@@ -21,16 +22,6 @@ void add_history(const move_entry &m, int depth);
 
 int search(int alpha, int depth, int beta);
 
-// The score of the move just made, searched by child(alpha, beta) under a
-// principal-variation window: the first move with the whole window, every
-// later one with a null window first, and again with the whole one when its
-// score falls inside.
-template <class Child>
-inline int window_search(bool first, int alpha, int beta, Child child) {
-    if (first) return -child(-beta, -alpha);
-    const int score = -child(-alpha - 1, -alpha);
-    return score > alpha && score < beta ? -child(-beta, -alpha) : score;
-}
 int cmp_hist_table(const move_entry *a, const move_entry *b);
 // Orders move_list[start .. end - 1] by cmp_hist_table; deterministic and in
 // bounds for any answers of the comparator.

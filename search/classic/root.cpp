@@ -9,21 +9,6 @@
 #include "search/timectl.h"
 #include "search/tt.h"
 
-int best_score = 0;
-int resigncounter = 0;
-int have_resigned = 0;
-int show_score = 1;
-std::uint64_t nodes = 0;
-std::uint64_t total_nodes = 0;
-namespace {
-std::uint64_t nodes_at_start = 0;  // total_nodes when the search under way began
-}  // namespace
-
-std::uint64_t search_nodes() { return total_nodes - nodes_at_start + nodes; }
-
-move_entry root_choice[MAX_ROOT_CHOICE];
-int root_choice_count = 0;
-
 namespace {
 
 // Halves every history counter while any one of them exceeds 1000, visiting
@@ -48,21 +33,6 @@ const move_entry *first_legal(int start, int end) {
 }
 
 }  // namespace
-
-// A new game's root counters: its first search prints best_score = 0 and
-// nothing from an earlier game leads it to resign or to cut its budget.
-void reset_root_counters() {
-    best_score = 0;
-    show_score = 1;
-    move_count = 0;
-    forget_resignation();
-}
-
-// A changed game (a move taken back, a new position) is played on afresh.
-void forget_resignation() {
-    have_resigned = 0;
-    resigncounter = 0;
-}
 
 void reset_search_memory() {
     reset_killers();

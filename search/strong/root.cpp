@@ -3,11 +3,11 @@
 #include "position/board.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
-#include "search/classic/alphabeta.h"
 #include "search/score.h"
 #include "search/strong/tree.h"
 #include "search/timectl.h"
 #include "search/tt.h"
+#include "search/window.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The strong search: an opt-in second search beside the classic one, with
-// the same interface (search/root.h) and the same clock.
+// the same interface (search/report.h) and the same clock.
 #pragma once
 
-#include "search/classic/root.h"
+#include "search/report.h"
 
 // Deepens from depth 0 to depth_limit within `limits` and chooses a move,
 // reporting through the client as root_search does; the position is as before.

@@ -10,7 +10,7 @@
 #include "position/movegen.h"
 #include "position/nullmove.h"
 #include "position/unmake.h"
-#include "search/classic/root.h"
+#include "search/report.h"
 #include "search/score.h"
 #include "search/see.h"
 #include "search/timectl.h"
