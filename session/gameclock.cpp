@@ -6,6 +6,12 @@
 int base[2] = {90000, 90000};
 std::int64_t game_clock = 0;
 
+int engine_clock = 0;
+int my_secs = 0;
+int level_moves = 0;
+std::int64_t level_increment_ms = 0;
+std::int64_t fixed_move_ms = -1;
+
 // Charges the processor time of the turn to the current entry and clears the next one.
 void charge_turn() {
     if (move_num + 1 < HIST_SIZE) hist[move_num + 1].time_used = 0;

@@ -14,11 +14,6 @@
 #include "session/input.h"
 #include "session/state.h"
 
-int engine_clock = 0;
-int my_secs = 0;
-int level_moves = 0;
-std::int64_t level_increment_ms = 0;
-std::int64_t fixed_move_ms = -1;
 bool otim_depth_on = false;
 int depth_before_otim = 32;
 

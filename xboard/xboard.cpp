@@ -12,6 +12,7 @@
 #include "search/classic/root.h"
 #include "search/score.h"
 #include "session/commands.h"
+#include "session/gameclock.h"
 #include "session/input.h"
 #include "session/newgame.h"
 #include "session/state.h"
