@@ -10,7 +10,6 @@
 #include "session/commands.h"
 #include "session/newgame.h"
 #include "session/state.h"
-#include "xboard/xboard.h"
 
 // clang-format off
 const command_entry console_commands[] = {
@@ -77,7 +76,9 @@ void do_undo(const char *) {
 }
 
 // Enters xboard mode through the protocol's own XBOARD.
-void do_xboard(const char *) { parse_xboard_command("XBOARD", 0); }
+void do_xboard(const char *) {
+    if (xboard_interpreter) xboard_interpreter("XBOARD", 0);
+}
 
 // Toggles the verbose console; the thinking lines follow it.
 void do_chatter(const char *) {

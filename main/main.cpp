@@ -16,6 +16,7 @@
 #include "session/state.h"
 #include "session/version.h"
 #include "uci/uci.h"
+#include "xboard/xboard.h"
 
 namespace {
 // What --help prints: the arguments, the UCI options and where the book comes from.
@@ -90,6 +91,7 @@ int main(int argc, char **argv) {
     int uci_at = 1;
     while (uci_at < argc && strcasecmp(argv[uci_at], "uci") != 0) uci_at++;
     line_interpreter = parse_console_command;
+    xboard_interpreter = parse_xboard_command;
     for (int i = 1; i < uci_at && exit_status < 0; i++) parse_command(argv[i], 0);
     if (exit_status >= 0) return exit_status;
     if (uci_at < argc) {

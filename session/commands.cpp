@@ -10,6 +10,7 @@
 #include "session/input.h"
 
 int (*line_interpreter)(const char *line, int level) = nullptr;
+int (*xboard_interpreter)(const char *line, int level) = nullptr;
 
 // Upper-cases in place up to the first line end, which becomes the end.
 void upper_case(char *text) {

@@ -31,6 +31,7 @@
 #include "session/state.h"
 #include "tests/support/position_snapshot.h"
 #include "xboard/clock.h"
+#include "xboard/xboard.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ void restore_start_state() {
     interrupted = 0;
     input_ended = false;
     line_interpreter = parse_console_command;
+    xboard_interpreter = parse_xboard_command;
     exit_status = -1;
     limits = no_limits;
     key_seed = 20261222;

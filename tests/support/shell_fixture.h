@@ -41,6 +41,7 @@ inline void fresh_game() {
     comp_moves[WHITE] = 0;
     xboard_mode = 0;
     line_interpreter = parse_console_command;
+    xboard_interpreter = parse_xboard_command;
     exit_status = -1;
     chatter = 1;
     post_thinking = 1;
