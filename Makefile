@@ -11,7 +11,7 @@ FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 # The makes that CMake's build runs below this one print no "Entering directory" lines.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build build32 run test test64 test32 install clean help format format-check
+.PHONY: all build build32 run test test64 test32 install clean help format format-check layer-check
 
 all: build
 
@@ -34,6 +34,8 @@ help:
 	@echo "  make install      install vexol, its book and its manual page under PREFIX"
 	@echo "  make format       put every C++ source into the form .clang-format gives"
 	@echo "  make format-check fail when a C++ source is not in that form (CI runs it)"
+	@echo "  make layer-check  fail on an include that runs up a floor or across the"
+	@echo "                    protocols or the searches (ARCHITECTURE.md; CI runs it)"
 	@echo "  make clean        remove build/, build32/, build-asan/ and build-fuzz/"
 	@echo "  make help         this list"
 	@echo "Settings (make NAME=value ...), with their values now:"
@@ -106,6 +108,9 @@ format:
 
 format-check:
 	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format: every C++ source is in form"
+
+layer-check:
+	@sh tools/check-layers.sh
 
 # ---- Hardening: sanitizer suite, valgrind session, fuzzing, soak runs ----
 # make sanitize  build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer,
