@@ -62,6 +62,7 @@ inline void record(hist_entry &e, int from, int to, int captured, int flags, und
     e.flags = flags;
     e.undo = undo;
     e.key = key_after_move(hist[move_num - 1], e, changes);
+    if constexpr (checked_build) assert_sound("a make");
 }
 
 // Is the move from -> to of the side to move legal as far as pins and checks go?

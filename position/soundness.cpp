@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "position/attacks.h"
 #include "position/board.h"
@@ -114,4 +115,14 @@ const char *position_fault(check_scope scope) {
     // The key, against the one computed in full (the keys below a set-up base are 0 and not asked).
     if (e.key != hash_position()) return "the stored key differs from hash_position()";
     return nullptr;
+}
+
+bool moves_asserted = false;
+
+void assert_sound(const char *after) {
+    if (!moves_asserted) return;
+    const char *fault = position_fault(check_scope::full);
+    if (!fault) return;
+    std::fprintf(stderr, "vexol: unsound position after %s at record index %d: %s\n", after, move_num, fault);
+    std::abort();
 }
