@@ -3,7 +3,7 @@
 # only its own folder or a folder of a lower floor (ARCHITECTURE.md). An
 # include that runs up a floor, or across to another protocol, or between the
 # two searches, or from the shared search code into either, fails the check,
-# naming file and include. tests/ and tools/ may include any floor, and are
+# naming file, line and include. tests/ and tools/ may include any floor, and are
 # not read.
 #
 # usage: tools/check-layers.sh [SOURCE-ROOT]   (default: the repository root)
@@ -38,8 +38,9 @@ folder_of() {
     esac
 }
 
-# Includes allowed against the rule, one "file include" a line, each with the
-# reason in a comment above it. None today.
+# Includes allowed against the rule, as FILE:INCLUDE words (for example
+# "console/console.cpp:xboard/xboard.h"), each with its reason in a comment
+# above it. None today.
 exceptions=""
 
 tmp=$(mktemp -d)
