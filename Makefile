@@ -11,7 +11,7 @@ FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 # The makes that CMake's build runs below this one print no "Entering directory" lines.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build build32 run test test64 test32 install clean help format format-check
+.PHONY: all build build32 run test test64 test32 install clean help format format-check layer-check
 
 all: build
 
@@ -20,12 +20,14 @@ help:
 	@echo "  make, make build  build the 64-bit programs into build/"
 	@echo "  make build32      build the 32-bit programs into build32/"
 	@echo "  make run          build the engine and start it at the console with the shipped book"
-	@echo "  make test         build both and run every test: test64, test32, sanitize"
+	@echo "  make test         build both and run every test: test64, test32, sanitize, checked"
 	@echo "                    (installs missing tools when root)"
 	@echo "  make test64       build/ and its suite only"
 	@echo "  make test32       build32/ and its suite only"
 	@echo "  make sanitize     the suite, the perft suite and a scripted session under"
 	@echo "                    AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
+	@echo "  make checked      the suite in a debug build (build-checked/) whose test programs"
+	@echo "                    assert the position's soundness after every make and undo"
 	@echo "  make memcheck     a scripted session under valgrind's memcheck"
 	@echo "  make fuzz         build the libFuzzer targets with clang (build-fuzz/) and run each"
 	@echo "  make fuzz-build   only build them"
@@ -34,7 +36,9 @@ help:
 	@echo "  make install      install vexol, its book and its manual page under PREFIX"
 	@echo "  make format       put every C++ source into the form .clang-format gives"
 	@echo "  make format-check fail when a C++ source is not in that form (CI runs it)"
-	@echo "  make clean        remove build/, build32/, build-asan/ and build-fuzz/"
+	@echo "  make layer-check  fail on an include that runs up a floor or across the"
+	@echo "                    protocols or the searches (ARCHITECTURE.md; CI runs it)"
+	@echo "  make clean        remove build/, build32/, build-asan/, build-checked/ and build-fuzz/"
 	@echo "  make help         this list"
 	@echo "Settings (make NAME=value ...), with their values now:"
 	@echo "  JOBS          parallel compile and test jobs, by default one per processor ($(JOBS))"
@@ -84,6 +88,7 @@ test:
 	  echo "runner tests skipped: run npm ci in tools/runner to install its packages."; \
 	fi
 	@$(MAKE) --no-print-directory sanitize
+	@$(MAKE) --no-print-directory checked
 
 test64: build
 	@echo "== 64-bit suite (build/) =="
@@ -99,7 +104,7 @@ install: build
 	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
-	rm -rf build build32 build-asan build-fuzz
+	rm -rf build build32 build-asan build-checked build-fuzz
 
 format:
 	@clang-format -i $(FORMAT_FILES)
@@ -107,12 +112,18 @@ format:
 format-check:
 	@clang-format --dry-run --Werror $(FORMAT_FILES) && echo "format: every C++ source is in form"
 
+layer-check:
+	@sh tools/check-layers.sh
+
 # ---- Hardening: sanitizer suite, valgrind session, fuzzing, soak runs ----
 # make sanitize  build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer,
 #                _GLIBCXX_ASSERTIONS): the whole suite (its perft suite checking
 #                the position after every make and undo), the scripted session
 #                and end of input in every state, with each search; any report
 #                fails
+# make checked   build-checked/ (debug information, VEXOL_CHECK_MOVES): the whole
+#                suite, whose test programs assert the position's soundness
+#                after every make and undo, their own and their searches'
 # make memcheck  valgrind memcheck of the scripted session (build/vexol)
 # make fuzz      build-fuzz/ (clang++, libFuzzer): every target for FUZZ_SECONDS,
 #                FUZZ_JOBS (7: all) at a time; new inputs in build-fuzz/corpus/
@@ -124,7 +135,7 @@ FUZZ_JOBS ?= 7
 SOAK_ARGS ?=
 SANITIZER_LOGS = $(CURDIR)/build-asan/sanitizer-reports
 
-.PHONY: sanitize memcheck fuzz fuzz-build soak
+.PHONY: sanitize checked memcheck fuzz fuzz-build soak
 
 sanitize:
 	@echo "== sanitizer suite (build-asan/) =="
@@ -137,6 +148,12 @@ sanitize:
 	  build-asan/vexol-soak session eof && build-asan/vexol-soak session eof --strong; status=$$?; \
 	  if ls $(SANITIZER_LOGS)/* >/dev/null 2>&1; then cat $(SANITIZER_LOGS)/*; echo "sanitizer reports above"; exit 1; fi; \
 	  exit $$status
+
+checked:
+	@echo "== checked suite (build-checked/): every make and undo asserts the position's soundness =="
+	@cmake -S . -B build-checked -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOL_CHECK_MOVES=ON -DVEXOL_WERROR=$(WERROR) >/dev/null
+	@cmake --build build-checked -j $(JOBS)
+	@cd build-checked && ctest --output-on-failure -j $(JOBS)
 
 memcheck: build
 	@sh tests/soak/memcheck.sh build/vexol

@@ -2,8 +2,12 @@
 
 #include "position/board.h"
 #include "position/keys.h"
+#include "position/soundness.h"
 
-void undo_null_move() { move_num--; }
+void undo_null_move() {
+    move_num--;
+    if constexpr (checked_build) assert_sound("the undo of a passed turn");
+}
 
 void make_null_move() {
     const hist_entry &cur = hist[move_num];
@@ -17,4 +21,5 @@ void make_null_move() {
     next.undo = undo_null_move;
     next.key = key_after_move(cur, next, 0);
     move_num++;
+    if constexpr (checked_build) assert_sound("a passed turn");
 }

@@ -111,7 +111,7 @@ inline int highest_square(std::uint64_t m) {
 //         for (set_word w = set_word_at(set, base); w; w &= w - 1) visit(base + std::countr_zero(w));
 using set_word = std::conditional_t<(sizeof(void *) >= 8), std::uint64_t, std::uint32_t>;
 constexpr int set_word_bits = 8 * sizeof(set_word);
-constexpr set_word set_word_at(std::uint64_t set, int base) { return static_cast<set_word>(set >> base); }
+constexpr set_word set_word_at(std::uint64_t set, int first) { return static_cast<set_word>(set >> first); }
 
 // The nearest square of the non-empty set m along ray d from a square:
 // directions 0..3 step upwards (the lowest member), 4..7 downwards (the highest).

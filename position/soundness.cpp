@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "position/attacks.h"
 #include "position/board.h"
@@ -138,4 +139,14 @@ const char *setup_fault(int mover) {
     if (threatened(king_square[other], other))
         return fault("", colour_name[other], " is in check with the other side to move");
     return nullptr;
+}
+
+bool moves_asserted = false;
+
+void assert_sound(const char *after) {
+    if (!moves_asserted) return;
+    const char *fault = position_fault(check_scope::full);
+    if (!fault) return;
+    std::fprintf(stderr, "vexol: unsound position after %s at record index %d: %s\n", after, move_num, fault);
+    std::abort();
 }

@@ -38,3 +38,19 @@ const char *setup_fault(int mover);
 
 // True when the current position is sound.
 inline bool position_sound(check_scope scope = check_scope::full) { return position_fault(scope) == nullptr; }
+
+// Ends the program, naming the fault and what was just done (`after`), when
+// the current position is not sound over the full scope and moves_asserted
+// is set. The checked build (VEXOL_CHECK_MOVES, make checked) calls it after
+// every make and undo.
+void assert_sound(const char *after);
+#ifdef VEXOL_CHECK_MOVES
+constexpr bool checked_build = true;
+#else
+constexpr bool checked_build = false;
+#endif
+// Set by the test programs of the checked build. The engine leaves it off: it
+// knowingly makes and takes back moves on positions that are not sound (the
+// empty board before the first NEW, a board whose EDIT the end of input cut
+// short), which the fuzz harness checks over the scope each state promises.
+extern bool moves_asserted;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "position/board.h"
+#include "position/soundness.h"
 
 void undo_normal_move();
 void undo_king_move();
@@ -17,4 +18,7 @@ void undo_bl_en_passant();
 int do_not_move(const move_entry *m);
 
 // Takes back the move that produced the current position.
-inline void undo_move() { hist[move_num].undo(); }
+inline void undo_move() {
+    hist[move_num].undo();
+    if constexpr (checked_build) assert_sound("an undo");
+}

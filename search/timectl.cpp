@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "search/root.h"
+#include "search/report.h"
 
 move_limits limits = no_limits;
 bool search_stopped = false;

@@ -13,11 +13,11 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/keys.h"
-#include "search/alphabeta.h"
-#include "search/engine.h"
-#include "search/root.h"
+#include "search/classic/alphabeta.h"
+#include "search/classic/root.h"
 #include "search/timectl.h"
 #include "search/tt.h"
+#include "session/engine.h"
 #include "tools/bench_positions.h"
 
 namespace {

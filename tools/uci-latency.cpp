@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/engine_process.h"
+#include "tests/support/engine_process.h"
 #include "tools/bench_positions.h"
 
 namespace {

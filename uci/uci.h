@@ -2,7 +2,7 @@
 // engine answers with info lines and one bestmove for every go.
 #pragma once
 
-#include "search/root.h"
+#include "search/classic/root.h"
 
 // Runs UCI lines from standard input, after the given lines (the "uci" that
 // switched the engine into this mode, or lines given as arguments), until

@@ -7,22 +7,15 @@
 #include <cstring>
 
 #include "position/board.h"
-#include "search/engine.h"
 #include "search/timectl.h"
-#include "shell/commands.h"
-#include "shell/gameclock.h"
-#include "shell/input.h"
-#include "shell/state.h"
+#include "session/commands.h"
+#include "session/engine.h"
+#include "session/gameclock.h"
+#include "session/input.h"
+#include "session/state.h"
 
-int engine_clock = 0;
-int my_secs = 0;
-std::int64_t level_period_ms = 900000;
-int level_moves = 0;
-std::int64_t level_increment_ms = 0;
-std::int64_t fixed_move_ms = -1;
 bool otim_depth_on = false;
 int depth_before_otim = 32;
-reported_clocks reported = {false, 0, false, 0, 0, -1};
 
 namespace {
 
@@ -73,18 +66,6 @@ void restart_own_clock() {
 }
 
 }  // namespace
-
-std::int64_t own_clock_ms() {
-    const std::int64_t given_ms = reported.time_given ? reported.own_cs * 10 : level_period_ms;
-    return given_ms - reported.spent_us / 1000;
-}
-
-void own_turn_started(std::int64_t now_us) { reported.turn_counted_us = now_us; }
-
-void own_turn_ended(std::int64_t now_us) {
-    if (reported.turn_counted_us >= 0) reported.spent_us += now_us - reported.turn_counted_us;
-    reported.turn_counted_us = -1;
-}
 
 // LEVEL moves period increment: the period's whole number (minutes) is the
 // search budget; the engine's clock starts the period with its full time

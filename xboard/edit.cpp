@@ -6,9 +6,9 @@
 #include "position/fen.h"
 #include "position/rays.h"
 #include "position/soundness.h"
-#include "search/root.h"
-#include "shell/commands.h"
-#include "shell/input.h"
+#include "search/classic/root.h"
+#include "session/commands.h"
+#include "session/input.h"
 
 namespace {
 constexpr char piece_letters[] = " PNBRQK";

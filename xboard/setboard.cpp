@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "position/fen.h"
-#include "search/root.h"
-#include "shell/commands.h"
+#include "search/classic/root.h"
+#include "session/commands.h"
 
 // The FEN text after the command word of a SETBOARD line.
 int setboard_line(const char *line) { return setup_fen(after_command_word(line)); }

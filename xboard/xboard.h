@@ -1,7 +1,7 @@
 // The xboard protocol interpreter and its handlers.
 #pragma once
 
-#include "shell/commands.h"
+#include "session/commands.h"
 
 // The protocol's commands in lookup order, closed by the end marker.
 extern const command_entry xboard_commands[];

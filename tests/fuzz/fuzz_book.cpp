@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "console/console.h"
 #include "position/board.h"
-#include "shell/console.h"
 #include "tests/fuzz/harness.h"
 
 namespace {

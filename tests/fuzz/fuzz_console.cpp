@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "search/engine.h"
-#include "shell/console.h"
+#include "console/console.h"
+#include "session/engine.h"
 #include "tests/fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

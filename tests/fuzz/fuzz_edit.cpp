@@ -3,8 +3,8 @@
 // be one that legal play could reach, survive a walk of its move tree, and be
 // playable by the computer (a depth-2 search).
 
-#include "shell/console.h"
-#include "shell/input.h"
+#include "console/console.h"
+#include "session/input.h"
 #include "tests/fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

@@ -5,12 +5,12 @@
 
 #include <cctype>
 
+#include "console/console.h"
 #include "position/board.h"
 #include "position/notation.h"
 #include "position/rays.h"
-#include "shell/console.h"
 #include "tests/fuzz/harness.h"
-#include "tests/position_snapshot.h"
+#include "tests/support/position_snapshot.h"
 #include "xboard/setboard.h"
 
 namespace {

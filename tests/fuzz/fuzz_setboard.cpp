@@ -3,11 +3,11 @@
 // move tree, and be playable by the computer (a depth-2 search); a refused
 // one changes nothing.
 
+#include "console/console.h"
 #include "position/board.h"
-#include "shell/console.h"
-#include "shell/state.h"
+#include "session/state.h"
 #include "tests/fuzz/harness.h"
-#include "tests/position_snapshot.h"
+#include "tests/support/position_snapshot.h"
 #include "xboard/setboard.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "search/engine.h"
-#include "shell/newgame.h"
-#include "shell/state.h"
+#include "session/engine.h"
+#include "session/newgame.h"
+#include "session/state.h"
 #include "tests/fuzz/harness.h"
 #include "uci/uci.h"
 

@@ -3,8 +3,8 @@
 // --search=NAME at the input's start are the command line's: they choose the
 // search the session thinks with.
 
-#include "search/engine.h"
-#include "shell/console.h"
+#include "console/console.h"
+#include "session/engine.h"
 #include "tests/fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

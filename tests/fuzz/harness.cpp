@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/adjudicate.h"
+#include "console/console.h"
+#include "console/display.h"
+#include "main/turn.h"
 #include "position/board.h"
 #include "position/captures.h"
 #include "position/keys.h"
@@ -16,21 +20,18 @@
 #include "position/nullmove.h"
 #include "position/rays.h"
 #include "position/soundness.h"
-#include "search/alphabeta.h"
-#include "search/engine.h"
-#include "search/root.h"
+#include "search/classic/alphabeta.h"
+#include "search/classic/root.h"
 #include "search/timectl.h"
 #include "search/tt.h"
-#include "shell/adjudicate.h"
-#include "shell/commands.h"
-#include "shell/console.h"
-#include "shell/display.h"
-#include "shell/gameclock.h"
-#include "shell/input.h"
-#include "shell/state.h"
-#include "shell/turn.h"
-#include "tests/position_snapshot.h"
+#include "session/commands.h"
+#include "session/engine.h"
+#include "session/gameclock.h"
+#include "session/input.h"
+#include "session/state.h"
+#include "tests/support/position_snapshot.h"
 #include "xboard/clock.h"
+#include "xboard/xboard.h"
 
 namespace {
 
@@ -203,6 +204,7 @@ void restore_start_state() {
     interrupted = 0;
     input_ended = false;
     line_interpreter = parse_console_command;
+    xboard_interpreter = parse_xboard_command;
     exit_status = -1;
     limits = no_limits;
     key_seed = 20261222;

@@ -29,9 +29,9 @@
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "search/tt.h"
-#include "shell/newgame.h"
-#include "shell/state.h"
-#include "tests/engine_process.h"
+#include "session/newgame.h"
+#include "session/state.h"
+#include "tests/support/engine_process.h"
 
 namespace {
 

@@ -1,0 +1,87 @@
+#include "console/console.h"
+
+#include <cstdio>
+
+#include "console/display.h"
+#include "position/board.h"
+#include "position/notation.h"
+#include "position/unmake.h"
+#include "search/classic/root.h"
+#include "session/commands.h"
+#include "session/newgame.h"
+#include "session/state.h"
+
+// clang-format off
+const command_entry console_commands[] = {
+    {"SHOW", 1, show_info},    {"EXIT", 1, do_exit},     {"NEW", 0, do_new},        {"GO", 1, do_go},
+    {"OFF", 1, do_off},        {"MOVE", -1, nullptr},    {"UNDO", 0, do_undo},      {"XBOARD", 1, do_xboard},
+    {"QUIT", 1, do_exit},      {"CHATTER", 1, do_chatter}, {"HELP", 1, show_help},  {nullptr, 0, nullptr},
+};
+// clang-format on
+
+namespace {
+struct help_row {
+    const char *word;
+    const char *text;
+};
+
+constexpr help_row help_rows[] = {
+    {"NEW", "start a new game"},
+    {"UNDO", "undo the last move(s)"},
+    {"GO", "make the computer play the next move"},
+    {"OFF", "turn off the computer opponent"},
+    {"MOVE", "force the computer to move immeditately"},
+    {"SHOW", "show information about the current game"},
+    {"CHATTER", "toggles between verbose and quiet modes"},
+    {"EXIT", "exit the program"},
+    {"QUIT", "exit the program"},
+    {"XBOARD", "enter xboard mode"},
+    {"HELP", "show this help message"},
+};
+}  // namespace
+
+// Runs one console line: a command or a move.
+int parse_console_command(const char *line, int level) {
+    return interpret(console_commands, line, level, 0, looks_good_typed);
+}
+
+// Prints one row per console command.
+void show_help(const char *) {
+    for (const auto &row : help_rows) std::printf("%s - %s\n", row.word, row.text);
+}
+
+// EXIT and QUIT: the program ends with status 0.
+void do_exit(const char *) { exit_status = 0; }
+
+// NEW: a fresh game; the program ends with status 1 when it cannot have one.
+void do_new(const char *) {
+    if (!new_game(true)) exit_status = 1;
+}
+
+// The computer takes over the side to move and leaves the other one.
+void do_go(const char *) {
+    const int stm = side_to_move();
+    comp_moves[stm] = 1;
+    comp_moves[1 - stm] = 0;
+}
+
+// The user plays both sides.
+void do_off(const char *) { comp_moves[BLACK] = comp_moves[WHITE] = 0; }
+
+// Takes back the last move, and the one before it when that gives the move back to the user.
+void do_undo(const char *) {
+    undo_move();
+    if (comp_moves[side_to_move()]) undo_move();
+    forget_resignation();
+}
+
+// Enters xboard mode through the protocol's own XBOARD.
+void do_xboard(const char *) {
+    if (xboard_interpreter) xboard_interpreter("XBOARD", 0);
+}
+
+// Toggles the verbose console; the thinking lines follow it.
+void do_chatter(const char *) {
+    chatter = chatter ? 0 : 1;
+    post_thinking = chatter;
+}

@@ -1,0 +1,58 @@
+#include "main/loop.h"
+
+#include <strings.h>
+
+#include <cstdio>
+
+#include "console/adjudicate.h"
+#include "console/display.h"
+#include "main/turn.h"
+#include "position/board.h"
+#include "search/classic/root.h"
+#include "search/timectl.h"
+#include "session/commands.h"
+#include "session/gameclock.h"
+#include "session/input.h"
+#include "session/state.h"
+#include "uci/uci.h"
+
+namespace {
+// Lines read by the loop so far.
+int lines_read = 0;
+
+// Whether the line is the word uci alone (in any case, blanks around it).
+bool is_uci(const char *line) {
+    char word[8], rest[2];
+    return std::sscanf(line, "%7s %1s", word, rest) == 1 && !strcasecmp(word, "uci");
+}
+}  // namespace
+
+// Each pass: display, adjudication, turn clock, the turn, charging.
+int run_session() {
+    while (exit_status < 0) {
+        if (chatter) show_board();
+        adjudicate();
+        // Once input has ended no new turn starts: a search that ran an EDIT
+        // cut short by the end of input returns here with a half-edited board.
+        if (input_ended) return 0;
+        game_clock = cpu_clock();
+        int charge = 1;
+        // A resigned game waits for input until it changes.
+        if (comp_moves[side_to_move()] && !have_resigned) {
+            charge = computer_turn();
+            // Without input nothing can change a turn that plays no move.
+            if (!charge && input_ended) return 0;
+        } else {
+            char line[200];
+            if (!read_input_line(line, sizeof line)) return 0;
+            // "uci" as the first line switches to that protocol for good.
+            if (lines_read++ == 0 && !xboard_mode && is_uci(line)) {
+                const char *first = line;
+                return uci_session(&first, 1);
+            }
+            parse_command(line, 0);
+        }
+        if (charge) charge_turn();
+    }
+    return exit_status;
+}

@@ -1,0 +1,104 @@
+// vexol: a chess engine for the console, xboard front-ends and UCI front-ends.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "book/book.h"
+#include "console/console.h"
+#include "main/loop.h"
+#include "position/board.h"
+#include "position/rays.h"
+#include "session/commands.h"
+#include "session/engine.h"
+#include "session/newgame.h"
+#include "session/state.h"
+#include "session/version.h"
+#include "uci/uci.h"
+#include "xboard/xboard.h"
+
+namespace {
+// What --help prints: the arguments, the UCI options and where the book comes from.
+void show_usage() {
+    std::printf(
+        "usage: vexol [COMMAND]... [uci [UCI-LINE]...]\n"
+        "       vexol -h | --help      prints this text\n"
+        "       vexol -v | --version   prints the version\n"
+        "       vexol --search=strong  thinks with the strong search (default: classic)\n"
+        "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
+        "UCI engine.\n"
+        "Each argument is one console command line, run before the game starts:\n"
+        "\"vexol xboard\" speaks the xboard protocol from the start, \"vexol chatter\"\n"
+        "starts quietly. \"vexol uci\" (or \"uci\" as the first input line) speaks UCI\n"
+        "for the rest of the run; the arguments after it are UCI lines. The UCI\n"
+        "options:\n");
+    describe_uci_options();
+    const std::string installed = installed_book();
+    if (installed.empty())
+        std::printf("Opening book: book.txt in the working folder.\n");
+    else
+        std::printf("Opening book: book.txt in the working folder, else %s.\n", installed.c_str());
+}
+
+// The first of --help ('h') and --version ('v') among the arguments, or 0.
+char asked_option(int argc, char **argv) {
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) return 'h';
+        if (!std::strcmp(argv[i], "-v") || !std::strcmp(argv[i], "--version")) return 'v';
+    }
+    return 0;
+}
+}  // namespace
+
+// Arguments as console lines, unbuffered streams, NEW, then the loop of turns;
+// with --help or --version among them only the text they ask for.
+int main(int argc, char **argv) {
+    if (const char option = asked_option(argc, argv)) {
+        if (option == 'h')
+            show_usage();
+        else
+            std::printf("vexol %s\n", VEXOL_VERSION);
+        return 0;
+    }
+    // Unbuffered streams before anything reads: an argument such as EDIT
+    // reads input lines itself, and switching later would drop what the
+    // library had read ahead.
+    std::setbuf(stdout, nullptr);
+    std::setbuf(stdin, nullptr);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    // The geometry first, so that moves and SHOW given as arguments meet a
+    // sound empty board; NEW fills it again.
+    fill_dir_offset();
+    init_tables();
+    // --search=NAME chooses the search, in every mode; it is no command line.
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        if (std::strncmp(argv[i], "--search=", 9) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const int kind = search_by_name(argv[i] + 9);
+        if (kind < 0) {
+            std::fprintf(stderr, "vexol: --search=classic or --search=strong, not %s\n", argv[i]);
+            return 2;
+        }
+        choose_search(kind);
+    }
+    argc = kept;
+    // The arguments before "uci" are console lines; those after it UCI lines.
+    int uci_at = 1;
+    while (uci_at < argc && strcasecmp(argv[uci_at], "uci") != 0) uci_at++;
+    line_interpreter = parse_console_command;
+    xboard_interpreter = parse_xboard_command;
+    for (int i = 1; i < uci_at && exit_status < 0; i++) parse_command(argv[i], 0);
+    if (exit_status >= 0) return exit_status;
+    if (uci_at < argc) {
+        chatter = 0;
+        if (!new_game(false)) return 1;
+        return uci_session(argv + uci_at + 1, argc - uci_at - 1);
+    }
+    parse_command("NEW", 0);
+    return exit_status >= 0 ? exit_status : run_session();
+}

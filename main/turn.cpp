@@ -1,0 +1,179 @@
+#include "main/turn.h"
+
+#include <cstdio>
+
+#include "book/book.h"
+#include "position/board.h"
+#include "position/notation.h"
+#include "search/classic/root.h"
+#include "search/pv.h"
+#include "search/score.h"
+#include "search/timectl.h"
+#include "session/commands.h"
+#include "session/engine.h"
+#include "session/gameclock.h"
+#include "session/input.h"
+#include "session/state.h"
+#include "xboard/clock.h"
+#include "xboard/xboard.h"
+
+namespace {
+
+constexpr int LINE_SIZE = 200;
+
+// A line read while thinking that stopped the search, run once it has ended.
+char pending_line[LINE_SIZE];
+bool line_pending = false;
+// The record index of the position the search under way starts from.
+int root_ply = 0;
+
+// Whether line is the protocol's PAUSE.
+bool pauses(const char *line) {
+    char word[WORD_SIZE];
+    int refused;
+    const command_entry *e = find_command(xboard_commands, line, 0, word, &refused);
+    return e && e->handler == xb_pause;
+}
+
+// "best_score = %d" before the first root move of a search.
+void print_best_score(int score) { std::printf("best_score = %d\n", score); }
+
+}  // namespace
+
+// The thinking line of an iteration: depth, score (mates in the protocol's
+// form under xboard), centiseconds, nodes, and its line. A front-end takes
+// the last line's score as the engine's, and reads one beyond 100000 as a
+// mate: under xboard an iteration cut short before its first root move,
+// which has no score, prints no line. The classic search prints every
+// iteration with the line stored in the table; the strong search only what
+// an iteration proved, with its own line.
+void print_thinking(const iteration_report &r) {
+    if (!post_thinking || (xboard_mode && r.score == -SCORE_INFINITE)) return;
+    if (r.line && !r.proved) return;
+    const int shown = xboard_mode ? xboard_score(r.score) : r.score;
+    std::printf("%2d %8d %7d %llu ", r.depth, shown, r.centiseconds, static_cast<unsigned long long>(r.nodes));
+    if (r.line) {
+        for (int i = 0; i < r.line_length; i++) {
+            char text[8];
+            move_to_str(text, &r.line[i]);
+            std::printf("%s ", text);
+        }
+    } else
+        print_pv();
+    std::printf("\n");
+}
+
+namespace {
+
+void print_resignation() {
+    std::printf("[vexol] resigns\n");
+    std::printf("resign\n");
+}
+
+// A line that arrived while thinking runs at level 1. A command that may only
+// run between moves stops the search and runs afterwards; MOVE and "?" stop
+// it and play at once. At end of input the search goes on as if no line had
+// come, unless a command read then (PAUSE) met the end. Inside the tree the
+// board and the record stand below the root, so PAUSE, which charges the turn
+// to the record, waits there for the search to end too.
+int thinking_input() {
+    if (!poll() || !read_input_line(pending_line, LINE_SIZE)) return SEARCH_ON;
+    const int r = move_num != root_ply && pauses(pending_line) ? -1 : parse_command(pending_line, 1);
+    if (exit_status >= 0 || input_ended) return SEARCH_STOP;
+    if (r == 0) return SEARCH_ON;
+    line_pending = true;
+    return r == -2 ? SEARCH_PLAY_NOW : SEARCH_STOP;
+}
+
+// The clients: input between root moves only, and input inside the tree too
+// (the strong search under xboard, so that "?", force, result and quit are
+// heard at once in a long search).
+constexpr search_client thinking = {print_best_score, print_thinking, print_resignation, thinking_input, false};
+constexpr search_client thinking_in_tree = {print_best_score, print_thinking, print_resignation, thinking_input, true};
+
+// Runs the line that stopped the search, now between moves.
+void run_pending_line() {
+    if (!line_pending) return;
+    line_pending = false;
+    parse_command(pending_line, 0);
+}
+
+// Prints "move %s" for m (a promotion with its letter, so that a front-end
+// never reads a queen for an under-promotion) and plays it.
+int play_move(const move_entry &m) {
+    char text[MOVE_TEXT_SIZE];
+    move_text(text, m);
+    std::printf("move %s\n", text);
+    return m.make(&m);
+}
+
+// The record is full and no move can be played: the turn takes one line as
+// the user's turn would (so the engine neither spins nor plays past the
+// record); at end of input the main loop then ends the program.
+int record_full() {
+    char line[LINE_SIZE];
+    if (read_input_line(line, LINE_SIZE)) parse_command(line, 0);
+    return 1;
+}
+
+// The limits of this move from the engine's own clock: what TIME last
+// reported in protocol mode, whatever colour the engine plays, and the game's
+// clock at the console. A period of LEVEL counts the moves played since the
+// record's start, as the front-end does after a set-up position.
+void plan_turn() {
+    const std::int64_t left_ms = xboard_mode ? own_clock_ms() : remaining_time(side_to_move()) * 10;
+    const int moves_to_go = level_moves > 0 ? level_moves - ((move_num - record_base()) / 2) % level_moves : 0;
+    limits = plan_move_time(wall_clock(), left_ms, moves_to_go, level_increment_ms, fixed_move_ms);
+    limits.cpu_secs = my_secs;
+}
+
+// The book while it knows the position, then the search.
+int book_or_search() {
+    const int depth = search_depth >= 0 ? search_depth : 32;
+    if (game_mode == 0) {
+        char text[16];
+        if (book_probe(text)) {
+            std::printf("move %s\n", text);
+            return 1;
+        }
+        game_mode = 1;
+    }
+    if (game_mode == 1) {
+        if (search_turn(depth)) return 1;
+        game_mode = 2;
+        // A resignation ends the thinking; only a search that found no move
+        // is tried again.
+        if (have_resigned) return 0;
+    }
+    return search_turn(depth) ? 1 : 0;
+}
+
+}  // namespace
+
+int search_turn(int depth_limit) {
+    if (move_num >= PLY_LIMIT || !move_list_has_room()) return record_full();
+    root_ply = move_num;
+    const search_result r =
+        think(depth_limit, search_kind == SEARCH_STRONG && xboard_mode ? thinking_in_tree : thinking);
+    if (r.request == SEARCH_PLAY_NOW) {
+        if (r.have_move) play_move(r.move);
+        run_pending_line();
+        return 1;
+    }
+    if (r.request == SEARCH_STOP) {
+        run_pending_line();
+        return 1;
+    }
+    return r.have_move ? play_move(r.move) : 0;
+}
+
+// The computer's move within the clock; 0 when no move was played. The turn's
+// wall time counts against the engine's own clock until the next TIME.
+int computer_turn() {
+    own_turn_started(wall_clock());
+    plan_turn();
+    const int played = book_or_search();
+    limits = no_limits;
+    own_turn_ended(wall_clock());
+    return played;
+}

@@ -1,0 +1,31 @@
+#include "search/report.h"
+
+#include "eval/eval.h"
+
+int best_score = 0;
+int resigncounter = 0;
+int have_resigned = 0;
+int show_score = 1;
+std::uint64_t nodes = 0;
+std::uint64_t total_nodes = 0;
+std::uint64_t nodes_at_start = 0;
+
+std::uint64_t search_nodes() { return total_nodes - nodes_at_start + nodes; }
+
+move_entry root_choice[MAX_ROOT_CHOICE];
+int root_choice_count = 0;
+
+// A new game's root counters: its first search prints best_score = 0 and
+// nothing from an earlier game leads it to resign or to cut its budget.
+void reset_root_counters() {
+    best_score = 0;
+    show_score = 1;
+    move_count = 0;
+    forget_resignation();
+}
+
+// A changed game (a move taken back, a new position) is played on afresh.
+void forget_resignation() {
+    have_resigned = 0;
+    resigncounter = 0;
+}

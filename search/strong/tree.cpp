@@ -1,0 +1,429 @@
+#include "search/strong/tree.h"
+
+#include <cmath>
+
+#include "eval/strong_eval.h"
+#include "position/attack_sets.h"
+#include "position/captures.h"
+#include "position/keys.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "position/nullmove.h"
+#include "position/unmake.h"
+#include "search/report.h"
+#include "search/score.h"
+#include "search/see.h"
+#include "search/timectl.h"
+#include "search/tt.h"
+
+int strong_root_ply = 0;
+move_entry strong_pv[STRONG_MAX_PLY + 1][STRONG_MAX_PLY + 1];
+int strong_pv_length[STRONG_MAX_PLY + 1];
+std::uint64_t strong_node_limit = 0;
+std::uint64_t strong_nodes_at_start = 0;
+
+std::uint64_t strong_search_nodes() { return total_nodes - strong_nodes_at_start + nodes; }
+
+namespace {
+
+constexpr int DRAW = 0;
+constexpr int QUIESCE_EVASION_PLIES = 8;
+// From this far beyond the frontier on, only recaptures on the square of the
+// last move are looked at: a board crowded with pieces that take each other
+// would otherwise branch without end.
+constexpr int QUIESCE_RECAPTURE_PLIES = 4;
+constexpr int HISTORY_MAX = 16384;
+
+// Order values: the hash move, good captures and queen promotions, the
+// killers, the quiet moves by history, then the captures that lose material.
+constexpr int ORDER_HASH = 1 << 30;
+constexpr int ORDER_GOOD_CAPTURE = 1 << 26;
+constexpr int ORDER_KILLER = 1 << 24;
+constexpr int ORDER_BAD_CAPTURE = -(1 << 26);
+
+move_entry killers[HIST_SIZE][2];
+int history[2][64][64];
+int order_value[MOVE_LIST_SIZE];
+// The static evaluation by ply. The root (ply 0) is not evaluated and stays
+// at 0: the nodes two plies below compare theirs with an even score.
+int static_eval_at[STRONG_MAX_PLY + 2];
+
+// The evaluations of recent positions by key: the tree meets the same
+// positions again and again (the searches of each iteration, transpositions).
+struct eval_slot {
+    std::uint64_t key;
+    int score;
+};
+constexpr int EVAL_SLOTS = 1 << 15;
+eval_slot eval_cache[EVAL_SLOTS];
+
+inline int evaluate() {
+    const std::uint64_t key = hist[move_num].key;
+    eval_slot &s = eval_cache[key & (EVAL_SLOTS - 1)];
+    if (s.key == key) return s.score;
+    s.key = key;
+    s.score = strong_eval();
+    return s.score;
+}
+
+// Reductions by depth and move number, the logarithmic rule of thumb.
+struct reduction_table {
+    int r[64][64];
+};
+const reduction_table reductions = [] {
+    reduction_table t{};
+    for (int d = 1; d < 64; d++)
+        for (int n = 1; n < 64; n++) t.r[d][n] = static_cast<int>(0.75 + std::log(d) * std::log(n) / 2.25);
+    return t;
+}();
+
+constexpr move_entry no_move = {0, 0, nullptr};
+
+// Whether the move takes a piece or promotes.
+inline bool tactical(const move_entry &m) { return taken_type(m) != EMPTY || is_promotion(m); }
+
+// Whether a table entry's bound answers the window.
+inline bool bound_answers(int bound, int score, int alpha, int beta) {
+    return bound == TT_EXACT || (bound == TT_LOWER && score >= beta) || (bound == TT_UPPER && score <= alpha);
+}
+// The bound a node's best score is, for the window it was searched with.
+inline int bound_of(int best, int alpha0, int beta) {
+    return best >= beta ? TT_LOWER : best > alpha0 ? TT_EXACT : TT_UPPER;
+}
+// The history bonus of a move that cut at this depth (and the malus of those tried before it).
+inline int history_bonus(int depth) { return depth * depth < HISTORY_MAX / 4 ? depth * depth : HISTORY_MAX / 4; }
+// Losing captures and under-promotions, by their order value.
+inline bool losing_tactical(int value) { return value < ORDER_BAD_CAPTURE + (1 << 20); }
+
+// Whether the tree is to unwind: the clock, the protocol's input, and the node limit.
+inline bool tick() {
+    if (--tick_countdown <= 0) {
+        check_limits();
+        if (strong_node_limit && hard_limit_armed && strong_search_nodes() >= strong_node_limit) search_stopped = true;
+    }
+    return search_stopped;
+}
+
+// The most valuable victim first, the least valuable attacker first among equals.
+inline int mvv_lva(const move_entry &m) {
+    return strong_piece_value[taken_type(m)] * 8 - board[m.from][side_to_move()];
+}
+
+// Gives every move of move_list[start .. end - 1] its order value.
+void score_moves(int start, int end, const move_entry &hash_move) {
+    const int c = side_to_move();
+    const move_entry &k0 = killers[move_num][0], &k1 = killers[move_num][1];
+    for (int i = start; i < end; i++) {
+        const move_entry &m = move_list[i];
+        int v;
+        if (same_move(m, hash_move))
+            v = ORDER_HASH;
+        else if (tactical(m)) {
+            if (m.make == pawn_to_queen)
+                v = ORDER_GOOD_CAPTURE + strong_piece_value[QUEEN] * 8 + mvv_lva(m);
+            else if (is_promotion(m))
+                v = ORDER_BAD_CAPTURE + mvv_lva(m);
+            else
+                v = (see_at_least(m, 0) ? ORDER_GOOD_CAPTURE : ORDER_BAD_CAPTURE) + mvv_lva(m);
+        } else if (same_move(m, k0))
+            v = ORDER_KILLER + 1;
+        else if (same_move(m, k1))
+            v = ORDER_KILLER;
+        else
+            v = history[c][m.from][m.to];
+        order_value[i] = v;
+    }
+}
+
+// Brings the highest-valued move of move_list[i .. end - 1] to place i.
+inline void pick(int i, int end) {
+    int best = i;
+    for (int j = i + 1; j < end; j++)
+        if (order_value[j] > order_value[best]) best = j;
+    if (best != i) {
+        const move_entry m = move_list[i];
+        move_list[i] = move_list[best];
+        move_list[best] = m;
+        const int v = order_value[i];
+        order_value[i] = order_value[best];
+        order_value[best] = v;
+    }
+}
+
+inline void add_history(int c, const move_entry &m, int bonus) {
+    int &h = history[c][m.from][m.to];
+    h += bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_MAX;
+}
+
+// Whether colour c has a piece other than pawns and the king (null moves
+// are unsound in pawn endings, where passing may be the only loss).
+inline bool has_pieces(int c) {
+    for (std::uint64_t w = occupied[c]; w; w &= w - 1) {
+        const int p = board[lowest_square(w)][c];
+        if (p != PAWN && p != KING) return true;
+    }
+    return false;
+}
+
+// A score from the table as this node's: a mate counted from the node again
+// counts from the root.
+inline int score_from_table(int score) {
+    if (score >= SCORE_MATE_BOUND) return score - move_num;
+    if (score <= -SCORE_MATE_BOUND) return score + move_num;
+    return score;
+}
+
+// Whether the position is drawn by the fifty-move rule or by material that cannot mate.
+inline bool drawn_position() { return hist[move_num].halfmove >= FIFTY_MOVE_PLIES || strong_material_draw(); }
+
+// The score of a drawn position: a draw, unless the side to move is mated here.
+inline int drawn_score(bool in_check) { return in_check && !has_legal_move() ? mated_score(move_num) : DRAW; }
+
+// A quiet move that cut: a killer of its ply, and a bonus in the history.
+inline void reward(const move_entry &m, int depth) {
+    if (!same_move(killers[move_num][0], m)) {
+        killers[move_num][1] = killers[move_num][0];
+        killers[move_num][0] = m;
+    }
+    add_history(side_to_move(), m, history_bonus(depth));
+}
+
+}  // namespace
+
+void strong_update_pv(int ply, const move_entry &m) {
+    strong_pv[ply][0] = m;
+    const int n = ply + 1 <= STRONG_MAX_PLY ? strong_pv_length[ply + 1] : 0;
+    for (int i = 0; i < n && i + 1 <= STRONG_MAX_PLY; i++) strong_pv[ply][i + 1] = strong_pv[ply + 1][i];
+    strong_pv_length[ply] = n + 1 <= STRONG_MAX_PLY ? n + 1 : STRONG_MAX_PLY;
+}
+
+int strong_score_to_table(int score) {
+    if (score >= SCORE_MATE_BOUND) return score + move_num;
+    if (score <= -SCORE_MATE_BOUND) return score - move_num;
+    return score;
+}
+
+void strong_age_history() {
+    for (auto &side : history)
+        for (auto &row : side)
+            for (int &h : row) h /= 2;
+}
+
+void strong_reset_tree() {
+    for (auto &k : killers) k[0] = k[1] = no_move;
+    for (auto &e : eval_cache) e = {0, 0};
+    for (auto &side : history)
+        for (auto &row : side)
+            for (int &h : row) h = 0;
+}
+
+int strong_quiesce(int alpha, int beta, int qply) {
+    nodes++;
+    if (tick()) return 0;
+    const int ply = move_num - strong_root_ply;
+    if (ply <= STRONG_MAX_PLY) strong_pv_length[ply] = 0;
+    const bool in_check = hist[move_num].flags & FLAG_CHECK;
+    if (ply >= STRONG_MAX_PLY || move_num >= PLY_LIMIT || !move_list_has_room()) return in_check ? DRAW : evaluate();
+    if (drawn_position()) return drawn_score(in_check);
+    if (in_check && repetition_count() >= 2) return DRAW;
+    // Checks beyond the frontier are answered in full for a few plies only:
+    // a position crowded with pieces could otherwise check for ever.
+    if (in_check && qply >= QUIESCE_EVASION_PLIES) return evaluate();
+
+    const std::uint64_t key = strong_table_key();
+    move_entry hash_move = no_move;
+    if (tt_entry *e = tt_probe(key)) {
+        const int s = score_from_table(e->score);
+        if (bound_answers(e->bound, s, alpha, beta)) return s;
+        if (e->move.make != do_not_move) hash_move = e->move;
+    }
+
+    const int alpha0 = alpha;
+    int best, stand = 0;
+    const int start = list_end;
+    if (in_check) {
+        best = mated_score(move_num);
+        gen_moves();
+    } else {
+        stand = evaluate();
+        if (stand >= beta) return stand;
+        if (stand > alpha) alpha = stand;
+        best = stand;
+        gen_captures();
+    }
+    for (int i = start; i < list_end; i++)
+        order_value[i] = same_move(move_list[i], hash_move) ? ORDER_HASH
+                         : tactical(move_list[i])           ? ORDER_GOOD_CAPTURE + mvv_lva(move_list[i])
+                                                  : history[side_to_move()][move_list[i].from][move_list[i].to];
+
+    move_entry best_move = no_move;
+    int legal = 0;
+    for (int i = start; i < list_end; i++) {
+        pick(i, list_end);
+        const move_entry m = move_list[i];
+        if (!in_check) {
+            if (qply >= QUIESCE_RECAPTURE_PLIES && m.to != hist[move_num].to) continue;
+            // Captures that cannot lift the score to alpha, and losing ones.
+            if (m.make != pawn_to_queen && stand + strong_piece_value[taken_type(m)] + 200 <= alpha) continue;
+            if (!see_at_least(m, 0)) continue;
+        }
+        if (!m.make(&m)) continue;
+        legal++;
+        const int score = -strong_quiesce(-beta, -alpha, qply + 1);
+        undo_move();
+        if (search_stopped) {
+            list_end = start;
+            return 0;
+        }
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                alpha = score;
+                best_move = m;
+                if (score >= beta) break;
+            }
+        }
+    }
+    list_end = start;
+    if (in_check && legal == 0) return mated_score(move_num);
+    tt_store_keep(key, 0, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
+    return best;
+}
+
+int strong_search(int alpha, int beta, int depth, bool null_allowed) {
+    const int ply = move_num - strong_root_ply;
+    const bool in_check = hist[move_num].flags & FLAG_CHECK;
+    // A check is searched one ply deeper.
+    if (in_check) depth++;
+    if (depth <= 0) return strong_quiesce(alpha, beta);
+    nodes++;
+    if (tick()) return 0;
+    strong_pv_length[ply] = 0;
+    const bool pv_node = beta - alpha > 1;
+
+    if (repetition_count() >= 2) return DRAW;
+    // No mate found further on can be better than one found nearer the root.
+    if (alpha < mated_score(move_num)) alpha = mated_score(move_num);
+    if (beta > -mated_score(move_num + 1)) beta = -mated_score(move_num + 1);
+    if (alpha >= beta) return alpha;
+    if (ply >= STRONG_MAX_PLY - 1 || move_num >= PLY_LIMIT || !move_list_has_room())
+        return in_check ? DRAW : evaluate();
+    if (drawn_position()) return drawn_score(in_check);
+
+    const std::uint64_t key = strong_table_key();
+    move_entry hash_move = no_move;
+    if (tt_entry *e = tt_probe(key)) {
+        if (e->move.make != do_not_move) hash_move = e->move;
+        const int s = score_from_table(e->score);
+        if (!pv_node && e->depth >= depth && bound_answers(e->bound, s, alpha, beta)) return s;
+    }
+
+    const int static_eval = in_check ? -SCORE_INFINITE : evaluate();
+    static_eval_at[ply] = static_eval;
+    const bool improving = !in_check && ply >= 2 && static_eval > static_eval_at[ply - 2];
+
+    if (!pv_node && !in_check && beta < SCORE_MATE_BOUND && beta > -SCORE_MATE_BOUND) {
+        // The position is so good that a quiet move's depth could not undo it.
+        if (depth <= 6 && static_eval - 80 * depth + (improving ? 40 : 0) >= beta) return static_eval;
+        // Passing the turn still leaves the opponent below beta.
+        if (null_allowed && depth >= 3 && static_eval >= beta && has_pieces(side_to_move())) {
+            const int extra = (static_eval - beta) / 200;
+            const int r = 3 + depth / 4 + (extra < 3 ? extra : 3);
+            make_null_move();
+            int score = -strong_search(-beta, -beta + 1, depth - 1 - r, false);
+            undo_null_move();
+            if (search_stopped) return 0;
+            if (score >= beta) return score >= SCORE_MATE_BOUND ? beta : score;
+        }
+        // Far below alpha at the frontier: only captures can help.
+        if (depth <= 2 && static_eval + 250 * depth <= alpha) {
+            const int score = strong_quiesce(alpha, alpha + 1);
+            if (search_stopped) return 0;
+            if (score <= alpha) return score;
+        }
+    }
+    // Without a hash move a node is searched a ply shallower.
+    if (depth >= 4 && hash_move.make == nullptr) depth--;
+
+    const int start = list_end;
+    gen_moves();
+    score_moves(start, list_end, hash_move);
+
+    const int alpha0 = alpha;
+    int best = -SCORE_INFINITE;
+    move_entry best_move = no_move;
+    int legal = 0, quiets = 0;
+    constexpr int QUIET_RECORD = 64;
+    move_entry quiet_tried[QUIET_RECORD];
+    const int c = side_to_move();
+    for (int i = start; i < list_end; i++) {
+        pick(i, list_end);
+        const move_entry m = move_list[i];
+        const bool quiet = !tactical(m);
+        const int value = order_value[i];
+        if (!m.make(&m)) continue;
+        legal++;
+        const bool gives_check = hist[move_num].flags & FLAG_CHECK;
+
+        // Near the frontier, late quiet moves, quiet moves that cannot reach
+        // alpha, and losing captures are not searched.
+        if (!pv_node && !in_check && !gives_check && best > -SCORE_MATE_BOUND && legal > 1) {
+            const bool late = quiet && depth <= 4 && quiets >= 3 + depth * depth * (improving ? 2 : 1);
+            const bool futile = quiet && depth <= 3 && static_eval + 120 * depth + 60 <= alpha;
+            const bool losing = !quiet && depth <= 3 && losing_tactical(value);
+            if (late || futile || losing) {
+                undo_move();
+                continue;
+            }
+        }
+
+        const int new_depth = depth - 1;
+        int score;
+        if (legal == 1)
+            score = -strong_search(-beta, -alpha, new_depth, true);
+        else {
+            int r = 0;
+            if (depth >= 3 && quiet && !in_check && !gives_check) {
+                r = reductions.r[depth < 64 ? depth : 63][legal < 64 ? legal : 63];
+                if (pv_node) r--;
+                if (value >= ORDER_KILLER) r--;
+                if (!improving) r++;
+                if (value > HISTORY_MAX / 2) r--;
+                if (r < 0) r = 0;
+                if (r > new_depth - 1) r = new_depth - 1 > 0 ? new_depth - 1 : 0;
+            }
+            score = -strong_search(-alpha - 1, -alpha, new_depth - r, true);
+            if (score > alpha && r > 0 && !search_stopped) score = -strong_search(-alpha - 1, -alpha, new_depth, true);
+            if (score > alpha && score < beta && !search_stopped)
+                score = -strong_search(-beta, -alpha, new_depth, true);
+        }
+        undo_move();
+        if (search_stopped) {
+            list_end = start;
+            return 0;
+        }
+        if (quiet && quiets < QUIET_RECORD) quiet_tried[quiets] = m;
+        if (quiet) quiets++;
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                alpha = score;
+                best_move = m;
+                if (pv_node) strong_update_pv(ply, m);
+                if (score >= beta) {
+                    if (quiet) {
+                        reward(m, depth);
+                        // The quiet moves tried before it did not cut.
+                        const int n = quiets < QUIET_RECORD ? quiets : QUIET_RECORD;
+                        for (int j = 0; j < n - 1; j++) add_history(c, quiet_tried[j], -history_bonus(depth));
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    list_end = start;
+    if (legal == 0) return in_check ? mated_score(move_num) : DRAW;
+    tt_store_keep(key, depth, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
+    return best;
+}

@@ -1,0 +1,26 @@
+#include "session/newgame.h"
+
+#include <cstdio>
+
+#include "book/book.h"
+#include "position/board.h"
+#include "search/tt.h"
+#include "session/engine.h"
+#include "session/state.h"
+
+// Puts the engine into the state of a fresh game, in the order each step relies on.
+bool new_game(bool announce) {
+    std::setbuf(stdin, nullptr);
+    std::setbuf(stdout, nullptr);
+    reset_game();
+    if (!init_hash(chatter)) return false;
+    if (announce) std::printf("[vexol] loading opening book\n");
+    load_book(chatter);
+    game_mode = 0;
+    // Killers, history and the root's counters: nothing of the last game
+    // carries over into this one.
+    reset_thinking();
+    comp_moves[BLACK] = 1;
+    comp_moves[WHITE] = 0;
+    return true;
+}

@@ -1,0 +1,343 @@
+// The real binary under the xboard protocol.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/engine_process.h"
+#include "tests/support/expected_output.h"
+#include "tests/support/game_driver.h"
+#include "tests/support/position_setup.h"
+
+namespace {
+// The text of the first "move ..." line at or after from, or "".
+std::string move_after(const std::string &out, std::size_t from) {
+    const std::size_t p = out.find("move ", from);
+    if (p == std::string::npos) return "";
+    return out.substr(p + 5, out.find('\n', p) - p - 5);
+}
+}  // namespace
+
+TEST(XboardStream, ArgumentStartsQuietProtocolMode) {
+    engine_process e = start_engine(make_engine_dir(""), {"XBoard"});
+    ASSERT_TRUE(read_until(e, "[vexol] loading opening book\n"));
+    send_line(e, "protover 2");
+    ASSERT_TRUE(read_until(e, feature_line));
+    send_line(e, "ping 7");
+    ASSERT_TRUE(read_until(e, "pong 7\n"));
+    EXPECT_EQ(e.output.rfind("feature done=0\n", 0), 0u) << e.output;
+    EXPECT_EQ(e.output, std::string("feature done=0\n[vexol] loading opening book\n") + feature_line + "pong 7\n");
+    close_input(e);
+    EXPECT_EQ(wait_exit(e, 1000), 0);
+}
+
+// The front-end's moves, and the engine's reply from its book.
+TEST(XboardStream, UsermoveIsAnsweredFromTheBook) {
+    engine_process e = start_engine(make_engine_dir("e2e4 c7c5\n"), {"xboard"});
+    send_line(e, "new");
+    send_line(e, "usermove e2e4");
+    ASSERT_TRUE(read_until(e, "move c7c5\n")) << e.output;
+    send_line(e, "force");
+    send_line(e, "g1f3");
+    send_line(e, "g1f3");  // Black to move now
+    send_line(e, "ping 3");
+    ASSERT_TRUE(read_until(e, "Illegal move: G1F3\npong 3\n")) << e.output;
+    EXPECT_EQ(count_of(e.output, "Illegal move"), 1) << e.output;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}
+
+// ping while thinking stops the search without a move; the engine then thinks afresh.
+TEST(XboardStream, PingWhileThinkingIsAnsweredAndTheEngineMovesAfterwards) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"xboard"});
+    send_line(e, "new");
+    send_line(e, "level 0 2 0");
+    send_line(e, "go");
+    ASSERT_TRUE(read_until(e, "best_score = ")) << e.output;
+    const std::size_t mark = e.output.size();
+    send_line(e, "ping 9");
+    ASSERT_TRUE(read_until(e, "pong 9\n", 15000, mark)) << e.output;
+    const std::size_t pong = e.output.find("pong 9\n", mark);
+    EXPECT_EQ(e.output.find("move ", mark), e.output.find("move ", pong)) << "a move before the pong";
+    ASSERT_TRUE(read_until(e, "move ", 30000, pong)) << e.output;
+    EXPECT_EQ(move_after(e.output, pong).size(), 4u);
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}
+
+// A checkmate in protocol mode issues FORCE and is announced once; a ping
+// before the next command is answered, and GO cannot make the engine move.
+TEST(XboardStream, MateIsAnnouncedOnceAndThePingAnswered) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"xboard"});
+    send_line(e, "new");
+    send_line(e, "force");
+    for (const char *m : {"f2f3", "e7e5", "g2g4", "d8h4"}) send_line(e, std::string("usermove ") + m);
+    send_line(e, "ping 4");
+    ASSERT_TRUE(read_until(e, "0-1 {White was checkmated}\npong 4\n")) << e.output;
+    send_line(e, "go");
+    send_line(e, "ping 5");
+    ASSERT_TRUE(read_until(e, "pong 5\n")) << e.output;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+    EXPECT_EQ(e.output.find("move "), std::string::npos) << e.output;
+    EXPECT_EQ(count_of(e.output, "checkmated"), 1) << e.output;
+}
+
+// Edit mode reads its own lines; end of input inside it ends the process.
+TEST(XboardStream, EndOfInputInsideEditExits) {
+    int status = -1;
+    const std::string out = run_engine("new\nforce\nedit\n#\nKe1\nc\nKe8", {"xboard"}, nullptr, &status, 5000);
+    EXPECT_EQ(status, 0) << out;
+}
+
+TEST(XboardStream, InterruptSignalIsHarmlessInProtocolMode) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"xboard"});
+    ASSERT_TRUE(read_until(e, "[vexol] loading opening book\n"));
+    signal_engine(e, SIGINT);
+    send_line(e, "ping 5");
+    ASSERT_TRUE(read_until(e, "pong 5\n"));
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}
+
+namespace {
+// A protocol engine without a book, after new and the given lines.
+engine_process protocol_engine(std::initializer_list<const char *> lines) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"xboard"});
+    send_line(e, "new");
+    for (const char *l : lines) send_line(e, l);
+    return e;
+}
+
+// Processor ticks (user and system) the process has used so far.
+long cpu_ticks(const engine_process &e) {
+    std::FILE *f = std::fopen(("/proc/" + std::to_string(e.pid) + "/stat").c_str(), "r");
+    if (!f) return -1;
+    char text[1024] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = 0;
+    // The fields after the command name in parentheses: state is the third,
+    // utime and stime the fourteenth and fifteenth.
+    const char *p = std::strrchr(text, ')');
+    long utime = 0, stime = 0;
+    if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2) return -1;
+    return utime + stime;
+}
+}  // namespace
+
+// Clocks that leave nothing to think with still give a move at once, every
+// time: the turn never searches again because of the clock.
+TEST(XboardStream, SpentOrAbsurdClocksStillMove) {
+    for (const char *clock : {"level 40 -5 0", "time 0", "time -500", "level 0 0 0"}) {
+        SCOPED_TRACE(clock);
+        engine_process e = protocol_engine({"post", clock, "go"});
+        std::size_t from = 0;
+        const std::string move = line_after(e, "move ", from, 10000);
+        EXPECT_FALSE(move.empty()) << e.output;
+        send_line(e, "quit");
+        EXPECT_EQ(wait_exit(e), 0);
+    }
+}
+
+// ST takes seconds and fractions without a reply.
+TEST(XboardStream, FixedTimePerMove) {
+    engine_process e = protocol_engine({"st 0.5", "otim 50", "post", "go"});
+    std::size_t from = 0;
+    ASSERT_FALSE(line_after(e, "move ", from, 10000).empty()) << e.output;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+    EXPECT_EQ(e.output.find("Error"), std::string::npos) << e.output;
+}
+
+// RESULT while thinking ends the search without a move (the search would
+// have ended by its clock within a second or two), and the engine then waits.
+TEST(XboardStream, ResultWhileThinkingStopsWithoutAMove) {
+    engine_process e = protocol_engine({"level 0 1 0", "time 6000", "otim 6000", "go"});
+    ASSERT_TRUE(read_until(e, "best_score = ")) << e.output;
+    send_line(e, "result 0-1 {White forfeits on time}");
+    read_for(e, 3000);
+    send_line(e, "ping 1");
+    ASSERT_TRUE(read_until(e, "pong 1\n", 15000)) << e.output;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+    EXPECT_EQ(e.output.find("move "), std::string::npos) << e.output;
+}
+
+// An interrupt signal while thinking, with no line behind it, leaves the
+// search running: it ends by its clock and plays.
+TEST(XboardStream, InterruptWhileThinkingDoesNotFreezeTheSearch) {
+    engine_process e = protocol_engine({"level 0 1 0", "go"});
+    ASSERT_TRUE(read_until(e, "best_score = ")) << e.output;
+    signal_engine(e, SIGINT);
+    std::size_t from = 0;
+    EXPECT_FALSE(line_after(e, "move ", from, 15000).empty()) << "no move without a line\n" << e.output;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}
+
+// EDIT as an argument reads its lines without losing the rest of the input.
+TEST(XboardStream, EditAsAnArgumentKeepsTheInputAfterIt) {
+    int status = -1;
+    const std::string out = run_engine("#\nKe1\nc\nKe8\n.\nping 1\n", {"xboard", "edit"}, nullptr, &status, 10000);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("pong 1\n"), std::string::npos) << out;
+}
+
+// A hopeless game: the engine resigns once and then neither moves, thinks
+// nor prints until the game changes; "?" plays nothing. A new game's first
+// search starts from best_score 0 and does not resign.
+TEST(XboardStream, ResignationEndsTheGameUntilItChanges) {
+    // Black has a lone king against king, queens and rooks; every search is
+    // cut short by a fixed time of nothing, which is what lets it resign.
+    // White's moves keep the game going and the material: no mate, no
+    // stalemate, no repetition, nothing left to take.
+    const char *fen = "7k/8/8/8/8/8/8/RQRQK3 b - - 0 1";
+    engine_process e = protocol_engine({"st 0", "force", (std::string("setboard ") + fen).c_str(), "go"});
+    new_fen(fen);
+    std::mt19937 pick(5);
+    std::size_t from = 0, resigned = std::string::npos;
+    for (int i = 0; i < 60 && resigned == std::string::npos; i++) {
+        const std::size_t mark = from;
+        const std::string pong = "pong " + std::to_string(100 + i) + "\n";
+        send_line(e, "ping " + std::to_string(100 + i));
+        ASSERT_TRUE(read_until(e, pong, 10000, mark)) << e.output;
+        const std::string move = line_after(e, "move ", from, 1);
+        if (move.empty()) {
+            ASSERT_NE(e.output.find("resign\n", mark), std::string::npos) << "neither a move nor a resignation\n"
+                                                                          << e.output;
+            resigned = e.output.find(pong, mark) + pong.size();
+            break;
+        }
+        ASSERT_TRUE(do_move(move.c_str())) << move;
+        std::vector<std::string> replies = legal_moves();
+        std::shuffle(replies.begin(), replies.end(), pick);
+        bool played = false;
+        for (const std::string &m : replies) {
+            ASSERT_TRUE(do_move(m.c_str()));
+            const auto answers = legal_moves();
+            const bool hangs = std::any_of(answers.begin(), answers.end(), [](const std::string &a) {
+                return board[(a[2] - 'a') + 8 * (a[3] - '1')][WHITE] != EMPTY;
+            });
+            if (!game_over() && repetition_count() < 2 && !hangs) {
+                send_line(e, "usermove " + m);
+                played = true;
+                break;
+            }
+            undo_move();
+        }
+        ASSERT_TRUE(played);
+        from = e.output.size();
+    }
+    ASSERT_NE(resigned, std::string::npos) << e.output;
+    EXPECT_NE(e.output.find("[vexol] resigns\nresign\n"), std::string::npos) << e.output;
+    send_line(e, "?");
+    send_line(e, "ping 1");
+    ASSERT_TRUE(read_until(e, "pong 1\n", 5000, resigned)) << e.output;
+    const long ticks = cpu_ticks(e);
+    read_for(e, 1000);
+    EXPECT_LT(cpu_ticks(e) - ticks, 50) << "busy after resigning";
+    send_line(e, "ping 2");
+    ASSERT_TRUE(read_until(e, "pong 2\n", 5000, resigned)) << e.output;
+    EXPECT_EQ(e.output.substr(resigned), "pong 1\npong 2\n");
+
+    // A position set up anew is played on.
+    from = e.output.size();
+    send_line(e, "setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+    EXPECT_FALSE(line_after(e, "move ", from, 10000).empty()) << e.output;
+
+    // A new game: the first search starts from 0.
+    from = e.output.size();
+    send_line(e, "new");
+    send_line(e, "level 0 0:02 0");
+    send_line(e, "go");
+    EXPECT_FALSE(line_after(e, "move ", from, 10000).empty()) << e.output;
+    const std::string game = e.output.substr(e.output.rfind("best_score"));
+    EXPECT_EQ(game.rfind("best_score = 0\n", 0), 0u) << game;
+    EXPECT_EQ(game.find("resign"), std::string::npos) << game;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}
+
+namespace {
+// The thinking lines without their time field (centiseconds of processor
+// time), the third number: " 4      25       3 1234 e2e4 ..." loses the 3.
+std::string without_times(const std::string &text) {
+    static const std::regex thinking(R"((^|\n)( *-?[0-9]+ +-?[0-9]+) +[0-9]+ )");
+    return std::regex_replace(text, thinking, "$1$2 ");
+}
+}  // namespace
+
+// The classic search plays and prints the same whether it was chosen on the
+// command line, chosen after the strong one, or never chosen at all: a
+// scripted session of set-up positions and games, with thinking output.
+TEST(XboardStream, ClassicSearchByArgumentPrintsTheSame) {
+    const std::vector<std::string> argument_lists[] = {
+        {"xboard"}, {"--search=classic", "xboard"}, {"--search=strong", "xboard", "--search=classic"}};
+    constexpr int engines = 3;
+    std::vector<engine_process> e;
+    for (const auto &args : argument_lists) e.push_back(start_engine(make_engine_dir(nullptr), args));
+    // A new game in all of them within one second: the engine draws its keys
+    // from the second a game begins in.
+    bool same_second = false;
+    for (int tries = 0; tries < 5 && !same_second; tries++) {
+        const std::time_t now = std::time(nullptr);
+        while (std::time(nullptr) == now) usleep(2000);
+        const std::time_t began = std::time(nullptr);
+        const std::string ping = "ping " + std::to_string(tries);
+        for (engine_process &p : e) {
+            send_line(p, "new");
+            send_line(p, ping);
+        }
+        for (engine_process &p : e)
+            ASSERT_TRUE(read_until(p, "pong " + std::to_string(tries) + "\n", 20000)) << p.output;
+        same_second = std::time(nullptr) == began;
+    }
+    ASSERT_TRUE(same_second) << "no three new games within one second";
+
+    // Each step's lines, then the engine's move when the step hands it one.
+    struct step {
+        std::vector<std::string> lines;
+        bool engine_moves;
+    };
+    const step script[] = {
+        // An hour on the clock: no search is cut by time, even in the slow
+        // sanitizer build, so the node counts depend on the keys alone.
+        {{"post", "level 0 60 0", "sd 5", "force",
+          "setboard r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7", "go"},
+         true},
+        {{"force", "setboard 8/2P5/8/8/8/8/5p2/K5k1 w - - 0 1", "go"}, true},
+        {{"force", "setboard 2r3k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - - 0 1", "go"}, true},
+        {{"force", std::string("setboard ") + START_FEN, "usermove e2e4", "go"}, true},
+        {{"usermove g1f3"}, true},
+        {{"usermove b1c3"}, true},
+        {{"ping 100"}, false},
+    };
+    std::size_t mark[engines], from[engines];
+    for (int i = 0; i < engines; i++) mark[i] = from[i] = e[i].output.size();
+    for (const step &st : script)
+        for (int i = 0; i < engines; i++) {
+            for (const std::string &line : st.lines) send_line(e[i], line);
+            if (st.engine_moves) {
+                ASSERT_FALSE(line_after(e[i], "move ", from[i]).empty()) << e[i].output;
+            }
+        }
+    for (engine_process &p : e) ASSERT_TRUE(read_until(p, "pong 100\n", 20000)) << p.output;
+    const std::string first = without_times(e[0].output.substr(mark[0]));
+    EXPECT_EQ(count_of(first, "\nmove "), 6) << first;
+    EXPECT_EQ(first.find("Illegal"), std::string::npos) << first;
+    for (int i = 1; i < engines; i++) EXPECT_EQ(without_times(e[i].output.substr(mark[i])), first) << i;
+    for (engine_process &p : e) {
+        send_line(p, "quit");
+        EXPECT_EQ(wait_exit(p), 0);
+    }
+}

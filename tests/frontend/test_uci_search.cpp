@@ -1,0 +1,365 @@
+// UCI searches over pipes: set positions whose bestmove and every pv move
+// are checked with this process's own generator on the same position, mates,
+// positions without a move, promotions, the limits of go and searchmoves,
+// with both searches; and the classic search printing the same after the
+// strong one.
+#include "tests/support/uci_session.h"
+
+namespace {
+
+// ---- Searches of set positions ----
+
+struct position_case {
+    const char *name;
+    game_setup position;
+    const char *go;
+    const char *best;           // the one right bestmove (nullptr: any legal one)
+    int mate;                   // the last iteration's "score mate N" (0: no mate expected)
+    bool classic_only = false;  // the bestmove is the classic search's choice alone
+};
+
+const position_case position_cases[] = {
+    {"MateInOne", {"k7/8/1K6/8/8/8/8/7R w - - 0 1", ""}, "go depth 3", "h1h8", 1},
+    {"MateInTwo", {"2r3k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - - 0 1", ""}, "go depth 5", "e2e8", 2},
+    {"MatedInOne", {"k7/8/1K6/8/8/8/8/7R b - - 0 1", ""}, "go depth 4", "a8b8", -1},
+    {"MatedInTwo", {"k7/8/2K5/8/8/8/8/7R b - - 0 1", ""}, "go depth 6", nullptr, -2},
+    // The mate comes on the hundredth half-move without a capture or pawn move: it stands.
+    {"MateOnTheHundredthHalfMove", {"k7/8/1K6/8/8/8/8/7R w - - 99 80", ""}, "go depth 3", "h1h8", 1},
+    {"MateInOneAfterMoves", {nullptr, "f2f3 e7e5 g2g4"}, "go depth 3", "d8h4", 1},
+    {"CheckmatedAfterMoves", {nullptr, "f2f3 e7e5 g2g4 d8h4"}, "go depth 3", "0000", 0},
+    {"CheckmatedFromFen", {"6k1/5ppp/8/8/8/8/r4PPP/r5K1 w - - 0 1", ""}, "go wtime 1000 btime 1000", "0000", 0},
+    {"Stalemate", {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", ""}, "go depth 3", "0000", 0},
+    {"StalemateOnAClock", {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", ""}, "go movetime 500", "0000", 0},
+    {"QueenPromotion", {"8/P7/8/8/8/8/8/k6K w - - 0 1", ""}, "go depth 4", "a7a8q", 0},
+    {"BlackQueenPromotion", {"K7/8/8/8/8/8/p7/7k b - - 0 1", ""}, "go depth 4", "a2a1q", 0},
+    // The knight forks king and queen; a queen would only trade. (The strong
+    // evaluation scores the bare knight that wins as the draw it is, and the
+    // queens' ending as nearly one: either promotion will do for it.)
+    {"KnightPromotionForks", {"8/1q1P1k2/8/8/8/8/8/K7 w - - 0 1", ""}, "go depth 5", "d7d8n", 0, true},
+    // The same fork with a pawn to win with.
+    {"KnightPromotionForksWithAPawnLeft", {"8/1q1P1k2/8/8/8/8/P7/K7 w - - 0 1", ""}, "go depth 5", "d7d8n", 0},
+    // Only the knight mates, on either side of the board.
+    {"KnightPromotionMates", {"6br/5Ppk/6pp/8/8/8/8/K7 w - - 0 1", ""}, "go depth 3", "f7f8n", 1},
+    {"BlackKnightPromotionMates", {"k7/8/8/8/8/6PP/5pPK/6BR b - - 0 1", ""}, "go depth 3", "f2f1n", 1},
+    // A queen stalemates at once; only the rook wins.
+    {"RookPromotionAvoidsStalemate", {"8/1P6/k7/8/1K6/8/8/8 w - - 0 1", ""}, "go depth 6", "b7b8r", 0},
+    {"PromotionsInTheLine", {"8/2P5/8/8/8/8/5p2/K5k1 w - - 0 1", ""}, "go depth 5", nullptr, 0},
+    // 1.Nh6+ Kh8 2.Qg8+ Rxg8 3.Nf7#, and the rook's mate with the king's help.
+    {"MateInThreeSmothered", {"r4rk1/pp3Npp/8/8/2Q5/8/PP3PPP/6K1 w - - 0 1", ""}, "go depth 6", "f7h6", 3},
+    {"MateInThreeRookEnding", {"k7/8/8/2K5/8/8/8/1R6 w - - 0 1", ""}, "go depth 8", "c5b6", 3},
+    // O-O-O mates (the king on c1 takes c2 and d2 from Black's king); Rd1 would not.
+    {"CastlingMates", {"8/8/8/8/7R/3k4/1P3P2/R3K1N1 w Q - 0 1", ""}, "go depth 3", "e1c1", 1},
+    // The pawn that has just jumped gives check; taking it en passant is the
+    // only legal move, and the rook then mates.
+    {"EnPassantTheOnlyMove", {"3bk3/8/p7/1pP5/K7/7r/2n5/8 w - b6 0 2", ""}, "go depth 4", "c5b6", -1},
+    // Taking en passant would bare the king to the rook on the fifth rank.
+    {"EnPassantPinnedOnTheRank", {"8/8/8/KPp4r/8/8/8/4k3 w - c6 0 2", ""}, "go depth 5", nullptr, 0},
+    {"EnPassantAfterMoves", {nullptr, "e2e4 g8f6 e4e5 d7d5"}, "go depth 4", nullptr, 0},
+};
+
+std::vector<position_case> strong_position_cases() {
+    std::vector<position_case> v;
+    for (const position_case &c : position_cases)
+        if (!c.classic_only) v.push_back(c);
+    return v;
+}
+
+class UciPosition : public ::testing::TestWithParam<std::tuple<search_choice, position_case>> {};
+
+TEST_P(UciPosition, BestmoveAndInfo) {
+    const auto &[kind, c] = GetParam();
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument, nullptr, kind));
+    const search_reply r = search(s, c.position, c.go);
+    ASSERT_FALSE(r.best.empty()) << s.e.output;
+    if (c.best) {
+        EXPECT_EQ(r.best, c.best) << s.e.output.substr(s.opened);
+    }
+    if (r.best == "0000") {
+        EXPECT_TRUE(r.infos.empty()) << "no iteration without a move";
+    } else {
+        ASSERT_FALSE(r.infos.empty()) << s.e.output;
+        const info_line &last = r.infos.back();
+        EXPECT_EQ(last.mate, c.mate != 0) << s.e.output.substr(s.opened);
+        if (c.mate) {
+            EXPECT_EQ(last.score, c.mate) << s.e.output.substr(s.opened);
+        }
+    }
+    EXPECT_TRUE(r.strings.empty()) << r.strings[0];
+    close_session(s);
+}
+
+// The strong search scores the hundredth half-move without a capture or pawn
+// move a draw (it is no mate here), at every depth; the same position counted
+// from nought is won. One session and one table for all three searches: a
+// score found near the rule is not reused where the count differs.
+TEST(Uci, StrongSearchDrawsByTheFiftyMoveRule) {
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::first_line, nullptr, search_choice::strong));
+    const auto scores = [](const search_reply &r) {
+        std::string text;
+        for (const info_line &i : r.infos) text += (i.mate ? " mate " : " cp ") + std::to_string(i.score);
+        return text;
+    };
+    for (const char *clock : {"0", "99", "0"}) {
+        SCOPED_TRACE(clock);
+        const std::string fen = std::string("8/8/8/4k3/8/8/8/KQ6 w - - ") + clock + " 80";
+        const search_reply r = search(s, {fen.c_str(), ""}, "go depth 8");
+        ASSERT_EQ(r.infos.size(), 8u) << s.e.output.substr(s.opened);
+        for (const info_line &i : r.infos) {
+            if (clock[0] == '9') {
+                EXPECT_TRUE(!i.mate && i.score == 0) << "depth " << i.depth << ":" << scores(r);
+            } else {
+                EXPECT_TRUE(i.mate ? i.score > 0 : i.score >= 500) << "depth " << i.depth << ":" << scores(r);
+            }
+        }
+    }
+    close_session(s);
+}
+
+// The name of a case of a (search, case) suite.
+template <class Info>
+std::string case_name(const Info &test) {
+    return std::get<1>(test.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, UciPosition, with_search(search_choice::classic, position_cases),
+                         case_name<::testing::TestParamInfo<UciPosition::ParamType>>);
+INSTANTIATE_TEST_SUITE_P(StrongPositions, UciPosition, with_search(search_choice::strong, strong_position_cases()),
+                         case_name<::testing::TestParamInfo<UciPosition::ParamType>>);
+
+// ---- The limits of go ----
+
+struct limit_case {
+    const char *name;
+    const char *go;
+    int depth;                  // the depth of the last iteration (0: any)
+    long long nodes;            // the node limit (0: none)
+    long long within_ms;        // the time the bestmove must come in, a generous margin added (0: any)
+    long long at_least_ms = 0;  // the time the search must have used before its bestmove
+};
+
+const limit_case limit_cases[] = {
+    {"Depth", "go depth 5", 5, 0, 0},
+    {"Nodes", "go nodes 60000", 0, 60000, 0},
+    {"NodesWithDepth", "go nodes 10000 depth 30", 0, 10000, 0},
+    // A fixed time is used up to the overhead (10 ms), not cut to a part of it.
+    {"MoveTime", "go movetime 300", 0, 0, 300, 200},
+    {"SuddenDeathClock", "go wtime 3000 btime 3000", 0, 0, 3000},
+    {"ClockWithIncrement", "go wtime 1000 btime 1000 winc 500 binc 500", 0, 0, 1500},
+    {"OneMoveToGo", "go wtime 700 btime 60000 movestogo 1", 0, 0, 700},
+    // The increment comes back after the move: the clock's own 100 ms are
+    // the most the move may take, less a margin, and far more than a
+    // quarter of them is spent.
+    {"IncrementBeyondTheClock", "go wtime 100 btime 100 winc 1000 binc 1000", 0, 0, 100, 40},
+};
+
+class UciLimit : public ::testing::TestWithParam<std::tuple<search_choice, limit_case>> {};
+
+// Each limit is honoured, also after a first search (limits count from
+// their own go). The strong search is chosen by the option here.
+TEST_P(UciLimit, Honoured) {
+    const auto &[kind, c] = GetParam();
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::first_line, nullptr, kind));
+    // A first search of far more nodes than any limit below.
+    const game_setup middle{MIDDLE_GAME, ""};
+    search(s, middle, "go depth 6");
+    send_line(s.e, "ucinewgame");
+    const search_reply r = search(s, middle, c.go, static_cast<int>(c.within_ms + 20000));
+    ASSERT_FALSE(r.best.empty()) << s.e.output;
+    ASSERT_FALSE(r.infos.empty());
+    const info_line &last = r.infos.back();
+    if (c.depth) {
+        EXPECT_EQ(last.depth, c.depth);
+    }
+    if (c.nodes) {
+        // The limit is looked at every 2048 nodes; an iteration that passes
+        // it is cut short and reports nothing.
+        EXPECT_LE(last.nodes, c.nodes + c.nodes / 10 + 4096) << "past the node limit";
+        // Not spent before it began: the search deepens well past its first iterations.
+        EXPECT_GE(last.depth, 3) << s.e.output.substr(s.opened);
+        EXPECT_GE(last.nodes * 50, c.nodes) << s.e.output.substr(s.opened);
+    }
+    if (c.within_ms) {
+        EXPECT_LE(r.took_ms, c.within_ms + TIME_MARGIN_MS);
+        EXPECT_LE(last.time, c.within_ms + TIME_MARGIN_MS);
+    }
+    EXPECT_GE(r.took_ms, c.at_least_ms) << s.e.output.substr(s.opened);
+    close_session(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, UciLimit, with_search(search_choice::classic, limit_cases),
+                         case_name<::testing::TestParamInfo<UciLimit::ParamType>>);
+INSTANTIATE_TEST_SUITE_P(StrongLimits, UciLimit, with_search(search_choice::strong, limit_cases),
+                         case_name<::testing::TestParamInfo<UciLimit::ParamType>>);
+
+// Absurd numbers in go are held to sensible limits: each search still ends
+// by itself with a legal move.
+struct absurd_case {
+    const char *name;
+    const char *go;
+};
+
+const absurd_case absurd_cases[] = {
+    {"DepthZero", "go depth 0"},
+    {"NegativeDepth", "go depth -3"},
+    {"NoNodes", "go nodes 0"},
+    {"NegativeNodes", "go nodes -10"},
+    {"NoMoveTime", "go movetime 0"},
+    {"NegativeMoveTime", "go movetime -250"},
+    {"NegativeClocks", "go wtime -5000 btime -5000"},
+    {"EverythingNegative", "go wtime -5000 btime -5000 winc -100 binc -100 movestogo -2"},
+    {"SpentClocks", "go wtime 0 btime 0"},
+    {"HugeMovesToGo", "go wtime 800 btime 800 movestogo 999999999999999999999"},
+    {"HugeDepthWithMoveTime", "go movetime 100 depth 99999999999999999999"},
+};
+
+class UciAbsurdGo : public ::testing::TestWithParam<std::tuple<search_choice, absurd_case>> {};
+
+TEST_P(UciAbsurdGo, EndsByItself) {
+    const auto &[kind, c] = GetParam();
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument, nullptr, kind));
+    const search_reply r = search(s, {MIDDLE_GAME, ""}, c.go, 15000);
+    if (r.best.empty()) send_line(s.e, "stop");
+    EXPECT_FALSE(r.best.empty()) << "no bestmove without stop:\n" << s.e.output.substr(s.opened);
+    close_session(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, UciAbsurdGo, with_search(search_choice::classic, absurd_cases),
+                         case_name<::testing::TestParamInfo<UciAbsurdGo::ParamType>>);
+INSTANTIATE_TEST_SUITE_P(StrongNumbers, UciAbsurdGo, with_search(search_choice::strong, absurd_cases),
+                         case_name<::testing::TestParamInfo<UciAbsurdGo::ParamType>>);
+
+// searchmoves restricts the root to the legal moves it names.
+struct searchmoves_case {
+    const char *name;
+    game_setup position;
+    const char *go;
+    std::vector<std::string> allowed;
+    const char *refused;  // the move an info string names as left out (nullptr: none)
+};
+
+const searchmoves_case searchmoves_cases[] = {
+    {"TwoQuietMoves", {nullptr, ""}, "go depth 4 searchmoves a2a3 h2h4", {"a2a3", "h2h4"}, nullptr},
+    {"LimitsAfterTheMoves", {nullptr, "e2e4"}, "go searchmoves g8h6 depth 3", {"g8h6"}, nullptr},
+    {"IllegalMoveLeftOut", {nullptr, ""}, "go depth 3 searchmoves e2e5 b1c3", {"b1c3"}, "e2e5"},
+    // The queen stalemates: the search takes it all the same.
+    {"OnlyTheStalematingPromotion",
+     {"8/1P6/k7/8/1K6/8/8/8 w - - 0 1", ""},
+     "go depth 5 searchmoves b7b8q",
+     {"b7b8q"},
+     nullptr},
+    {"MateMissedOnPurpose",
+     {"k7/8/1K6/8/8/8/8/7R w - - 0 1", ""},
+     "go searchmoves h1h7 h1g1 depth 4",
+     {"h1h7", "h1g1"},
+     nullptr},
+};
+
+class UciSearchmoves : public ::testing::TestWithParam<std::tuple<search_choice, searchmoves_case>> {};
+
+TEST_P(UciSearchmoves, OnlyTheNamedMoves) {
+    const auto &[kind, c] = GetParam();
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument, nullptr, kind));
+    const search_reply r = search(s, c.position, c.go);
+    const std::set<std::string> allowed(c.allowed.begin(), c.allowed.end());
+    EXPECT_TRUE(allowed.count(r.best)) << r.best;
+    ASSERT_FALSE(r.infos.empty());
+    for (const info_line &i : r.infos) EXPECT_TRUE(allowed.count(i.pv[0])) << joined(i.pv);
+    if (c.refused) {
+        ASSERT_EQ(r.strings.size(), 1u) << s.e.output.substr(s.opened);
+        EXPECT_NE(r.strings[0].find(c.refused), std::string::npos) << r.strings[0];
+    } else {
+        EXPECT_TRUE(r.strings.empty()) << r.strings[0];
+    }
+    // The next go searches every move again.
+    const search_reply all = search(s, c.position, "go depth 2");
+    EXPECT_TRUE(all.strings.empty());
+    close_session(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restrictions, UciSearchmoves, with_search(search_choice::classic, searchmoves_cases),
+                         case_name<::testing::TestParamInfo<UciSearchmoves::ParamType>>);
+INSTANTIATE_TEST_SUITE_P(StrongRestrictions, UciSearchmoves, with_search(search_choice::strong, searchmoves_cases),
+                         case_name<::testing::TestParamInfo<UciSearchmoves::ParamType>>);
+
+// ---- The classic search after the strong one ----
+
+// What a search prints that does not hang on the clock: its lines without
+// the time and speed fields.
+std::string timeless(const std::string &text) {
+    static const std::regex clock(" time [0-9]+ nps [0-9]+");
+    return std::regex_replace(text, clock, "");
+}
+
+// Sends the go line and returns all the engine printed up to its bestmove.
+std::string go_text(uci_session &s, const std::string &line) {
+    const std::size_t mark = s.from;
+    const search_reply r = go(s, line);
+    EXPECT_FALSE(r.best.empty()) << s.e.output.substr(mark);
+    return s.e.output.substr(mark, s.from - mark);
+}
+
+// Waits until the wall clock's second changes: what follows shares one
+// second (the engine draws its keys from the second a new game begins in).
+void wait_for_next_second() {
+    const std::time_t now = std::time(nullptr);
+    while (std::time(nullptr) == now) usleep(2000);
+}
+
+// A session that has thought with the strong search, then chosen the
+// classic one and begun a new game, searches as a session that never chose
+// the strong one: the same info lines, node counts included, and the same
+// bestmoves.
+TEST(Uci, ClassicSearchPrintsTheSameAfterTheStrongOne) {
+    uci_session chose, fresh;
+    ASSERT_NO_FATAL_FAILURE(open_session(chose, start_form::first_line, nullptr, search_choice::strong));
+    ASSERT_NO_FATAL_FAILURE(open_session(fresh, start_form::argument));
+    // The strong search thinks by depth, by nodes and until stop.
+    search(chose, {MIDDLE_GAME, ""}, "go depth 7");
+    search(chose, {nullptr, "e2e4 c7c5 g1f3"}, "go nodes 30000");
+    send_line(chose.e, "position startpos moves d2d4 d7d5 c2c4");
+    send_line(chose.e, "go infinite");
+    ASSERT_TRUE(read_until(chose.e, "info depth 4 ", 20000, chose.from)) << chose.e.output.substr(chose.from);
+    send_line(chose.e, "stop");
+    ASSERT_FALSE(read_search(chose).best.empty());
+    send_line(chose.e, "setoption name Search value classic");
+
+    // Both begin a new game within one second, and so draw the same keys.
+    bool same_second = false;
+    for (int tries = 0; tries < 5 && !same_second; tries++) {
+        wait_for_next_second();
+        const std::time_t began = std::time(nullptr);
+        for (uci_session *s : {&chose, &fresh}) send_line(s->e, "ucinewgame");
+        EXPECT_EQ(ready(chose), "");
+        EXPECT_EQ(ready(fresh), "");
+        same_second = std::time(nullptr) == began;
+    }
+    ASSERT_TRUE(same_second) << "no two new games within one second";
+
+    const std::pair<game_setup, const char *> searches[] = {
+        {{MIDDLE_GAME, ""}, "go depth 6"},
+        {{nullptr, "e2e4 e7e5 g1f3 b8c6 f1b5"}, "go depth 6"},
+        {{"8/2P5/8/8/8/8/5p2/K5k1 w - - 0 1", ""}, "go depth 8"},
+        {{"2r3k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - - 0 1", ""}, "go depth 5"},
+        {{nullptr, "d2d4 g8f6 c2c4"}, "go depth 5 searchmoves e7e6 g7g6"},
+    };
+    for (const auto &[position, go_line] : searches) {
+        SCOPED_TRACE(position_line(position) + " / " + go_line);
+        std::string text[2];
+        int i = 0;
+        for (uci_session *s : {&chose, &fresh}) {
+            send_line(s->e, position_line(position));
+            text[i++] = timeless(go_text(*s, go_line));
+        }
+        EXPECT_NE(text[1].find(" nodes "), std::string::npos) << text[1];
+        EXPECT_EQ(text[0], text[1]);
+    }
+    close_session(chose);
+    close_session(fresh);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The protocols' report of an iteration, printed in process: node counts
+// beyond 32 bits, which no test search reaches, print whole in the xboard
+// thinking line and in UCI's nodes and nps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "main/turn.h"
+#include "session/engine.h"
+#include "session/state.h"
+#include "tests/support/position_setup.h"
+#include "uci/uci.h"
+
+namespace {
+
+// What print prints for the report.
+std::string printed(void (*print)(const iteration_report &), const iteration_report &r) {
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    print(r);
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(IterationReport, NodeCountsBeyond32Bits) {
+    new_start();
+    move_entry e2e4;
+    ASSERT_TRUE(find_move(sq_of("e2"), sq_of("e4"), nullptr, e2e4));
+    // 2^32 + 5 nodes in the iteration, 2^33 + 7 in 2 s of search.
+    iteration_report r = {9, 31, 250, 4294967301ULL, 8589934599ULL, 2000000, true, e2e4, true, false, &e2e4, 1};
+    const int saved_post = post_thinking, saved_xboard = xboard_mode;
+    post_thinking = 1;
+    xboard_mode = 1;
+    EXPECT_EQ(printed(print_thinking, r), " 9       31     250 4294967301 e2e4 \n");
+    EXPECT_EQ(printed(uci_report_iteration, r),
+              "info depth 10 score cp 31 nodes 8589934599 time 2000 nps 4294967299 pv e2e4\n");
+    // A bound says so; an iteration that proved nothing prints nothing.
+    r.completed = false;
+    r.lower_bound = true;
+    EXPECT_EQ(printed(uci_report_iteration, r),
+              "info depth 10 score cp 31 lowerbound nodes 8589934599 time 2000 nps 4294967299 pv e2e4\n");
+    r.proved = false;
+    EXPECT_EQ(printed(uci_report_iteration, r), "");
+    EXPECT_EQ(printed(print_thinking, r), "");
+    post_thinking = saved_post;
+    xboard_mode = saved_xboard;
+}
+
+}  // namespace

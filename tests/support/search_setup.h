@@ -1,0 +1,71 @@
+// In-process set-up for the evaluation and search tests: the state NEW leaves
+// (without the book), a small table, fixed keys, and no input polling.
+#pragma once
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "main/turn.h"
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/keys.h"
+#include "position/rays.h"
+#include "position/unmake.h"
+#include "search/classic/alphabeta.h"
+#include "search/classic/root.h"
+#include "search/timectl.h"
+#include "search/tt.h"
+#include "session/input.h"
+#include "session/state.h"
+
+// The initial position with a fresh record, table, killers and history.
+inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
+    chatter = 0;
+    post_thinking = 0;
+    reset_game();
+    hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, 0, do_nothing};
+    key_seed = 12345;
+    tt_count = table_entries;
+    init_hash(false);
+    reset_search_memory();
+    show_score = 1;
+    move_count = 0;
+    nodes = 0;
+    total_nodes = 0;
+    limits = no_limits;
+    line_interpreter = parse_console_command;
+    exit_status = -1;
+    input_ended = true;
+    interrupted = 0;
+}
+
+// Sets up a position from FEN text through the SETBOARD reader.
+inline bool set_fen(const std::string &fen) { return setup_fen(fen.c_str()) == 1; }
+
+// Puts the pieces of a FEN placement field on an empty board, for tests that
+// need only the placement and the side to move (no castling rights).
+inline void place_pieces(const char *placement, int side) {
+    init_tables();
+    for (auto &sq : board) sq[BLACK] = sq[WHITE] = EMPTY;
+    int rank = 7, file = 0;
+    for (const char *p = placement; *p; p++) {
+        if (*p == '/') {
+            rank--;
+            file = 0;
+        } else if (std::isdigit(static_cast<unsigned char>(*p))) {
+            file += *p - '0';
+        } else {
+            const int c = std::isupper(static_cast<unsigned char>(*p)) ? WHITE : BLACK;
+            const int type =
+                static_cast<int>(std::strchr(" PNBRQK", std::toupper(static_cast<unsigned char>(*p))) - " PNBRQK");
+            const int sq = rank * 8 + file++;
+            board[sq][c] = type;
+            drop_piece(sq, c);
+            if (type == KING) king_pos[c] = sq;
+        }
+    }
+    hist[move_num].flags = side == WHITE ? FLAG_WHITE : 0;
+}
