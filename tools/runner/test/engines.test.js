@@ -73,8 +73,9 @@ test('a played game ends by adjudication on the engines scores', async () => {
   assert.deepStrictEqual([drawn.result, drawn.reason, drawn.plies.length], ['1/2-1/2', 'Draw by adjudication', 9]);
 });
 
-test('a short match: pairs with swapped colours, the tally, the PGN', async () => {
+test('a short match: pairs with swapped colours, the tally, the PGN', async (t) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'runner-test-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const pgnFile = path.join(dir, 'games.pgn');
   const lines = [];
   // The first engine crashes at its 5th move in every game: it loses them all.

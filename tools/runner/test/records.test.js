@@ -54,8 +54,9 @@ test('clocks count down, add increments and new periods, and flag beyond the mar
   assert.strictEqual(tc.deadline(new tc.Clock(tc.parse('D=5')), 100, 60000), 60000);
 });
 
-test('openings from EPD and PGN; unusable ones skipped', () => {
+test('openings from EPD and PGN; unusable ones skipped', (t) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'runner-test-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const epd = path.join(dir, 'o.epd');
   fs.writeFileSync(
     epd,
