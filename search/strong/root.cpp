@@ -4,6 +4,7 @@
 #include "position/movegen.h"
 #include "position/unmake.h"
 #include "search/score.h"
+#include "search/strong/params.h"
 #include "search/strong/tree.h"
 #include "search/timectl.h"
 #include "search/tt.h"
@@ -13,9 +14,6 @@ namespace {
 
 move_entry root_moves[MAX_GEN];
 int root_count = 0;
-
-// A run of this many searches ending below SCORE_HOPELESS resigns.
-constexpr int HOPELESS_SEARCHES = 3;
 
 bool chosen(const move_entry &m) {
     if (root_choice_count == 0) return true;
@@ -44,7 +42,7 @@ bool may_deepen() {
     if (node_limit_reached()) return false;
     if (limits.soft_us < 0) return true;
     const std::int64_t spent = spent_us();
-    return spent < limits.soft_us && !(limits.soft_us < limits.hard_us && spent >= limits.soft_us / 2);
+    return spent < limits.soft_us && !(limits.soft_us < limits.hard_us && spent >= limits.soft_us / DeepenSoftDivisor);
 }
 
 // Whether the search stops at a root move: the soft limit or the node limit.
@@ -166,9 +164,9 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
         const std::int64_t t1 = cpu_clock();
         if (d >= 1 && (!may_deepen() || input_stops(client))) break;
         nodes = 0;
-        int delta = 25;
+        int delta = AspirationDelta;
         int alpha = -SCORE_INFINITE, beta = SCORE_INFINITE;
-        if (d >= 4 && !is_mate_score(score)) {
+        if (d >= AspirationMinDepth && !is_mate_score(score)) {
             alpha = score - delta;
             beta = score + delta;
         }
@@ -194,8 +192,8 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
                 completed = true;
                 break;
             }
-            delta *= 2;
-            if (delta > 1000) {
+            delta *= AspirationGrowth;
+            if (delta > AspirationMaxDelta) {
                 alpha = -SCORE_INFINITE;
                 beta = SCORE_INFINITE;
             }
@@ -247,7 +245,7 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
     // Resignation after a run of hopeless searches.
     if (client.resign && have_best) {
         if (score < SCORE_HOPELESS) {
-            if (++resigncounter >= HOPELESS_SEARCHES) {
+            if (++resigncounter >= HopelessSearches) {
                 client.resign();
                 have_resigned = 1;
             }

@@ -27,19 +27,6 @@ std::uint64_t strong_search_nodes() { return total_nodes - strong_nodes_at_start
 namespace {
 
 constexpr int DRAW = 0;
-constexpr int QUIESCE_EVASION_PLIES = 8;
-// From this far beyond the frontier on, only recaptures on the square of the
-// last move are looked at: a board crowded with pieces that take each other
-// would otherwise branch without end.
-constexpr int QUIESCE_RECAPTURE_PLIES = 4;
-constexpr int HISTORY_MAX = 16384;
-
-// Order values: the hash move, good captures and queen promotions, the
-// killers, the quiet moves by history, then the captures that lose material.
-constexpr int ORDER_HASH = 1 << 30;
-constexpr int ORDER_GOOD_CAPTURE = 1 << 26;
-constexpr int ORDER_KILLER = 1 << 24;
-constexpr int ORDER_BAD_CAPTURE = -(1 << 26);
 
 move_entry killers[HIST_SIZE][2];
 int history[2][64][64];
@@ -73,7 +60,9 @@ struct reduction_table {
 const reduction_table reductions = [] {
     reduction_table t{};
     for (int d = 1; d < 64; d++)
-        for (int n = 1; n < 64; n++) t.r[d][n] = static_cast<int>(0.75 + std::log(d) * std::log(n) / 2.25);
+        for (int n = 1; n < 64; n++)
+            t.r[d][n] = static_cast<int>(LmrBaseHundredths / 100.0 +
+                                         std::log(d) * std::log(n) / (LmrDivisorHundredths / 100.0));
     return t;
 }();
 
@@ -91,9 +80,9 @@ inline int bound_of(int best, int alpha0, int beta) {
     return best >= beta ? TT_LOWER : best > alpha0 ? TT_EXACT : TT_UPPER;
 }
 // The history bonus of a move that cut at this depth (and the malus of those tried before it).
-inline int history_bonus(int depth) { return depth * depth < HISTORY_MAX / 4 ? depth * depth : HISTORY_MAX / 4; }
+inline int history_bonus(int depth) { return depth * depth < HistoryBonusMax ? depth * depth : HistoryBonusMax; }
 // Losing captures and under-promotions, by their order value.
-inline bool losing_tactical(int value) { return value < ORDER_BAD_CAPTURE + (1 << 20); }
+inline bool losing_tactical(int value) { return value < OrderBadCapture + OrderBadCaptureBand; }
 
 // Whether the tree is to unwind: the clock, the protocol's input, and the node limit.
 inline bool tick() {
@@ -106,7 +95,7 @@ inline bool tick() {
 
 // The most valuable victim first, the least valuable attacker first among equals.
 inline int mvv_lva(const move_entry &m) {
-    return strong_piece_value[taken_type(m)] * 8 - board[m.from][side_to_move()];
+    return strong_piece_value[taken_type(m)] * MvvVictimWeight - board[m.from][side_to_move()];
 }
 
 // Gives every move of move_list[start .. end - 1] its order value.
@@ -117,18 +106,18 @@ void score_moves(int start, int end, const move_entry &hash_move) {
         const move_entry &m = move_list[i];
         int v;
         if (same_move(m, hash_move))
-            v = ORDER_HASH;
+            v = OrderHash;
         else if (tactical(m)) {
             if (m.make == pawn_to_queen)
-                v = ORDER_GOOD_CAPTURE + strong_piece_value[QUEEN] * 8 + mvv_lva(m);
+                v = OrderGoodCapture + strong_piece_value[QUEEN] * MvvVictimWeight + mvv_lva(m);
             else if (is_promotion(m))
-                v = ORDER_BAD_CAPTURE + mvv_lva(m);
+                v = OrderBadCapture + mvv_lva(m);
             else
-                v = (see_at_least(m, 0) ? ORDER_GOOD_CAPTURE : ORDER_BAD_CAPTURE) + mvv_lva(m);
+                v = (see_at_least(m, GoodCaptureSeeThreshold) ? OrderGoodCapture : OrderBadCapture) + mvv_lva(m);
         } else if (same_move(m, k0))
-            v = ORDER_KILLER + 1;
+            v = OrderKiller + 1;
         else if (same_move(m, k1))
-            v = ORDER_KILLER;
+            v = OrderKiller;
         else
             v = history[c][m.from][m.to];
         order_value[i] = v;
@@ -152,7 +141,7 @@ inline void pick(int i, int end) {
 
 inline void add_history(int c, const move_entry &m, int bonus) {
     int &h = history[c][m.from][m.to];
-    h += bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_MAX;
+    h += bonus - h * (bonus < 0 ? -bonus : bonus) / HistoryMax;
 }
 
 // Whether colour c has a piece other than pawns and the king (null moves
@@ -206,7 +195,7 @@ int strong_score_to_table(int score) {
 void strong_age_history() {
     for (auto &side : history)
         for (auto &row : side)
-            for (int &h : row) h /= 2;
+            for (int &h : row) h /= HistoryAgeDivisor;
 }
 
 void strong_reset_tree() {
@@ -228,7 +217,7 @@ int strong_quiesce(int alpha, int beta, int qply) {
     if (in_check && repetition_count() >= 2) return DRAW;
     // Checks beyond the frontier are answered in full for a few plies only:
     // a position crowded with pieces could otherwise check for ever.
-    if (in_check && qply >= QUIESCE_EVASION_PLIES) return evaluate();
+    if (in_check && qply >= QuiesceEvasionPlies) return evaluate();
 
     const std::uint64_t key = strong_table_key();
     move_entry hash_move = no_move;
@@ -252,8 +241,8 @@ int strong_quiesce(int alpha, int beta, int qply) {
         gen_captures();
     }
     for (int i = start; i < list_end; i++)
-        order_value[i] = same_move(move_list[i], hash_move) ? ORDER_HASH
-                         : tactical(move_list[i])           ? ORDER_GOOD_CAPTURE + mvv_lva(move_list[i])
+        order_value[i] = same_move(move_list[i], hash_move) ? OrderHash
+                         : tactical(move_list[i])           ? OrderGoodCapture + mvv_lva(move_list[i])
                                                   : history[side_to_move()][move_list[i].from][move_list[i].to];
 
     move_entry best_move = no_move;
@@ -262,10 +251,11 @@ int strong_quiesce(int alpha, int beta, int qply) {
         pick(i, list_end);
         const move_entry m = move_list[i];
         if (!in_check) {
-            if (qply >= QUIESCE_RECAPTURE_PLIES && m.to != hist[move_num].to) continue;
+            if (qply >= QuiesceRecapturePlies && m.to != hist[move_num].to) continue;
             // Captures that cannot lift the score to alpha, and losing ones.
-            if (m.make != pawn_to_queen && stand + strong_piece_value[taken_type(m)] + 200 <= alpha) continue;
-            if (!see_at_least(m, 0)) continue;
+            if (m.make != pawn_to_queen && stand + strong_piece_value[taken_type(m)] + QuiesceDeltaMargin <= alpha)
+                continue;
+            if (!see_at_least(m, QuiesceSeeThreshold)) continue;
         }
         if (!m.make(&m)) continue;
         legal++;
@@ -294,7 +284,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     const int ply = move_num - strong_root_ply;
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
     // A check is searched one ply deeper.
-    if (in_check) depth++;
+    if (in_check) depth += CheckExtension;
     if (depth <= 0) return strong_quiesce(alpha, beta);
     nodes++;
     if (tick()) return 0;
@@ -324,11 +314,14 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
 
     if (!pv_node && !in_check && beta < SCORE_MATE_BOUND && beta > -SCORE_MATE_BOUND) {
         // The position is so good that a quiet move's depth could not undo it.
-        if (depth <= 6 && static_eval - 80 * depth + (improving ? 40 : 0) >= beta) return static_eval;
+        if (depth <= ReverseFutilityMaxDepth &&
+            static_eval - ReverseFutilityMarginPerDepth * depth + (improving ? ReverseFutilityImproving : 0) >= beta)
+            return static_eval;
         // Passing the turn still leaves the opponent below beta.
-        if (null_allowed && depth >= 3 && static_eval >= beta && has_pieces(side_to_move())) {
-            const int extra = (static_eval - beta) / 200;
-            const int r = 3 + depth / 4 + (extra < 3 ? extra : 3);
+        if (null_allowed && depth >= NullMoveMinDepth && static_eval >= beta && has_pieces(side_to_move())) {
+            const int extra = (static_eval - beta) / NullMoveEvalDivisor;
+            const int r = NullMoveBaseReduction + depth / NullMoveDepthDivisor +
+                          (extra < NullMoveEvalReductionMax ? extra : NullMoveEvalReductionMax);
             make_null_move();
             int score = -strong_search(-beta, -beta + 1, depth - 1 - r, false);
             undo_null_move();
@@ -336,14 +329,14 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             if (score >= beta) return score >= SCORE_MATE_BOUND ? beta : score;
         }
         // Far below alpha at the frontier: only captures can help.
-        if (depth <= 2 && static_eval + 250 * depth <= alpha) {
+        if (depth <= RazorMaxDepth && static_eval + RazorMarginPerDepth * depth <= alpha) {
             const int score = strong_quiesce(alpha, alpha + 1);
             if (search_stopped) return 0;
             if (score <= alpha) return score;
         }
     }
     // Without a hash move a node is searched a ply shallower.
-    if (depth >= 4 && hash_move.make == nullptr) depth--;
+    if (depth >= IirMinDepth && hash_move.make == nullptr) depth--;
 
     const int start = list_end;
     gen_moves();
@@ -368,9 +361,12 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
         // Near the frontier, late quiet moves, quiet moves that cannot reach
         // alpha, and losing captures are not searched.
         if (!pv_node && !in_check && !gives_check && best > -SCORE_MATE_BOUND && legal > 1) {
-            const bool late = quiet && depth <= 4 && quiets >= 3 + depth * depth * (improving ? 2 : 1);
-            const bool futile = quiet && depth <= 3 && static_eval + 120 * depth + 60 <= alpha;
-            const bool losing = !quiet && depth <= 3 && losing_tactical(value);
+            const bool late =
+                quiet && depth <= LateMovePruningMaxDepth &&
+                quiets >= LateMovePruningBase + depth * depth * (improving ? LateMovePruningImproving : 1);
+            const bool futile = quiet && depth <= FutilityMaxDepth &&
+                                static_eval + FutilityMarginPerDepth * depth + FutilityMarginBase <= alpha;
+            const bool losing = !quiet && depth <= LosingCapturePruningMaxDepth && losing_tactical(value);
             if (late || futile || losing) {
                 undo_move();
                 continue;
@@ -383,12 +379,12 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             score = -strong_search(-beta, -alpha, new_depth, true);
         else {
             int r = 0;
-            if (depth >= 3 && quiet && !in_check && !gives_check) {
+            if (depth >= LmrMinDepth && quiet && !in_check && !gives_check) {
                 r = reductions.r[depth < 64 ? depth : 63][legal < 64 ? legal : 63];
-                if (pv_node) r--;
-                if (value >= ORDER_KILLER) r--;
-                if (!improving) r++;
-                if (value > HISTORY_MAX / 2) r--;
+                if (pv_node) r -= LmrPvNodeLess;
+                if (value >= OrderKiller) r -= LmrKillerLess;
+                if (!improving) r += LmrNotImprovingMore;
+                if (value > LmrGoodHistory) r -= LmrGoodHistoryLess;
                 if (r < 0) r = 0;
                 if (r > new_depth - 1) r = new_depth - 1 > 0 ? new_depth - 1 : 0;
             }
