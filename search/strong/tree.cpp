@@ -207,18 +207,23 @@ void strong_reset_tree() {
 }
 
 int strong_quiesce(int alpha, int beta, int qply) {
+    // Quiescence step 1. The node count, the clock and the node limit.
     nodes++;
     if (tick()) return 0;
     const int ply = move_num - strong_root_ply;
     if (ply <= STRONG_MAX_PLY) strong_pv_length[ply] = 0;
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
+    // Quiescence step 2. The ply limit and the draws, as in the tree; a
+    // repetition only in check, where every move is searched.
     if (ply >= STRONG_MAX_PLY || move_num >= PLY_LIMIT || !move_list_has_room()) return in_check ? DRAW : evaluate();
     if (drawn_position()) return drawn_score(in_check);
     if (in_check && repetition_count() >= 2) return DRAW;
-    // Checks beyond the frontier are answered in full for a few plies only:
-    // a position crowded with pieces could otherwise check for ever.
+    // Quiescence step 3. Checks beyond the frontier are answered in full for a
+    // few plies only: a position crowded with pieces could otherwise check for ever.
     if (in_check && qply >= QuiesceEvasionPlies) return evaluate();
 
+    // Quiescence step 4. The table: any entry whose bound answers the window
+    // is the score (every depth is at least the frontier's).
     const std::uint64_t key = strong_table_key();
     move_entry hash_move = no_move;
     if (tt_entry *e = tt_probe(key)) {
@@ -227,6 +232,8 @@ int strong_quiesce(int alpha, int beta, int qply) {
         if (e->move.make != do_not_move) hash_move = e->move;
     }
 
+    // Quiescence step 5. Stand pat: out of check the side to move may decline
+    // every capture, so the evaluation is a lower bound; in check every move counts.
     const int alpha0 = alpha;
     int best, stand = 0;
     const int start = list_end;
@@ -240,6 +247,8 @@ int strong_quiesce(int alpha, int beta, int qply) {
         best = stand;
         gen_captures();
     }
+    // Quiescence step 6. The order: the hash move, captures by victim and
+    // attacker, evasions by history.
     for (int i = start; i < list_end; i++)
         order_value[i] = same_move(move_list[i], hash_move) ? OrderHash
                          : tactical(move_list[i])           ? OrderGoodCapture + mvv_lva(move_list[i])
@@ -250,6 +259,8 @@ int strong_quiesce(int alpha, int beta, int qply) {
     for (int i = start; i < list_end; i++) {
         pick(i, list_end);
         const move_entry m = move_list[i];
+        // Quiescence step 7. Out of check, deep beyond the frontier only
+        // recaptures; then delta pruning and the exchange's prune.
         if (!in_check) {
             if (qply >= QuiesceRecapturePlies && m.to != hist[move_num].to) continue;
             // Captures that cannot lift the score to alpha, and losing ones.
@@ -274,6 +285,7 @@ int strong_quiesce(int alpha, int beta, int qply) {
             }
         }
     }
+    // Quiescence step 8. Mate when no evasion was legal; the score goes into the table.
     list_end = start;
     if (in_check && legal == 0) return mated_score(move_num);
     tt_store_keep(key, 0, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
@@ -283,23 +295,36 @@ int strong_quiesce(int alpha, int beta, int qply) {
 int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     const int ply = move_num - strong_root_ply;
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
-    // A check is searched one ply deeper.
+    // Step 1. Check extension: a node in check is searched a ply deeper, so
+    // that a run of checks does not push a threat beyond the horizon.
     if (in_check) depth += CheckExtension;
+    // Step 2. The frontier: the quiescence search settles the captures, so
+    // that the score is that of a quiet position.
     if (depth <= 0) return strong_quiesce(alpha, beta);
+    // Step 3. The node count, the clock and the node limit: checked at every
+    // node, so that a stopped search unwinds at once.
     nodes++;
     if (tick()) return 0;
     strong_pv_length[ply] = 0;
     const bool pv_node = beta - alpha > 1;
 
+    // Step 4. Repetition: a position repeated on the line scores a draw, since
+    // either side can go on repeating it.
     if (repetition_count() >= 2) return DRAW;
-    // No mate found further on can be better than one found nearer the root.
+    // Step 5. Mate distance pruning: no mate found further on can be better
+    // than one found nearer the root.
     if (alpha < mated_score(move_num)) alpha = mated_score(move_num);
     if (beta > -mated_score(move_num + 1)) beta = -mated_score(move_num + 1);
     if (alpha >= beta) return alpha;
+    // Step 6. The ply limit and the draws: at the tree's last ply, or with the
+    // move list full, the evaluation stands; the fifty-move rule and material
+    // that cannot mate draw.
     if (ply >= STRONG_MAX_PLY - 1 || move_num >= PLY_LIMIT || !move_list_has_room())
         return in_check ? DRAW : evaluate();
     if (drawn_position()) return drawn_score(in_check);
 
+    // Step 7. The table: its move is tried first; outside the principal
+    // variation an entry deep enough, whose bound answers the window, is the score.
     const std::uint64_t key = strong_table_key();
     move_entry hash_move = no_move;
     if (tt_entry *e = tt_probe(key)) {
@@ -308,16 +333,22 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
         if (!pv_node && e->depth >= depth && bound_answers(e->bound, s, alpha, beta)) return s;
     }
 
+    // Step 8. The static evaluation, and whether it improved on the one two
+    // plies up (the same side to move): the pruning below trusts it more then.
     const int static_eval = in_check ? -SCORE_INFINITE : evaluate();
     static_eval_at[ply] = static_eval;
     const bool improving = !in_check && ply >= 2 && static_eval > static_eval_at[ply - 2];
 
+    // Steps 9 to 11 trust the evaluation, which knows nothing of mates: only
+    // outside the principal variation, out of check, and with beta no mate score.
     if (!pv_node && !in_check && beta < SCORE_MATE_BOUND && beta > -SCORE_MATE_BOUND) {
-        // The position is so good that a quiet move's depth could not undo it.
+        // Step 9. Reverse futility pruning: the position is so good that a
+        // quiet move's depth could not undo it.
         if (depth <= ReverseFutilityMaxDepth &&
             static_eval - ReverseFutilityMarginPerDepth * depth + (improving ? ReverseFutilityImproving : 0) >= beta)
             return static_eval;
-        // Passing the turn still leaves the opponent below beta.
+        // Step 10. Null move pruning: passing the turn still leaves the
+        // opponent below beta, searched shallower; a real move would do better.
         if (null_allowed && depth >= NullMoveMinDepth && static_eval >= beta && has_pieces(side_to_move())) {
             const int extra = (static_eval - beta) / NullMoveEvalDivisor;
             const int r = NullMoveBaseReduction + depth / NullMoveDepthDivisor +
@@ -328,16 +359,20 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             if (search_stopped) return 0;
             if (score >= beta) return score >= SCORE_MATE_BOUND ? beta : score;
         }
-        // Far below alpha at the frontier: only captures can help.
+        // Step 11. Razoring: far below alpha at the frontier, only captures
+        // can help, and the quiescence search looks at those.
         if (depth <= RazorMaxDepth && static_eval + RazorMarginPerDepth * depth <= alpha) {
             const int score = strong_quiesce(alpha, alpha + 1);
             if (search_stopped) return 0;
             if (score <= alpha) return score;
         }
     }
-    // Without a hash move a node is searched a ply shallower.
+    // Step 12. Internal iterative reduction: without a hash move a node is
+    // searched a ply shallower, since its ordering is a guess.
     if (depth >= IirMinDepth && hash_move.make == nullptr) depth--;
 
+    // Step 13. The moves and their order: the hash move, good captures,
+    // killers, quiet moves by history, losing captures; the best first cuts soonest.
     const int start = list_end;
     gen_moves();
     score_moves(start, list_end, hash_move);
@@ -349,6 +384,8 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     constexpr int QUIET_RECORD = 64;
     move_entry quiet_tried[QUIET_RECORD];
     const int c = side_to_move();
+    // Step 14. The move loop: each move in its order is made, and one that
+    // leaves its king in check is not a move.
     for (int i = start; i < list_end; i++) {
         pick(i, list_end);
         const move_entry m = move_list[i];
@@ -358,8 +395,9 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
         legal++;
         const bool gives_check = hist[move_num].flags & FLAG_CHECK;
 
-        // Near the frontier, late quiet moves, quiet moves that cannot reach
-        // alpha, and losing captures are not searched.
+        // Step 15. Pruning of late, futile and losing moves: near the frontier,
+        // late quiet moves, quiet moves that cannot lift the evaluation to
+        // alpha, and losing captures are not searched; one move always is.
         if (!pv_node && !in_check && !gives_check && best > -SCORE_MATE_BOUND && legal > 1) {
             const bool late =
                 quiet && depth <= LateMovePruningMaxDepth &&
@@ -373,6 +411,10 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             }
         }
 
+        // Step 16. Principal variation search with late move reductions: the
+        // first move gets the full window, the others a null window, late quiet
+        // ones at a reduced depth; a move that beats alpha is searched again at
+        // full depth, then with the full window.
         const int new_depth = depth - 1;
         int score;
         if (legal == 1)
@@ -398,6 +440,8 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             list_end = start;
             return 0;
         }
+        // Step 17. The best move so far, the line of the principal variation,
+        // and the cut: a quiet move that cut becomes a killer and gains history.
         if (quiet && quiets < QUIET_RECORD) quiet_tried[quiets] = m;
         if (quiet) quiets++;
         if (score > best) {
@@ -418,6 +462,8 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             }
         }
     }
+    // Step 18. No legal move is mate or stalemate; otherwise the score goes
+    // into the table with the bound it is for this window.
     list_end = start;
     if (legal == 0) return in_check ? mated_score(move_num) : DRAW;
     tt_store_keep(key, depth, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
