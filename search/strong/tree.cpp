@@ -27,19 +27,6 @@ std::uint64_t strong_search_nodes() { return total_nodes - strong_nodes_at_start
 namespace {
 
 constexpr int DRAW = 0;
-constexpr int QUIESCE_EVASION_PLIES = 8;
-// From this far beyond the frontier on, only recaptures on the square of the
-// last move are looked at: a board crowded with pieces that take each other
-// would otherwise branch without end.
-constexpr int QUIESCE_RECAPTURE_PLIES = 4;
-constexpr int HISTORY_MAX = 16384;
-
-// Order values: the hash move, good captures and queen promotions, the
-// killers, the quiet moves by history, then the captures that lose material.
-constexpr int ORDER_HASH = 1 << 30;
-constexpr int ORDER_GOOD_CAPTURE = 1 << 26;
-constexpr int ORDER_KILLER = 1 << 24;
-constexpr int ORDER_BAD_CAPTURE = -(1 << 26);
 
 move_entry killers[HIST_SIZE][2];
 int history[2][64][64];
@@ -73,7 +60,9 @@ struct reduction_table {
 const reduction_table reductions = [] {
     reduction_table t{};
     for (int d = 1; d < 64; d++)
-        for (int n = 1; n < 64; n++) t.r[d][n] = static_cast<int>(0.75 + std::log(d) * std::log(n) / 2.25);
+        for (int n = 1; n < 64; n++)
+            t.r[d][n] = static_cast<int>(LmrBaseHundredths / 100.0 +
+                                         std::log(d) * std::log(n) / (LmrDivisorHundredths / 100.0));
     return t;
 }();
 
@@ -91,9 +80,9 @@ inline int bound_of(int best, int alpha0, int beta) {
     return best >= beta ? TT_LOWER : best > alpha0 ? TT_EXACT : TT_UPPER;
 }
 // The history bonus of a move that cut at this depth (and the malus of those tried before it).
-inline int history_bonus(int depth) { return depth * depth < HISTORY_MAX / 4 ? depth * depth : HISTORY_MAX / 4; }
+inline int history_bonus(int depth) { return depth * depth < HistoryBonusMax ? depth * depth : HistoryBonusMax; }
 // Losing captures and under-promotions, by their order value.
-inline bool losing_tactical(int value) { return value < ORDER_BAD_CAPTURE + (1 << 20); }
+inline bool losing_tactical(int value) { return value < OrderBadCapture + OrderBadCaptureBand; }
 
 // Whether the tree is to unwind: the clock, the protocol's input, and the node limit.
 inline bool tick() {
@@ -106,7 +95,7 @@ inline bool tick() {
 
 // The most valuable victim first, the least valuable attacker first among equals.
 inline int mvv_lva(const move_entry &m) {
-    return strong_piece_value[taken_type(m)] * 8 - board[m.from][side_to_move()];
+    return strong_piece_value[taken_type(m)] * MvvVictimWeight - board[m.from][side_to_move()];
 }
 
 // Gives every move of move_list[start .. end - 1] its order value.
@@ -117,18 +106,18 @@ void score_moves(int start, int end, const move_entry &hash_move) {
         const move_entry &m = move_list[i];
         int v;
         if (same_move(m, hash_move))
-            v = ORDER_HASH;
+            v = OrderHash;
         else if (tactical(m)) {
             if (m.make == pawn_to_queen)
-                v = ORDER_GOOD_CAPTURE + strong_piece_value[QUEEN] * 8 + mvv_lva(m);
+                v = OrderGoodCapture + strong_piece_value[QUEEN] * MvvVictimWeight + mvv_lva(m);
             else if (is_promotion(m))
-                v = ORDER_BAD_CAPTURE + mvv_lva(m);
+                v = OrderBadCapture + mvv_lva(m);
             else
-                v = (see_at_least(m, 0) ? ORDER_GOOD_CAPTURE : ORDER_BAD_CAPTURE) + mvv_lva(m);
+                v = (see_at_least(m, GoodCaptureSeeThreshold) ? OrderGoodCapture : OrderBadCapture) + mvv_lva(m);
         } else if (same_move(m, k0))
-            v = ORDER_KILLER + 1;
+            v = OrderKiller + 1;
         else if (same_move(m, k1))
-            v = ORDER_KILLER;
+            v = OrderKiller;
         else
             v = history[c][m.from][m.to];
         order_value[i] = v;
@@ -152,7 +141,7 @@ inline void pick(int i, int end) {
 
 inline void add_history(int c, const move_entry &m, int bonus) {
     int &h = history[c][m.from][m.to];
-    h += bonus - h * (bonus < 0 ? -bonus : bonus) / HISTORY_MAX;
+    h += bonus - h * (bonus < 0 ? -bonus : bonus) / HistoryMax;
 }
 
 // Whether colour c has a piece other than pawns and the king (null moves
@@ -206,7 +195,7 @@ int strong_score_to_table(int score) {
 void strong_age_history() {
     for (auto &side : history)
         for (auto &row : side)
-            for (int &h : row) h /= 2;
+            for (int &h : row) h /= HistoryAgeDivisor;
 }
 
 void strong_reset_tree() {
@@ -218,18 +207,23 @@ void strong_reset_tree() {
 }
 
 int strong_quiesce(int alpha, int beta, int qply) {
+    // Quiescence step 1. The node count, the clock and the node limit.
     nodes++;
     if (tick()) return 0;
     const int ply = move_num - strong_root_ply;
     if (ply <= STRONG_MAX_PLY) strong_pv_length[ply] = 0;
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
+    // Quiescence step 2. The ply limit and the draws, as in the tree; a
+    // repetition only in check, where every move is searched.
     if (ply >= STRONG_MAX_PLY || move_num >= PLY_LIMIT || !move_list_has_room()) return in_check ? DRAW : evaluate();
     if (drawn_position()) return drawn_score(in_check);
     if (in_check && repetition_count() >= 2) return DRAW;
-    // Checks beyond the frontier are answered in full for a few plies only:
-    // a position crowded with pieces could otherwise check for ever.
-    if (in_check && qply >= QUIESCE_EVASION_PLIES) return evaluate();
+    // Quiescence step 3. Checks beyond the frontier are answered in full for a
+    // few plies only: a position crowded with pieces could otherwise check for ever.
+    if (in_check && qply >= QuiesceEvasionPlies) return evaluate();
 
+    // Quiescence step 4. The table: any entry whose bound answers the window
+    // is the score (every depth is at least the frontier's).
     const std::uint64_t key = strong_table_key();
     move_entry hash_move = no_move;
     if (tt_entry *e = tt_probe(key)) {
@@ -238,6 +232,8 @@ int strong_quiesce(int alpha, int beta, int qply) {
         if (e->move.make != do_not_move) hash_move = e->move;
     }
 
+    // Quiescence step 5. Stand pat: out of check the side to move may decline
+    // every capture, so the evaluation is a lower bound; in check every move counts.
     const int alpha0 = alpha;
     int best, stand = 0;
     const int start = list_end;
@@ -251,9 +247,11 @@ int strong_quiesce(int alpha, int beta, int qply) {
         best = stand;
         gen_captures();
     }
+    // Quiescence step 6. The order: the hash move, captures by victim and
+    // attacker, evasions by history.
     for (int i = start; i < list_end; i++)
-        order_value[i] = same_move(move_list[i], hash_move) ? ORDER_HASH
-                         : tactical(move_list[i])           ? ORDER_GOOD_CAPTURE + mvv_lva(move_list[i])
+        order_value[i] = same_move(move_list[i], hash_move) ? OrderHash
+                         : tactical(move_list[i])           ? OrderGoodCapture + mvv_lva(move_list[i])
                                                   : history[side_to_move()][move_list[i].from][move_list[i].to];
 
     move_entry best_move = no_move;
@@ -261,11 +259,14 @@ int strong_quiesce(int alpha, int beta, int qply) {
     for (int i = start; i < list_end; i++) {
         pick(i, list_end);
         const move_entry m = move_list[i];
+        // Quiescence step 7. Out of check, deep beyond the frontier only
+        // recaptures; then delta pruning and the exchange's prune.
         if (!in_check) {
-            if (qply >= QUIESCE_RECAPTURE_PLIES && m.to != hist[move_num].to) continue;
+            if (qply >= QuiesceRecapturePlies && m.to != hist[move_num].to) continue;
             // Captures that cannot lift the score to alpha, and losing ones.
-            if (m.make != pawn_to_queen && stand + strong_piece_value[taken_type(m)] + 200 <= alpha) continue;
-            if (!see_at_least(m, 0)) continue;
+            if (m.make != pawn_to_queen && stand + strong_piece_value[taken_type(m)] + QuiesceDeltaMargin <= alpha)
+                continue;
+            if (!see_at_least(m, QuiesceSeeThreshold)) continue;
         }
         if (!m.make(&m)) continue;
         legal++;
@@ -284,6 +285,7 @@ int strong_quiesce(int alpha, int beta, int qply) {
             }
         }
     }
+    // Quiescence step 8. Mate when no evasion was legal; the score goes into the table.
     list_end = start;
     if (in_check && legal == 0) return mated_score(move_num);
     tt_store_keep(key, 0, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
@@ -293,23 +295,36 @@ int strong_quiesce(int alpha, int beta, int qply) {
 int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     const int ply = move_num - strong_root_ply;
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
-    // A check is searched one ply deeper.
-    if (in_check) depth++;
+    // Step 1. Check extension: a node in check is searched a ply deeper, so
+    // that a run of checks does not push a threat beyond the horizon.
+    if (in_check) depth += CheckExtension;
+    // Step 2. The frontier: the quiescence search settles the captures, so
+    // that the score is that of a quiet position.
     if (depth <= 0) return strong_quiesce(alpha, beta);
+    // Step 3. The node count, the clock and the node limit: checked at every
+    // node, so that a stopped search unwinds at once.
     nodes++;
     if (tick()) return 0;
     strong_pv_length[ply] = 0;
     const bool pv_node = beta - alpha > 1;
 
+    // Step 4. Repetition: a position repeated on the line scores a draw, since
+    // either side can go on repeating it.
     if (repetition_count() >= 2) return DRAW;
-    // No mate found further on can be better than one found nearer the root.
+    // Step 5. Mate distance pruning: no mate found further on can be better
+    // than one found nearer the root.
     if (alpha < mated_score(move_num)) alpha = mated_score(move_num);
     if (beta > -mated_score(move_num + 1)) beta = -mated_score(move_num + 1);
     if (alpha >= beta) return alpha;
+    // Step 6. The ply limit and the draws: at the tree's last ply, or with the
+    // move list full, the evaluation stands; the fifty-move rule and material
+    // that cannot mate draw.
     if (ply >= STRONG_MAX_PLY - 1 || move_num >= PLY_LIMIT || !move_list_has_room())
         return in_check ? DRAW : evaluate();
     if (drawn_position()) return drawn_score(in_check);
 
+    // Step 7. The table: its move is tried first; outside the principal
+    // variation an entry deep enough, whose bound answers the window, is the score.
     const std::uint64_t key = strong_table_key();
     move_entry hash_move = no_move;
     if (tt_entry *e = tt_probe(key)) {
@@ -318,33 +333,46 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
         if (!pv_node && e->depth >= depth && bound_answers(e->bound, s, alpha, beta)) return s;
     }
 
+    // Step 8. The static evaluation, and whether it improved on the one two
+    // plies up (the same side to move): the pruning below trusts it more then.
     const int static_eval = in_check ? -SCORE_INFINITE : evaluate();
     static_eval_at[ply] = static_eval;
     const bool improving = !in_check && ply >= 2 && static_eval > static_eval_at[ply - 2];
 
+    // Steps 9 to 11 trust the evaluation, which knows nothing of mates: only
+    // outside the principal variation, out of check, and with beta no mate score.
     if (!pv_node && !in_check && beta < SCORE_MATE_BOUND && beta > -SCORE_MATE_BOUND) {
-        // The position is so good that a quiet move's depth could not undo it.
-        if (depth <= 6 && static_eval - 80 * depth + (improving ? 40 : 0) >= beta) return static_eval;
-        // Passing the turn still leaves the opponent below beta.
-        if (null_allowed && depth >= 3 && static_eval >= beta && has_pieces(side_to_move())) {
-            const int extra = (static_eval - beta) / 200;
-            const int r = 3 + depth / 4 + (extra < 3 ? extra : 3);
+        // Step 9. Reverse futility pruning: the position is so good that a
+        // quiet move's depth could not undo it.
+        if (depth <= ReverseFutilityMaxDepth &&
+            static_eval - ReverseFutilityMarginPerDepth * depth + (improving ? ReverseFutilityImproving : 0) >= beta)
+            return static_eval;
+        // Step 10. Null move pruning: passing the turn still leaves the
+        // opponent below beta, searched shallower; a real move would do better.
+        if (null_allowed && depth >= NullMoveMinDepth && static_eval >= beta && has_pieces(side_to_move())) {
+            const int extra = (static_eval - beta) / NullMoveEvalDivisor;
+            const int r = NullMoveBaseReduction + depth / NullMoveDepthDivisor +
+                          (extra < NullMoveEvalReductionMax ? extra : NullMoveEvalReductionMax);
             make_null_move();
             int score = -strong_search(-beta, -beta + 1, depth - 1 - r, false);
             undo_null_move();
             if (search_stopped) return 0;
             if (score >= beta) return score >= SCORE_MATE_BOUND ? beta : score;
         }
-        // Far below alpha at the frontier: only captures can help.
-        if (depth <= 2 && static_eval + 250 * depth <= alpha) {
+        // Step 11. Razoring: far below alpha at the frontier, only captures
+        // can help, and the quiescence search looks at those.
+        if (depth <= RazorMaxDepth && static_eval + RazorMarginPerDepth * depth <= alpha) {
             const int score = strong_quiesce(alpha, alpha + 1);
             if (search_stopped) return 0;
             if (score <= alpha) return score;
         }
     }
-    // Without a hash move a node is searched a ply shallower.
-    if (depth >= 4 && hash_move.make == nullptr) depth--;
+    // Step 12. Internal iterative reduction: without a hash move a node is
+    // searched a ply shallower, since its ordering is a guess.
+    if (depth >= IirMinDepth && hash_move.make == nullptr) depth--;
 
+    // Step 13. The moves and their order: the hash move, good captures,
+    // killers, quiet moves by history, losing captures; the best first cuts soonest.
     const int start = list_end;
     gen_moves();
     score_moves(start, list_end, hash_move);
@@ -356,6 +384,8 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     constexpr int QUIET_RECORD = 64;
     move_entry quiet_tried[QUIET_RECORD];
     const int c = side_to_move();
+    // Step 14. The move loop: each move in its order is made, and one that
+    // leaves its king in check is not a move.
     for (int i = start; i < list_end; i++) {
         pick(i, list_end);
         const move_entry m = move_list[i];
@@ -365,30 +395,38 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
         legal++;
         const bool gives_check = hist[move_num].flags & FLAG_CHECK;
 
-        // Near the frontier, late quiet moves, quiet moves that cannot reach
-        // alpha, and losing captures are not searched.
+        // Step 15. Pruning of late, futile and losing moves: near the frontier,
+        // late quiet moves, quiet moves that cannot lift the evaluation to
+        // alpha, and losing captures are not searched; one move always is.
         if (!pv_node && !in_check && !gives_check && best > -SCORE_MATE_BOUND && legal > 1) {
-            const bool late = quiet && depth <= 4 && quiets >= 3 + depth * depth * (improving ? 2 : 1);
-            const bool futile = quiet && depth <= 3 && static_eval + 120 * depth + 60 <= alpha;
-            const bool losing = !quiet && depth <= 3 && losing_tactical(value);
+            const bool late =
+                quiet && depth <= LateMovePruningMaxDepth &&
+                quiets >= LateMovePruningBase + depth * depth * (improving ? LateMovePruningImproving : 1);
+            const bool futile = quiet && depth <= FutilityMaxDepth &&
+                                static_eval + FutilityMarginPerDepth * depth + FutilityMarginBase <= alpha;
+            const bool losing = !quiet && depth <= LosingCapturePruningMaxDepth && losing_tactical(value);
             if (late || futile || losing) {
                 undo_move();
                 continue;
             }
         }
 
+        // Step 16. Principal variation search with late move reductions: the
+        // first move gets the full window, the others a null window, late quiet
+        // ones at a reduced depth; a move that beats alpha is searched again at
+        // full depth, then with the full window.
         const int new_depth = depth - 1;
         int score;
         if (legal == 1)
             score = -strong_search(-beta, -alpha, new_depth, true);
         else {
             int r = 0;
-            if (depth >= 3 && quiet && !in_check && !gives_check) {
+            if (depth >= LmrMinDepth && quiet && !in_check && !gives_check) {
                 r = reductions.r[depth < 64 ? depth : 63][legal < 64 ? legal : 63];
-                if (pv_node) r--;
-                if (value >= ORDER_KILLER) r--;
-                if (!improving) r++;
-                if (value > HISTORY_MAX / 2) r--;
+                if (pv_node) r -= LmrPvNodeLess;
+                if (value >= OrderKiller) r -= LmrKillerLess;
+                if (!improving) r += LmrNotImprovingMore;
+                if (value > LmrGoodHistory) r -= LmrGoodHistoryLess;
                 if (r < 0) r = 0;
                 if (r > new_depth - 1) r = new_depth - 1 > 0 ? new_depth - 1 : 0;
             }
@@ -402,6 +440,8 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             list_end = start;
             return 0;
         }
+        // Step 17. The best move so far, the line of the principal variation,
+        // and the cut: a quiet move that cut becomes a killer and gains history.
         if (quiet && quiets < QUIET_RECORD) quiet_tried[quiets] = m;
         if (quiet) quiets++;
         if (score > best) {
@@ -422,6 +462,8 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             }
         }
     }
+    // Step 18. No legal move is mate or stalemate; otherwise the score goes
+    // into the table with the bound it is for this window.
     list_end = start;
     if (legal == 0) return in_check ? mated_score(move_num) : DRAW;
     tt_store_keep(key, depth, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);

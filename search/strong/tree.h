@@ -7,27 +7,27 @@
 #include <cstdint>
 
 #include "position/board.h"
+#include "search/strong/params.h"
 
 // Plies below the root that the tree may reach (extensions included).
 constexpr int STRONG_MAX_PLY = 120;
 
 // The half-moves without a capture or pawn move that draw (the fifty-move rule).
 constexpr int FIFTY_MOVE_PLIES = 100;
-// From this half-move count on, the table key of a position holds the count
-// too, so that a score found near the rule is reused only at its own count: a
+// From ClockKeyedFrom (search/strong/params.h) on, the table key of a
+// position holds the half-move count too, so that a score found near the rule is reused only at its own count: a
 // draw the rule gave is not handed to the same position further from the
 // hundred, nor a win to one nearer. Below the mark a line reaches the hundred
 // only through seventy plies and more without a capture or pawn move, beyond
 // what the tree looks at in all but the longest endings. Above it the last
 // capture or pawn move mostly lies before the root, so that transpositions
 // (lines of the same length) still meet at the same count.
-constexpr int CLOCK_KEYED_FROM = 30;
 
 // The strong search's table key of the current position (the count, times an
 // odd constant, spreads over all of the key's bits).
 inline std::uint64_t strong_table_key() {
     const hist_entry &e = hist[move_num];
-    if (e.halfmove < CLOCK_KEYED_FROM) return e.key;
+    if (e.halfmove < ClockKeyedFrom) return e.key;
     return e.key ^ (static_cast<std::uint64_t>(e.halfmove) * 0x9E3779B97F4A7C15ULL);
 }
 
