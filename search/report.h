@@ -68,6 +68,17 @@ struct search_result {
 constexpr int MAX_ROOT_CHOICE = 256;
 extern move_entry root_choice[MAX_ROOT_CHOICE];
 extern int root_choice_count;
+// Whether searchmoves leaves this root move to the search.
+bool root_move_chosen(const move_entry &m);
+
+// The input of the search under way: from start_input to end_input the
+// client's input is also looked at inside the tree where the client asks for
+// it, and input_request keeps the first request that stopped the search.
+void start_input(const search_client &client);
+void end_input();
+// Asks the client's input now (between root moves); its request.
+int ask_input(const search_client &client);
+int input_request();
 
 // NEW: best_score 0, no searches cut short, no resignation.
 void reset_root_counters();

@@ -60,25 +60,6 @@ bool out_of_time(std::int64_t t0, bool first_move) {
     return spent >= limits.soft_us || (first_move && limits.soft_us < limits.hard_us && spent >= limits.soft_us / 2);
 }
 
-// Whether searchmoves leaves this root move to the search.
-bool chosen(const move_entry &m) {
-    if (root_choice_count == 0) return true;
-    for (int i = 0; i < root_choice_count; i++)
-        if (same_move(root_choice[i], m)) return true;
-    return false;
-}
-
-// The client of the search under way, for the look at its input inside the
-// tree, and what that input asked for.
-const search_client *current_client = nullptr;
-int tree_request = SEARCH_ON;
-
-int input_in_tree() {
-    const int r = current_client->input();
-    if (r != SEARCH_ON) tree_request = r;
-    return r;
-}
-
 }  // namespace
 
 // Iterative deepening over the root moves with resignation, the clock and
@@ -100,9 +81,7 @@ search_result root_search(int depth_limit, const search_client &client) {
     search_stopped = false;
     hard_limit_armed = false;
     tick_countdown = 0;
-    current_client = &client;
-    tree_request = SEARCH_ON;
-    tree_input = client.input_in_tree && client.input ? input_in_tree : nullptr;
+    start_input(client);
 
     move_entry best_move = {0, 0, nullptr};
     bool have_best = false;  // a completed iteration found a legal move
@@ -148,21 +127,21 @@ search_result root_search(int depth_limit, const search_client &client) {
                     stopped = true;
                     break;
                 }
-                if (const int r = client.input ? client.input() : SEARCH_ON; r != SEARCH_ON) {
+                if (const int r = ask_input(client); r != SEARCH_ON) {
                     result.request = r;
                     stopped = true;
                     break;
                 }
             }
 
-            if (!chosen(move_list[i]) || !move_list[i].make(&move_list[i])) continue;
+            if (!root_move_chosen(move_list[i]) || !move_list[i].make(&move_list[i])) continue;
             if (best_i < 0) best_i = i;
             const int score = repetition_count() > 2 ? SCORE_DRAW : -search(-SCORE_INFINITE, d, -g);
             if (search_stopped) {
                 // A limit, or the input, inside the tree: this move's score is unfinished.
                 undo_move();
-                result.request = tree_request;
-                if (tree_request == SEARCH_ON) move_count++;
+                result.request = input_request();
+                if (input_request() == SEARCH_ON) move_count++;
                 stopped = true;
                 break;
             }
@@ -203,8 +182,7 @@ search_result root_search(int depth_limit, const search_client &client) {
     // Between searches nothing stops the tree (tools and tests call it directly).
     hard_limit_armed = false;
     search_stopped = false;
-    tree_input = nullptr;
-    current_client = nullptr;
+    end_input();
 
     // 3. Finish: the move of the last completed iteration. Without one (a
     // resignation in the first iteration) the first legal root move stands in.

@@ -15,22 +15,6 @@ namespace {
 move_entry root_moves[MAX_GEN];
 int root_count = 0;
 
-bool chosen(const move_entry &m) {
-    if (root_choice_count == 0) return true;
-    for (int i = 0; i < root_choice_count; i++)
-        if (same_move(root_choice[i], m)) return true;
-    return false;
-}
-
-const search_client *current_client = nullptr;
-int tree_request = SEARCH_ON;
-
-int input_in_tree() {
-    const int r = current_client->input();
-    if (r != SEARCH_ON) tree_request = r;
-    return r;
-}
-
 std::int64_t spent_us() { return wall_clock() - limits.start_us; }
 
 bool node_limit_reached() { return strong_node_limit && strong_search_nodes() >= strong_node_limit; }
@@ -49,11 +33,7 @@ bool may_deepen() {
 bool root_time_up() { return node_limit_reached() || (limits.soft_us >= 0 && spent_us() >= limits.soft_us); }
 
 // Whether a line waiting from the protocol ends the search (its request is kept).
-bool input_stops(const search_client &client) {
-    const int q = client.input ? client.input() : SEARCH_ON;
-    if (q != SEARCH_ON) tree_request = q;
-    return q != SEARCH_ON;
-}
+bool input_stops(const search_client &client) { return ask_input(client) != SEARCH_ON; }
 
 // Moves root_moves[i] to the front, keeping the order of the others.
 void bring_to_front(int i) {
@@ -122,7 +102,7 @@ bool gather_root_moves() {
     gen_moves();
     root_count = 0;
     for (int i = start; i < list_end; i++)
-        if (chosen(move_list[i]) && move_list[i].make(&move_list[i])) {
+        if (root_move_chosen(move_list[i]) && move_list[i].make(&move_list[i])) {
             undo_move();
             root_moves[root_count++] = move_list[i];
         }
@@ -147,9 +127,7 @@ std::uint64_t begin_search(const search_client &client) {
     strong_node_limit = limits.nodes;
     const std::uint64_t saved_node_limit = limits.nodes;
     limits.nodes = 0;
-    current_client = &client;
-    tree_request = SEARCH_ON;
-    tree_input = client.input_in_tree && client.input ? input_in_tree : nullptr;
+    start_input(client);
     if (show_score) {
         if (client.best_score) client.best_score(best_score);
         show_score = 0;
@@ -239,11 +217,10 @@ void report_iteration(const search_client &client, int d, const iteration_result
 search_result end_search(const search_client &client, std::uint64_t saved_node_limit, bool have_best, int score,
                          const move_entry &best_move) {
     search_result result = {false, {0, 0, nullptr}, SEARCH_ON};
-    result.request = tree_request;
+    result.request = input_request();
     hard_limit_armed = false;
     search_stopped = false;
-    tree_input = nullptr;
-    current_client = nullptr;
+    end_input();
     limits.nodes = saved_node_limit;
     show_score = 1;
 
