@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "position/board.h"
+#include "position/movegen.h"
 #include "position/notation.h"
 #include "position/unmake.h"
 #include "tests/support/engine_process.h"
@@ -222,12 +223,18 @@ std::string position_line(const game_setup &g) {
 
 // Plays the move the protocol's text names on this process's game (the
 // promotion letter must match); false when no legal move has that text.
+// Unlike find_move it plays past MAX_GAME_PLY: a pv may run beyond the game.
 bool play(const std::string &text) {
-    move_entry m;
-    if (!find_move(text.c_str(), move_forms::coordinate, &m)) return false;
-    char t[MOVE_TEXT_SIZE];
-    move_text(t, m);
-    return text == t && m.make(&m);
+    const int start = list_end;
+    gen_moves();
+    const std::vector<move_entry> moves(move_list + start, move_list + list_end);
+    list_end = start;
+    for (move_entry m : moves) {
+        char t[MOVE_TEXT_SIZE];
+        move_text(t, m);
+        if (text == t && m.make(&m)) return true;
+    }
+    return false;
 }
 
 // Sets up the same position in this process.
