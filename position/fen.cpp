@@ -1,10 +1,13 @@
 #include "position/fen.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "position/attacks.h"
 #include "position/board.h"
 #include "position/keys.h"
+#include "position/notation.h"
+#include "position/numbers.h"
 #include "position/rays.h"
 #include "position/soundness.h"
 #include "position/unmake.h"
@@ -41,16 +44,9 @@ struct field_reader {
     }
     // A decimal number with an optional sign; its size is held at a billion.
     bool number(long long &out) {
-        skip_blanks();
-        const char *q = p;
-        bool negative = false;
-        if (*q == '+' || *q == '-') negative = *q++ == '-';
-        if (*q < '0' || *q > '9') return false;
-        long long v = 0;
-        for (; *q >= '0' && *q <= '9'; q++)
-            if (v < 1000000000) v = v * 10 + (*q - '0');
-        p = q;
-        out = negative ? -v : v;
+        std::int64_t v = 0;
+        if (!read_int(p, -1000000000, 1000000000, &v, out_of_range::clamp, &p)) return false;
+        out = v;
         return true;
     }
 };
@@ -212,4 +208,29 @@ int setup_fen(const char *fen, const char **reason) {
     if (flags & FLAG_JUMP) hist[move_num].jump_to = jump_to;
     begin_record(flags, clock);
     return 1;
+}
+
+// The position, then its moves, each played only when legal and when the record has room.
+game_setup_result setup_game(const char *fen, const char *const *moves, int count) {
+    game_setup_result r;
+    if (!fen) {
+        reset_game();
+        hist[0].key = hash_position();
+    } else if (!setup_fen(fen, &r.reason)) {
+        r.stop = setup_stop::refused;
+        return r;
+    }
+    for (; r.played < count; r.played++) {
+        if (move_num >= MAX_GAME_PLY - 1) {
+            r.stop = setup_stop::record_full;
+            return r;
+        }
+        move_entry m;
+        if (!find_move(moves[r.played], move_forms::coordinate, &m)) {
+            r.stop = setup_stop::illegal_move;
+            return r;
+        }
+        m.make(&m);
+    }
+    return r;
 }

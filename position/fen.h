@@ -13,6 +13,20 @@ int setup_fen(const char *fen, const char **reason = nullptr);
 // The largest half-move count a set-up position keeps, ten times the hundred that draw.
 constexpr int FEN_HALFMOVE_MAX = 1000;
 
+// Why setup_game stopped: it did all it was given, the FEN was refused (the
+// position there was stays), a move was illegal, or the record was full.
+enum class setup_stop { done, refused, illegal_move, record_full };
+struct game_setup_result {
+    setup_stop stop = setup_stop::done;
+    const char *reason = nullptr;  // why the FEN was refused
+    int played = 0;                // the moves played; moves[played] is where it stopped
+};
+// Sets up a game: the start position (fen null) or the FEN's, then the
+// coordinate moves in order. The moves before an illegal one stand, and so
+// do those that fit while the record keeps room for a search beyond them
+// (below MAX_GAME_PLY - 1 plies).
+game_setup_result setup_game(const char *fen, const char *const *moves, int count);
+
 // The pieces on the board and the kings' squares, kept to be put back.
 struct saved_placement {
     int board[64][2];

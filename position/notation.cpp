@@ -5,6 +5,7 @@
 
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/unmake.h"
 
 namespace {
 
@@ -143,8 +144,8 @@ named_move read_move_text(const char *copy, int s, bool b_file) {
     return n;
 }
 
-// Plays the first generated move of side s that matches n: 1 if it was legal.
-int play_named_move(const named_move &n, int s) {
+// The first generated move of side s that matches n, in *out, if it is legal.
+bool legal_named_move(const named_move &n, int s, move_entry *out) {
     const int start = list_end;
     gen_moves();
     const int end = list_end;
@@ -155,17 +156,28 @@ int play_named_move(const named_move &n, int s) {
         if (n.required && m.make != n.required) continue;
         if (n.from_file >= 0 && (m.from & 7) != n.from_file) continue;
         if (n.from_rank >= 0 && (m.from >> 3) != n.from_rank) continue;
-        return m.make(&m) ? 1 : 0;
+        if (!m.make(&m)) return false;
+        undo_move();
+        *out = m;
+        return true;
     }
-    return 0;
+    return false;
+}
+
+// The protocols' coordinate text: four characters, or five with a promotion letter.
+bool coordinate_shaped(const char *text) {
+    const std::size_t n = std::strlen(text);
+    return n >= 4 && n <= 5 && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' && text[2] >= 'a' &&
+           text[2] <= 'h' && text[3] >= '1' && text[3] <= '8' && (n == 4 || std::strchr("qrbn", text[4]) != nullptr);
 }
 
 }  // namespace
 
-// Finds the first generated move the text names and plays it: 1 if it was legal.
-int do_move(const char *text) {
+// Reads the text in its forms and looks for the legal move it names.
+bool find_move(const char *text, move_forms forms, move_entry *out) {
     // The record must keep room for a search from the position this move reaches.
-    if (move_num >= MAX_GAME_PLY || !move_list_has_room()) return 0;
+    if (move_num >= MAX_GAME_PLY || !move_list_has_room()) return false;
+    if (forms == move_forms::coordinate && !coordinate_shaped(text)) return false;
 
     // Upper-cased copy of at most ten characters, ended at CR or LF; the zeroed
     // tail lets the parse read a few places past the end safely.
@@ -174,9 +186,18 @@ int do_move(const char *text) {
         copy[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
 
     const int s = side_to_move();
-    if (play_named_move(read_move_text(copy, s, false), s)) return 1;
+    if (legal_named_move(read_move_text(copy, s, false), s, out)) return true;
     // Upper-cased, the b-pawn's capture bxc3 reads as the bishop's Bxc3. When
-    // the bishop reading plays nothing, a lower-case b is the b-pawn's file.
-    if (text[0] == 'b' && copy[0] == 'B' && !is_rank(copy[1])) return play_named_move(read_move_text(copy, s, true), s);
-    return 0;
+    // the bishop reading finds nothing, a lower-case b is the b-pawn's file.
+    if (forms == move_forms::typed && text[0] == 'b' && copy[0] == 'B' && !is_rank(copy[1]))
+        return legal_named_move(read_move_text(copy, s, true), s, out);
+    return false;
+}
+
+// Finds the move the typed text names and plays it: 1 if it was legal.
+int do_move(const char *text) {
+    move_entry m;
+    if (!find_move(text, move_forms::typed, &m)) return 0;
+    m.make(&m);
+    return 1;
 }

@@ -15,8 +15,19 @@ int looks_good(const char *text);
 // looks_good for words typed at the console: also 1 for 0-0, 0-0-0 and a
 // promotion written with '=' (E8=Q, BXA8=N).
 int looks_good_typed(const char *text);
-// Plays the move the text names for the side to move: 1 if played, else 0.
-// Letter case does not matter, but for one thing: text starting with a
-// lower-case b that names no playable bishop move is read as the b-pawn's
-// (bxc3, bxa8=n). Refuses every move once the game has reached MAX_GAME_PLY.
+// The forms of move text find_move accepts. coordinate: the protocols'
+// lower-case text, from and to squares and a promotion letter (e2e4, e7e8q;
+// e7e8 is the queen's). typed: what people type at the console and xboard
+// sends, in any letter case: coordinates, algebraic (Nf3, exd5, R1a3),
+// castling (O-O, 0-0-0) and promotions with or without '=' (e8=Q), of which
+// only the first ten characters count, up to a line end.
+enum class move_forms { coordinate, typed };
+// Finds the legal move of the side to move that the text names, in *out: the
+// first generated move it names decides (an ambiguous text whose first move
+// is illegal names none). Under typed, text starting with a lower-case b
+// that names no legal bishop move is read as the b-pawn's (bxc3, bxa8=n).
+// False when the text names no legal move, or once the game has reached
+// MAX_GAME_PLY. The position is left as it was.
+bool find_move(const char *text, move_forms forms, move_entry *out);
+// Plays the move find_move reads from typed text: 1 if played, else 0.
 int do_move(const char *text);

@@ -2,11 +2,12 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "position/notation.h"
+#include "position/numbers.h"
 #include "session/input.h"
 
 int (*line_interpreter)(const char *line, int level) = nullptr;
@@ -73,13 +74,8 @@ const char *after_command_word(const char *line) {
 int scan_numbers(const char *line, int *out, int max) {
     const char *p = after_command_word(line);
     int n = 0;
-    while (n < max) {
-        char *end = nullptr;
-        const long long v = std::strtoll(p, &end, 10);
-        if (end == p) break;
-        out[n++] = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-        p = end;
-    }
+    std::int64_t v = 0;
+    while (n < max && read_int(p, INT_MIN, INT_MAX, &v, out_of_range::clamp, &p)) out[n++] = static_cast<int>(v);
     return n;
 }
 

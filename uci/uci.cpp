@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "book/book.h"
 #include "position/board.h"
@@ -17,6 +18,7 @@
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/notation.h"
+#include "position/numbers.h"
 #include "position/unmake.h"
 #include "search/classic/alphabeta.h"
 #include "search/classic/root.h"
@@ -54,7 +56,7 @@ bool searching = false;
 bool stop_asked = false;
 
 // A number go was not given (read_number never gives it).
-constexpr std::int64_t NOT_GIVEN = INT64_MIN;
+constexpr std::int64_t NOT_GIVEN = GO_NOT_GIVEN;
 
 // What a go line gives to plan a move's time from: the side's clock and
 // increment, the moves to go, a fixed move time.
@@ -95,12 +97,8 @@ const char *next_token(const char *text, char *out) {
 
 // A whole number, held within +-10^12 (absurd values stay harmless).
 bool read_number(const char *token, std::int64_t *value) {
-    char *end = nullptr;
-    const long long v = std::strtoll(token, &end, 10);
-    if (end == token || *end) return false;
-    constexpr long long limit = 1000000000000LL;
-    *value = v > limit ? limit : v < -limit ? -limit : v;
-    return true;
+    constexpr std::int64_t limit = 1000000000000LL;
+    return read_int(token, -limit, limit, value);
 }
 
 // Tells the front-end about a line it sent that was not taken as it stands.
@@ -119,37 +117,6 @@ bool go_word(const char *token) {
                           "ponder", "searchmoves"})
         if (!std::strcmp(token, w)) return true;
     return false;
-}
-
-// The legal move of the side to move that coordinate text names, or false.
-bool find_legal(const char *text, move_entry *out) {
-    const std::size_t n = std::strlen(text);
-    if (n < 4 || n > 5 || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8' || text[2] < 'a' ||
-        text[2] > 'h' || text[3] < '1' || text[3] > '8' || (n == 5 && !std::strchr("qrbn", text[4])))
-        return false;
-    if (move_num >= MAX_GAME_PLY || !move_list_has_room()) return false;
-    const int start = list_end;
-    gen_moves();
-    const int end = list_end;
-    list_end = start;
-    bool found = false;
-    for (int i = start; i < end && !found; i++) {
-        char t[MOVE_TEXT_SIZE];
-        move_text(t, move_list[i]);
-        // Without a letter a promotion is the queen's, which comes first.
-        if (std::strncmp(t, text, 4) != 0 || (n == 5 ? t[4] != text[4] : t[4] && t[4] != 'q')) continue;
-        if (!move_list[i].make(&move_list[i])) continue;
-        undo_move();
-        *out = move_list[i];
-        found = true;
-    }
-    return found;
-}
-
-// The start position as the base of a new record, with the keys of the game.
-void start_position() {
-    reset_game();
-    hist[0].key = hash_position();
 }
 
 // ---- Reporting ----
@@ -268,24 +235,20 @@ void uci_newgame(const char *) {
     if (!new_game(false)) exit_status = 1;
 }
 
-// Sets up the position of the FEN fields at p (up to six, up to "moves"):
-// the side to move must be w or b. Returns where the line goes on, or
-// nullptr when the position is refused (told why; the position there was stays).
-const char *position_from_fen(const char *p, char *token) {
-    std::string fen;
+// The FEN fields at p (up to six, up to "moves") into fen; false when the
+// side to move is not w or b. Returns where the line goes on in *rest.
+bool read_fen_fields(const char *p, char *token, std::string *fen, const char **rest) {
     bool side_known = true;
     for (int fields = 0; fields < 6; fields++) {
         const char *q = next_token(p, token);
         if (!token[0] || !std::strcmp(token, "moves")) break;
         if (fields == 1) side_known = !std::strcmp(token, "w") || !std::strcmp(token, "b");
-        if (fields) fen += ' ';
-        fen += token;
+        if (fields) *fen += ' ';
+        *fen += token;
         p = q;
     }
-    const char *reason = "the side to move is w or b";
-    if (side_known && setup_fen(fen.c_str(), &reason)) return p;
-    tell("position refused (%s): %s", reason, fen.c_str());
-    return nullptr;
+    *rest = p;
+    return side_known;
 }
 
 // position startpos|fen FEN [moves ...]: a refused FEN keeps the position
@@ -294,36 +257,41 @@ const char *position_from_fen(const char *p, char *token) {
 void uci_position(const char *line) {
     static char token[TOKEN_SIZE];
     const char *p = next_token(next_token(line, token), token);
+    std::string fen;
+    bool startpos = false;
     if (!std::strcmp(token, "startpos")) {
-        start_position();
+        startpos = true;
     } else if (!std::strcmp(token, "fen")) {
-        p = position_from_fen(p, token);
-        if (!p) return;
+        if (!read_fen_fields(p, token, &fen, &p)) {
+            tell("position refused (the side to move is w or b): %s", fen.c_str());
+            return;
+        }
     } else {
         tell("position refused: startpos or fen expected, not '%s'", token);
         return;
     }
+    std::vector<std::string> moves;
     p = next_token(p, token);
-    if (!token[0]) return;
-    if (std::strcmp(token, "moves") != 0) {
-        tell("position: 'moves' expected, not '%s'; the position stands without moves", token);
-        return;
-    }
-    int played = 0;
-    for (p = next_token(p, token); token[0]; p = next_token(p, token), played++) {
+    const bool moves_word = !std::strcmp(token, "moves");
+    if (moves_word)
+        for (p = next_token(p, token); token[0]; p = next_token(p, token)) moves.emplace_back(token);
+    std::vector<const char *> texts;
+    for (const std::string &m : moves) texts.push_back(m.c_str());
+    const game_setup_result r =
+        setup_game(startpos ? nullptr : fen.c_str(), texts.data(), static_cast<int>(texts.size()));
+    switch (r.stop) {
+    case setup_stop::refused: tell("position refused (%s): %s", r.reason, fen.c_str()); return;
+    case setup_stop::record_full:
         // go searches only below MAX_GAME_PLY, with room beyond it for the look-ahead.
-        if (move_num >= MAX_GAME_PLY - 1) {
-            tell("position: the game is too long for the record; %d moves kept, those from %s on left out", played,
-                 token);
-            return;
-        }
-        move_entry m;
-        if (!find_legal(token, &m)) {
-            tell("position: illegal move %s; the moves before it stand", token);
-            return;
-        }
-        m.make(&m);
+        tell("position: the game is too long for the record; %d moves kept, those from %s on left out", r.played,
+             texts[r.played]);
+        return;
+    case setup_stop::illegal_move:
+        tell("position: illegal move %s; the moves before it stand", texts[r.played]);
+        return;
+    case setup_stop::done: break;
     }
+    if (token[0] && !moves_word) tell("position: 'moves' expected, not '%s'; the position stands without moves", token);
 }
 
 // Waits for stop (or quit, or the end of input) after a search that ended by
@@ -352,54 +320,52 @@ move_limits plan_go(const go_clock &c, std::int64_t start_us) {
 
 // The moves of searchmoves: the legal ones named after it, up to the next
 // word of go; returns where the line goes on from there.
-const char *read_search_moves(const char *p, char *token) {
-    root_choice_count = 0;
+const char *read_search_moves(const char *p, char *token, go_request *go) {
+    go->search_move_count = 0;
     for (;;) {
         const char *q = next_token(p, token);
         if (!token[0] || go_word(token)) return p;
         move_entry m;
-        if (!find_legal(token, &m))
+        if (!find_move(token, move_forms::coordinate, &m))
             tell("searchmoves: %s is no legal move, left out", token);
-        else if (root_choice_count < MAX_ROOT_CHOICE)
-            root_choice[root_choice_count++] = m;
+        else if (go->search_move_count < MAX_ROOT_CHOICE)
+            go->search_moves[go->search_move_count++] = m;
         p = q;
     }
 }
 
-// go: the limits from the clocks, the move time, depth and nodes; the book
-// first when it knows the position; info lines and, once, bestmove.
-void uci_go(const char *line) {
+}  // namespace
+
+// Reads the words of go and the number after each that takes one; a word of
+// go where a number belongs is read as the next word.
+go_request read_go(const char *line) {
     static char token[TOKEN_SIZE];
-    std::int64_t time_left[2] = {NOT_GIVEN, NOT_GIVEN}, increment[2] = {0, 0}, moves_to_go = 0, move_time = NOT_GIVEN,
-                 depth = NOT_GIVEN, node_limit = NOT_GIVEN;
-    bool infinite = false, ponder = false;
-    root_choice_count = 0;
-    const std::int64_t start = wall_clock();
+    go_request go;
     const char *p = next_token(line, token);
     for (p = next_token(p, token); token[0]; p = next_token(p, token)) {
         std::int64_t *target = nullptr;
         if (!std::strcmp(token, "wtime"))
-            target = &time_left[WHITE];
+            target = &go.time_left[WHITE];
         else if (!std::strcmp(token, "btime"))
-            target = &time_left[BLACK];
+            target = &go.time_left[BLACK];
         else if (!std::strcmp(token, "winc"))
-            target = &increment[WHITE];
+            target = &go.increment[WHITE];
         else if (!std::strcmp(token, "binc"))
-            target = &increment[BLACK];
+            target = &go.increment[BLACK];
         else if (!std::strcmp(token, "movestogo"))
-            target = &moves_to_go;
+            target = &go.moves_to_go;
         else if (!std::strcmp(token, "movetime"))
-            target = &move_time;
+            target = &go.move_time;
         else if (!std::strcmp(token, "depth"))
-            target = &depth;
+            target = &go.depth;
         else if (!std::strcmp(token, "nodes"))
-            target = &node_limit;
+            target = &go.nodes;
         else if (!std::strcmp(token, "infinite"))
-            infinite = true;
+            go.infinite = true;
         else if (!std::strcmp(token, "ponder"))
-            ponder = true;
+            go.ponder = true;
         else if (!std::strcmp(token, "searchmoves"))
-            p = read_search_moves(p, token);
+            p = read_search_moves(p, token, &go);
         else
             tell("go: '%s' ignored", token);
         // The number after the word; a word of go in its place is read as one.
@@ -417,6 +383,20 @@ void uci_go(const char *line) {
             }
         }
     }
+    return go;
+}
+
+namespace {
+
+// go: the limits that read_go gives; the book first when it knows the
+// position; info lines and, once, bestmove.
+void uci_go(const char *line) {
+    const std::int64_t start = wall_clock();
+    const go_request go = read_go(line);
+    const bool infinite = go.infinite, ponder = go.ponder;
+    const std::int64_t depth = go.depth, node_limit = go.nodes;
+    root_choice_count = go.search_move_count;
+    std::copy(go.search_moves, go.search_moves + go.search_move_count, root_choice);
 
     // No legal move (or no room left in the record): nothing to search.
     if (move_num >= MAX_GAME_PLY || !move_list_has_room()) {
@@ -442,7 +422,7 @@ void uci_go(const char *line) {
     // The limits: none under go infinite, and none before the ponderhit of
     // go ponder. A depth or a node count below one is one.
     const int side = side_to_move();
-    const go_clock clock = {time_left[side], increment[side], moves_to_go, move_time};
+    const go_clock clock = {go.time_left[side], go.increment[side], go.moves_to_go, go.move_time};
     limits = plan_go(infinite || ponder ? go_clock{} : clock, start);
     limits.nodes = node_limit == NOT_GIVEN ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(node_limit, 1));
     const int depth_limit = depth == NOT_GIVEN ? 127 : static_cast<int>(std::clamp<std::int64_t>(depth, 1, 128)) - 1;

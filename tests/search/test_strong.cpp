@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -269,15 +268,7 @@ TEST_P(StrongSee, HandCountedExchange) {
     const see_case &c = GetParam();
     ASSERT_NO_FATAL_FAILURE(new_fen(c.fen));
     move_entry m{};
-    bool found = false;
-    for (const move_entry &g : generated()) {
-        char text[MOVE_TEXT_SIZE];
-        move_text(text, g);
-        if (!std::strcmp(text, c.move)) {
-            m = g;
-            found = true;
-        }
-    }
+    const bool found = find_move(c.move, move_forms::coordinate, &m);
     ASSERT_TRUE(found) << c.move;
     const position_snapshot before = position_snapshot::take();
     EXPECT_EQ(see(m), c.value);

@@ -223,6 +223,7 @@ std::string position_line(const game_setup &g) {
 
 // Plays the move the protocol's text names on this process's game (the
 // promotion letter must match); false when no legal move has that text.
+// Unlike find_move it plays past MAX_GAME_PLY: a pv may run beyond the game.
 bool play(const std::string &text) {
     const int start = list_end;
     gen_moves();

@@ -1,0 +1,176 @@
+// The readers of text: whole numbers with their ranges, the move a text
+// names in each form, and a game set up from a FEN and its moves.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "position/fen.h"
+#include "position/numbers.h"
+#include "tests/support/position_setup.h"
+
+namespace {
+
+struct int_case {
+    const char *text;
+    std::int64_t min, max;
+    out_of_range rule;
+    bool read;
+    std::int64_t value;
+};
+
+TEST(ReadInt, WholeTextWithinItsRange) {
+    constexpr auto clamp = out_of_range::clamp, refuse = out_of_range::refuse;
+    const int_case cases[] = {
+        {"0", -10, 10, clamp, true, 0},
+        {"+7", -10, 10, clamp, true, 7},
+        {"-7", -10, 10, clamp, true, -7},
+        {" \t5", -10, 10, clamp, true, 5},  // blanks before the number
+        {"11", -10, 10, clamp, true, 10},
+        {"-11", -10, 10, clamp, true, -10},
+        {"11", -10, 10, refuse, false, 0},
+        {"-11", -10, 10, refuse, false, 0},
+        {"10", -10, 10, refuse, true, 10},
+        {"99999999999999999999999999", INT_MIN, INT_MAX, clamp, true, INT_MAX},
+        {"-99999999999999999999999999", INT_MIN, INT_MAX, clamp, true, INT_MIN},
+        {"9223372036854775808", 0, INT64_MAX / 100, clamp, true, INT64_MAX / 100},
+        {"99999999999999999999999999", INT_MIN, INT_MAX, refuse, false, 0},
+        {"", -10, 10, clamp, false, 0},
+        {"-", -10, 10, clamp, false, 0},
+        {"+-3", -10, 10, clamp, false, 0},
+        {"--3", -10, 10, clamp, false, 0},
+        {"x3", -10, 10, clamp, false, 0},
+        {"3x", -10, 10, clamp, false, 0},  // the whole text must be the number
+        {"3 ", -10, 10, clamp, false, 0},
+        {"0x10", -100, 100, clamp, false, 0},
+        {"1.5", -10, 10, clamp, false, 0},
+    };
+    for (const int_case &c : cases) {
+        std::int64_t v = -12345;
+        EXPECT_EQ(read_int(c.text, c.min, c.max, &v, c.rule), c.read) << "[" << c.text << "]";
+        EXPECT_EQ(v, c.read ? c.value : -12345) << "[" << c.text << "]";
+    }
+}
+
+TEST(ReadInt, NumbersInARow) {
+    const char *p = " 12 -3+4x";
+    std::vector<std::int64_t> read;
+    std::int64_t v = 0;
+    while (read_int(p, -100, 100, &v, out_of_range::clamp, &p)) read.push_back(v);
+    EXPECT_EQ(read, (std::vector<std::int64_t>{12, -3, 4}));
+    EXPECT_STREQ(p, "x");
+}
+
+struct find_case {
+    const char *fen;  // nullptr: the initial position
+    const char *text;
+    const char *coordinate;  // the move found under move_forms::coordinate, nullptr: none
+    const char *typed;       // and under move_forms::typed
+};
+
+TEST(FindMove, EachFormFindsWhatItAccepts) {
+    const char *promo = "3r3k/4P3/8/8/8/8/8/K7 w - - 0 1";
+    const char *castle = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    const char *bpawn = "4k3/8/8/2p5/1P6/8/8/4K3 w - - 0 1";
+    const char *pinned = "7k/8/8/8/8/8/8/KN1r1N2 w - - 0 1";
+    const find_case cases[] = {
+        {nullptr, "e2e4", "e2e4", "e2e4"},
+        {nullptr, "E2E4", nullptr, "e2e4"},  // the protocols' text is lower case
+        {nullptr, "e2-e4", nullptr, "e2e4"},
+        {nullptr, "e4", nullptr, "e2e4"},
+        {nullptr, "Nf3", nullptr, "g1f3"},
+        {nullptr, "g1f3", "g1f3", "g1f3"},
+        {nullptr, "e2e5", nullptr, nullptr},
+        {nullptr, "e7e5", nullptr, nullptr},  // the other side's move
+        {nullptr, "e2e4 ", nullptr, "e2e4"},
+        {nullptr, "e2e4q", nullptr, nullptr},  // no promotion there
+        {nullptr, "", nullptr, nullptr},
+        {nullptr, "i2i4", nullptr, nullptr},
+        {promo, "e7e8q", "e7e8q", "e7e8q"},
+        {promo, "e7e8n", "e7e8n", "e7e8n"},
+        {promo, "e7e8", "e7e8q", "e7e8q"},  // without a letter, the queen
+        {promo, "e7d8r", "e7d8r", "e7d8r"},
+        {promo, "exd8=N", nullptr, "e7d8n"},
+        {promo, "e8=Q", nullptr, "e7e8q"},
+        {promo, "e7e8k", nullptr, "e7e8q"},  // typed: a letter that is no promotion counts as none
+        {promo, "e7e8Q", nullptr, "e7e8q"},
+        {castle, "e1g1", "e1g1", "e1g1"},
+        {castle, "e1c1", "e1c1", "e1c1"},
+        {castle, "O-O", nullptr, "e1g1"},
+        {castle, "0-0-0", nullptr, "e1c1"},
+        {castle, "e1h1", nullptr, nullptr},
+        {bpawn, "bxc5", nullptr, "b4c5"},  // a lower-case b: the b-pawn
+        {bpawn, "Bxc5", nullptr, nullptr},
+        {bpawn, "b4c5", "b4c5", "b4c5"},
+        {pinned, "b1c3", nullptr, nullptr},  // the pinned knight
+        {pinned, "f1e3", "f1e3", "f1e3"},
+        {pinned, "Nd2", nullptr, nullptr},  // the first knight that names it is pinned
+    };
+    for (const find_case &c : cases) {
+        const char *fen = c.fen ? c.fen : START_FEN;
+        for (const auto forms : {move_forms::coordinate, move_forms::typed}) {
+            const char *want = forms == move_forms::coordinate ? c.coordinate : c.typed;
+            ASSERT_NO_FATAL_FAILURE(new_fen(fen));
+            const int before = move_num;
+            move_entry m{};
+            const bool found = find_move(c.text, forms, &m);
+            std::string text;
+            if (found) {
+                char t[MOVE_TEXT_SIZE];
+                move_text(t, m);
+                text = t;
+            }
+            EXPECT_EQ(found ? text : "none", want ? want : "none")
+                << fen << " [" << c.text << "] " << (forms == move_forms::coordinate ? "coordinate" : "typed");
+            EXPECT_EQ(move_num, before);
+            EXPECT_EQ(list_end, 2);
+        }
+    }
+}
+
+TEST(SetupGame, PositionAndMoves) {
+    new_start();
+    const char *moves[] = {"e2e4", "e7e5", "g1f3"};
+    game_setup_result r = setup_game(nullptr, moves, 3);
+    EXPECT_EQ(r.stop, setup_stop::done);
+    EXPECT_EQ(r.played, 3);
+    EXPECT_EQ(move_num, 3);
+    EXPECT_EQ(board[sq_of("f3")][WHITE], KNIGHT);
+    EXPECT_EQ(hist[move_num].key, brute_key());
+
+    // An illegal move: those before it stand.
+    const char *bad[] = {"e2e4", "e2e4", "e7e5"};
+    r = setup_game(nullptr, bad, 3);
+    EXPECT_EQ(r.stop, setup_stop::illegal_move);
+    EXPECT_EQ(r.played, 1);
+    EXPECT_EQ(move_num, 1);
+
+    // A refused FEN keeps the position there was.
+    r = setup_game("8/8/8 w - -", moves, 3);
+    EXPECT_EQ(r.stop, setup_stop::refused);
+    EXPECT_NE(r.reason, nullptr);
+    EXPECT_EQ(move_num, 1);
+    EXPECT_EQ(board[sq_of("e4")][WHITE], PAWN);
+
+    r = setup_game("4k3/8/8/8/8/8/8/4K2R w K - 0 1", moves + 2, 1);
+    EXPECT_EQ(r.stop, setup_stop::illegal_move);
+    const char *castle[] = {"e1g1"};
+    r = setup_game("4k3/8/8/8/8/8/8/4K2R w K - 0 1", castle, 1);
+    EXPECT_EQ(r.stop, setup_stop::done);
+    EXPECT_EQ(board[sq_of("f1")][WHITE], ROOK);
+}
+
+TEST(SetupGame, StopsWhileTheRecordKeepsRoomForASearch) {
+    new_start();
+    const char *knights[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::vector<const char *> shuffle;
+    for (int i = 0; i < MAX_GAME_PLY; i++) shuffle.push_back(knights[i % 4]);
+    const game_setup_result r = setup_game(nullptr, shuffle.data(), static_cast<int>(shuffle.size()));
+    EXPECT_EQ(r.stop, setup_stop::record_full);
+    EXPECT_EQ(r.played, MAX_GAME_PLY - 1);
+    EXPECT_EQ(move_num, MAX_GAME_PLY - 1);
+}
+
+}  // namespace
