@@ -57,7 +57,7 @@ move_limits plan_move_time(std::int64_t start_us, std::int64_t left_ms, int move
         soft = hard;
     } else {
         const std::int64_t increment = std::max<std::int64_t>(increment_ms, 0);
-        const std::int64_t horizon = moves_to_go > 0 ? moves_to_go + 1 : 30;
+        const std::int64_t horizon = moves_to_go > 0 ? std::int64_t{moves_to_go} + 1 : 30;
         const std::int64_t share = moves_to_go > 0 && moves_to_go < 4 ? moves_to_go : 4;
         soft = usable / horizon + increment * 3 / 4;
         hard = std::min({soft * 3, usable / share + increment, usable});

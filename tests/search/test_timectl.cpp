@@ -103,6 +103,8 @@ const plan_case plan_cases[] = {
     // The last move of a period may use the whole of the usable clock.
     {"OneMoveToGo", 700, 1, 0, -1, 10, 308, 617},
     {"TwoMovesToGo", 2000, 2, 0, -1, -1, 615, 922},
+    // An absurd period (LEVEL 2147483647 ...) leaves nothing to plan per move.
+    {"LargestPeriod", 60000, 2147483647, 0, -1, -1, 0, 0},
     {"TinyClock", 20, 0, 0, -1, -1, 0, 0},
     {"SpentClock", 0, 0, 0, -1, 10, 0, 0},
     {"OverdrawnClockWithIncrement", -500, 0, 200, -1, -1, 0, 0},
