@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/notation.h"
 
@@ -25,7 +26,7 @@ bool exit_hook_registered = false;
 
 // Takes back every move of the record down to the initial position.
 void take_back_all() {
-    while (move_num > 0) hist[move_num].undo();
+    while (move_num > 0) hist[move_num].undo(game);
 }
 
 // Plays the tokens of one line from the initial position; the first token
@@ -39,7 +40,7 @@ void play_tokens(char *line) {
         while (*p != '\0' && *p != ' ' && *p != '\n') p++;
         const char end = *p;
         *p = '\0';
-        const int played = do_move(start);
+        const int played = do_move(game, start);
         *p = end;
         if (!played) return;
     }
@@ -70,8 +71,8 @@ book_line *record_line() {
         moves[j].from = hist[j + 1].from;
         moves[j].to = hist[j + 1].to;
         moves[j].make = nullptr;
-        hist[move_num].undo();
-        keys[j] = hash_position();
+        hist[move_num].undo(game);
+        keys[j] = hash_position(game);
     }
     return rec;
 }
@@ -144,7 +145,7 @@ void load_book(bool verbose) {
 // Plays a move of a book line that reached this position at this ply, the
 // line drawn with the generator seeded by seed.
 int book_play(char *text, std::uint32_t seed) {
-    const std::uint64_t key = hash_position();
+    const std::uint64_t key = hash_position(game);
     const int n = move_num;
     int count = 0;
     for (const book_line *b = opening_book; b; b = b->next)
@@ -156,7 +157,7 @@ int book_play(char *text, std::uint32_t seed) {
         if (b->length > n && b->keys[n] == key) {
             if (e == 0) {
                 move_to_str(text, &b->moves[n]);
-                return do_move(text) ? 1 : 0;
+                return do_move(game, text) ? 1 : 0;
             }
             e--;
         }

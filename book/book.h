@@ -5,6 +5,7 @@
 #include <string>
 
 #include "position/board.h"
+#include "position/game.h"
 
 struct book_line {
     std::int32_t length;

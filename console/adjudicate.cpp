@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
@@ -26,7 +27,7 @@ void announce(const char *result) {
 // record; a finished position is announced once.
 void adjudicate() {
     bool over = false;
-    if (move_num < PLY_LIMIT && !has_legal_move()) {
+    if (move_num < PLY_LIMIT && !has_legal_move(game)) {
         over = true;
         if (hist[move_num].flags & FLAG_CHECK) {
             const int w = hist[move_num].flags & FLAG_WHITE ? 1 : 0;
@@ -37,7 +38,7 @@ void adjudicate() {
             announce("1/2-1/2 {Stalemate}\n");
         }
     }
-    if (repetition_count() > 2) {
+    if (repetition_count(game) > 2) {
         over = true;
         announce("1/2-1/2 {Draw by repetition}\n");
     }

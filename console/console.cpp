@@ -4,6 +4,7 @@
 
 #include "console/display.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/notation.h"
 #include "position/unmake.h"
 #include "search/classic/root.h"
@@ -60,7 +61,7 @@ void do_new(const char *) {
 
 // The computer takes over the side to move and leaves the other one.
 void do_go(const char *) {
-    const int stm = side_to_move();
+    const int stm = side_to_move(game);
     comp_moves[stm] = 1;
     comp_moves[1 - stm] = 0;
 }
@@ -70,8 +71,8 @@ void do_off(const char *) { comp_moves[BLACK] = comp_moves[WHITE] = 0; }
 
 // Takes back the last move, and the one before it when that gives the move back to the user.
 void do_undo(const char *) {
-    undo_move();
-    if (comp_moves[side_to_move()]) undo_move();
+    undo_move(game);
+    if (comp_moves[side_to_move(game)]) undo_move(game);
     forget_resignation();
 }
 

@@ -5,6 +5,7 @@
 
 #include "eval/eval.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "position/unmake.h"
@@ -53,18 +54,18 @@ void show_history() {
 // The legal moves of the side to move, in generation order.
 void show_moves() {
     const int start = list_end;
-    if (move_num >= PLY_LIMIT || !move_list_has_room()) {
+    if (move_num >= PLY_LIMIT || !move_list_has_room(game)) {
         std::printf("\n");
         return;
     }
-    gen_moves();
+    gen_moves(game);
     const int end = list_end;
     for (int i = start; i < end; i++) {
-        if (!move_list[i].make(&move_list[i])) continue;
+        if (!move_list[i].make(game, &move_list[i])) continue;
         char text[8];
         move_to_str(text, &move_list[i]);
         std::printf("%s\t", text);
-        undo_move();
+        undo_move(game);
     }
     list_end = start;
     std::printf("\n");

@@ -4,6 +4,7 @@
 
 #include "eval/eval_tables.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/rays.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "position/board.h"
+#include "position/game.h"
 
 using row64 = std::array<int, 64>;
 

@@ -6,6 +6,7 @@
 
 #include "position/attack_sets.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/rays.h"
 
 namespace {
@@ -263,5 +264,5 @@ int strong_eval() {
         score /= 8;
 
     const int tempo = 10;
-    return (side_to_move() == WHITE ? score : -score) + tempo;
+    return (side_to_move(game) == WHITE ? score : -score) + tempo;
 }

@@ -8,6 +8,7 @@
 #include "console/display.h"
 #include "main/turn.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "search/classic/root.h"
 #include "search/timectl.h"
 #include "session/commands.h"
@@ -38,7 +39,7 @@ int run_session() {
         game_clock = cpu_clock();
         int charge = 1;
         // A resigned game waits for input until it changes.
-        if (comp_moves[side_to_move()] && !have_resigned) {
+        if (comp_moves[side_to_move(game)] && !have_resigned) {
             charge = computer_turn();
             // Without input nothing can change a turn that plays no move.
             if (!charge && input_ended) return 0;

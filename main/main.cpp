@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "main/loop.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/rays.h"
 #include "session/commands.h"
 #include "session/engine.h"
@@ -71,7 +72,7 @@ int main(int argc, char **argv) {
     // The geometry first, so that moves and SHOW given as arguments meet a
     // sound empty board; NEW fills it again.
     fill_dir_offset();
-    init_tables();
+    init_tables(game);
     // --search=NAME chooses the search, in every mode; it is no command line.
     int kept = 1;
     for (int i = 1; i < argc; i++) {

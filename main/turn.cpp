@@ -4,6 +4,7 @@
 
 #include "book/book.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/notation.h"
 #include "search/classic/root.h"
 #include "search/pv.h"
@@ -104,7 +105,7 @@ int play_move(const move_entry &m) {
     char text[MOVE_TEXT_SIZE];
     move_text(text, m);
     std::printf("move %s\n", text);
-    return m.make(&m);
+    return m.make(game, &m);
 }
 
 // The record is full and no move can be played: the turn takes one line as
@@ -121,8 +122,8 @@ int record_full() {
 // clock at the console. A period of LEVEL counts the moves played since the
 // record's start, as the front-end does after a set-up position.
 void plan_turn() {
-    const std::int64_t left_ms = xboard_mode ? own_clock_ms() : remaining_time(side_to_move()) * 10;
-    const int moves_to_go = level_moves > 0 ? level_moves - ((move_num - record_base()) / 2) % level_moves : 0;
+    const std::int64_t left_ms = xboard_mode ? own_clock_ms() : remaining_time(side_to_move(game)) * 10;
+    const int moves_to_go = level_moves > 0 ? level_moves - ((move_num - record_base(game)) / 2) % level_moves : 0;
     limits = plan_move_time(wall_clock(), left_ms, moves_to_go, level_increment_ms, fixed_move_ms);
     limits.cpu_secs = my_secs;
 }
@@ -151,7 +152,7 @@ int book_or_search() {
 }  // namespace
 
 int search_turn(int depth_limit) {
-    if (move_num >= PLY_LIMIT || !move_list_has_room()) return record_full();
+    if (move_num >= PLY_LIMIT || !move_list_has_room(game)) return record_full();
     root_ply = move_num;
     const search_result r =
         think(depth_limit, search_kind == SEARCH_STRONG && xboard_mode ? thinking_in_tree : thinking);

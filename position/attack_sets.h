@@ -67,27 +67,27 @@ inline std::uint64_t piece_attacks(int p, int c, int sq, std::uint64_t all) {
 }
 
 // The piece type on sq, of either colour (EMPTY when there is none).
-inline int piece_on(int sq) { return board[sq][WHITE] | board[sq][BLACK]; }
+inline int piece_on(const position &pos, int sq) { return pos.board[sq][WHITE] | pos.board[sq][BLACK]; }
 
 // Every piece of either colour among `all` that attacks sq.
-inline std::uint64_t attackers_of(int sq, std::uint64_t all) {
+inline std::uint64_t attackers_of(const position &pos, int sq, std::uint64_t all) {
     std::uint64_t found = 0;
     for (std::uint64_t m = knight_attacks(sq) & all; m; m &= m - 1)
-        if (piece_on(lowest_square(m)) == KNIGHT) found |= m & (~m + 1);
+        if (piece_on(pos, lowest_square(m)) == KNIGHT) found |= m & (~m + 1);
     for (std::uint64_t m = king_attacks(sq) & all; m; m &= m - 1)
-        if (piece_on(lowest_square(m)) == KING) found |= m & (~m + 1);
+        if (piece_on(pos, lowest_square(m)) == KING) found |= m & (~m + 1);
     for (std::uint64_t m = bishop_attacks(sq, all) & all; m; m &= m - 1) {
-        const int p = piece_on(lowest_square(m));
+        const int p = piece_on(pos, lowest_square(m));
         if (p == BISHOP || p == QUEEN) found |= m & (~m + 1);
     }
     for (std::uint64_t m = rook_attacks(sq, all) & all; m; m &= m - 1) {
-        const int p = piece_on(lowest_square(m));
+        const int p = piece_on(pos, lowest_square(m));
         if (p == ROOK || p == QUEEN) found |= m & (~m + 1);
     }
     // A White pawn attacks sq from the squares a Black pawn on sq would attack.
-    for (std::uint64_t m = pawn_attacks(BLACK, sq) & occupied[WHITE] & all; m; m &= m - 1)
-        if (board[lowest_square(m)][WHITE] == PAWN) found |= m & (~m + 1);
-    for (std::uint64_t m = pawn_attacks(WHITE, sq) & occupied[BLACK] & all; m; m &= m - 1)
-        if (board[lowest_square(m)][BLACK] == PAWN) found |= m & (~m + 1);
+    for (std::uint64_t m = pawn_attacks(BLACK, sq) & pos.occupied[WHITE] & all; m; m &= m - 1)
+        if (pos.board[lowest_square(m)][WHITE] == PAWN) found |= m & (~m + 1);
+    for (std::uint64_t m = pawn_attacks(WHITE, sq) & pos.occupied[BLACK] & all; m; m &= m - 1)
+        if (pos.board[lowest_square(m)][BLACK] == PAWN) found |= m & (~m + 1);
     return found;
 }

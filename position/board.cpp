@@ -1,54 +1,60 @@
 #include "position/board.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "position/rays.h"
 #include "position/unmake.h"
 
-int board[64][2];
-int king_pos[2];
-// Entry 0 and the placeholder move are valid before the first NEW, so that
-// commands given as program arguments find a harmless, empty game.
-hist_entry hist[HIST_SIZE] = {{0, 0, EMPTY, 31, 0, 0, 0, 0, do_nothing}};
-int move_num = 0;
-move_entry move_list[MOVE_LIST_SIZE] = {{0, 0, do_not_move}};
-int list_end = 2;
-
 // Nothing to take back.
-void do_nothing() {}
+void do_nothing(position &) {}
+
+void copy_position(position &to, const position &from) {
+    std::memcpy(to.board, from.board, sizeof from.board);
+    to.occupied[BLACK] = from.occupied[BLACK];
+    to.occupied[WHITE] = from.occupied[WHITE];
+    to.king_pos[BLACK] = from.king_pos[BLACK];
+    to.king_pos[WHITE] = from.king_pos[WHITE];
+    to.move_num = from.move_num;
+    to.list_end = from.list_end;
+    std::copy(from.hist, from.hist + from.move_num + 1, to.hist);
+    std::copy(from.move_list, from.move_list + from.list_end, to.move_list);
+}
 
 namespace {
 
 // Puts a piece of colour c on the empty square sq.
-inline void put_piece(int sq, int c, int type) {
-    board[sq][c] = type;
-    drop_piece(sq, c);
+inline void put_piece(position &pos, int sq, int c, int type) {
+    pos.board[sq][c] = type;
+    drop_piece(pos, sq, c);
 }
 
 }  // namespace
 
 // Empties the board and puts up the pieces of the initial position.
-void init_board() {
-    for (auto &sq : board) sq[BLACK] = sq[WHITE] = EMPTY;
+void init_board(position &pos) {
+    for (auto &sq : pos.board) sq[BLACK] = sq[WHITE] = EMPTY;
     for (int f = 0; f < 8; f++) {
-        put_piece(f, WHITE, starting_order[f]);
-        put_piece(8 + f, WHITE, PAWN);
-        put_piece(48 + f, BLACK, PAWN);
-        put_piece(56 + f, BLACK, starting_order[f]);
+        put_piece(pos, f, WHITE, starting_order[f]);
+        put_piece(pos, 8 + f, WHITE, PAWN);
+        put_piece(pos, 48 + f, BLACK, PAWN);
+        put_piece(pos, 56 + f, BLACK, starting_order[f]);
     }
-    king_pos[WHITE] = 4;
-    king_pos[BLACK] = 60;
+    pos.king_pos[WHITE] = 4;
+    pos.king_pos[BLACK] = 60;
 }
 
 // NEW's position steps: geometry, initial position, empty record and move stack.
-void reset_game() {
+void reset_game(position &pos) {
     fill_dir_offset();
-    init_tables();
-    init_board();
-    move_num = 0;
-    hist[0].flags = 31;
-    hist[0].to = 0;
-    hist[0].from = 0;
-    hist[0].halfmove = 0;
-    hist[0].undo = do_nothing;
-    move_list[0] = {0, 0, do_not_move};
-    list_end = 2;
+    init_tables(pos);
+    init_board(pos);
+    pos.move_num = 0;
+    pos.hist[0].flags = 31;
+    pos.hist[0].to = 0;
+    pos.hist[0].from = 0;
+    pos.hist[0].halfmove = 0;
+    pos.hist[0].undo = do_nothing;
+    pos.move_list[0] = {0, 0, do_not_move};
+    pos.list_end = 2;
 }

@@ -45,8 +45,9 @@ constexpr int MOVE_LIST_SIZE = 8192;
 constexpr int MAX_GEN = 64 * 27;
 
 struct move_entry;
-using make_fn = int (*)(const move_entry *);
-using undo_fn = void (*)();
+struct position;
+using make_fn = int (*)(position &, const move_entry *);
+using undo_fn = void (*)(position &);
 
 // A candidate move; its kind is carried only by its make function.
 struct move_entry {
@@ -70,35 +71,46 @@ struct hist_entry {
     undo_fn undo;
 };
 
-extern int board[64][2];  // [square][colour] -> piece type
-extern int king_pos[2];
-extern hist_entry hist[HIST_SIZE];
-extern int move_num;
-extern move_entry move_list[MOVE_LIST_SIZE];
-extern int list_end;
+// A position with its game record and move stack: everything that making and
+// taking back moves, generation, the attack tests, the keys and the
+// evaluations read and write. The game has one (position/game.h); a search
+// that must not touch it works on a copy of its own.
+struct position {
+    int board[64][2];           // [square][colour] -> piece type
+    std::uint64_t occupied[2];  // [colour] -> the squares holding a piece of that colour
+    int king_pos[2];
+    int move_num;                // the record's current entry
+    int list_end;                // the first free entry of move_list
+    hist_entry hist[HIST_SIZE];  // the record: hist[move_num] is the position now
+    move_entry move_list[MOVE_LIST_SIZE];
+};
+
+// Copies the live part of a position (the record up to move_num, the move
+// stack up to list_end) into another.
+void copy_position(position &to, const position &from);
 
 // The back rank from file a to file h.
 constexpr std::array<int, 8> starting_order = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
 
 // Sets up the initial position in board, the occupancy and king_pos
 // (the occupancy must be empty, as init_tables leaves it).
-void init_board();
+void init_board(position &pos);
 
 // The undo of entry 0: taking back the first position of the record does nothing.
-void do_nothing();
+void do_nothing(position &pos);
 
 // NEW's steps for the position: geometry, initial position, an empty record
 // (entry 0 with flags 31 and do_nothing) and an empty move stack. Keys are not touched.
-void reset_game();
+void reset_game(position &pos);
 
 // The colour to move in the current position.
-inline int side_to_move() { return hist[move_num].flags & FLAG_WHITE; }
+inline int side_to_move(const position &pos) { return pos.hist[pos.move_num].flags & FLAG_WHITE; }
 
 // The index of the entry the record starts from (NEW's, SETBOARD's or
 // EDIT's): nothing below it can be taken back.
-inline int record_base() {
-    int j = move_num;
-    while (j > 0 && hist[j].undo != do_nothing) j--;
+inline int record_base(const position &pos) {
+    int j = pos.move_num;
+    while (j > 0 && pos.hist[j].undo != do_nothing) j--;
     return j;
 }
 
@@ -108,4 +120,4 @@ inline bool same_move(const move_entry &a, const move_entry &b) {
 }
 
 // True when the move stack has room for one more full generation.
-inline bool move_list_has_room() { return list_end + MAX_GEN <= MOVE_LIST_SIZE; }
+inline bool move_list_has_room(const position &pos) { return pos.list_end + MAX_GEN <= MOVE_LIST_SIZE; }

@@ -63,67 +63,67 @@ int piece_of(char ch) {
 }  // namespace
 
 // Takes every piece off the board, Black's then White's on each square.
-void clear_board() {
+void clear_board(position &pos) {
     for (int s = 0; s < 64; s++)
         for (int c = BLACK; c <= WHITE; c++)
-            if (board[s][c] != EMPTY) {
-                lift_piece(s, c);
-                board[s][c] = EMPTY;
+            if (pos.board[s][c] != EMPTY) {
+                lift_piece(pos, s, c);
+                pos.board[s][c] = EMPTY;
             }
 }
 
 // Empties the board and puts up the pieces of placed ([square][colour]).
-void put_pieces(const int placed[64][2]) {
-    clear_board();
+void put_pieces(position &pos, const int placed[64][2]) {
+    clear_board(pos);
     for (int s = 0; s < 64; s++)
         for (int c = BLACK; c <= WHITE; c++)
             if (placed[s][c] != EMPTY) {
-                board[s][c] = placed[s][c];
-                drop_piece(s, c);
+                pos.board[s][c] = placed[s][c];
+                drop_piece(pos, s, c);
             }
 }
 
 // A copy of the pieces and the kings' squares.
-saved_placement save_placement() {
+saved_placement save_placement(const position &pos) {
     saved_placement s;
-    std::memcpy(s.board, board, sizeof s.board);
-    std::memcpy(s.king_pos, king_pos, sizeof s.king_pos);
+    std::memcpy(s.board, pos.board, sizeof s.board);
+    std::memcpy(s.king_pos, pos.king_pos, sizeof s.king_pos);
     return s;
 }
 
 // The copied pieces back on the board, the occupancy with them, and the kings' squares.
-void restore_placement(const saved_placement &s) {
-    put_pieces(s.board);
-    std::memcpy(king_pos, s.king_pos, sizeof king_pos);
+void restore_placement(position &pos, const saved_placement &s) {
+    put_pieces(pos, s.board);
+    std::memcpy(pos.king_pos, s.king_pos, sizeof pos.king_pos);
 }
 
 // Each colour's king on the board.
-void find_kings() {
+void find_kings(position &pos) {
     for (int c : {BLACK, WHITE})
         for (int sq = 0; sq < 64; sq++)
-            if (board[sq][c] == KING) king_pos[c] = sq;
+            if (pos.board[sq][c] == KING) pos.king_pos[c] = sq;
 }
 
 // Makes the current entry the base of a new record with these flags and
 // half-move count: the check flag follows the board, nothing before it can
 // be taken back or counts as a repetition, and its key is the position's.
-void begin_record(int flags, int halfmove) {
-    find_kings();
-    hist_entry &e = hist[move_num];
+void begin_record(position &pos, int flags, int halfmove) {
+    find_kings(pos);
+    hist_entry &e = pos.hist[pos.move_num];
     const int mover = flags & FLAG_WHITE;
     flags &= ~FLAG_CHECK;
-    if (threatened(king_pos[mover], mover)) flags |= FLAG_CHECK;
+    if (threatened(pos, pos.king_pos[mover], mover)) flags |= FLAG_CHECK;
     e.flags = flags;
     e.undo = do_nothing;
-    for (int i = 0; i < move_num; i++) hist[i].key = 0;
+    for (int i = 0; i < pos.move_num; i++) pos.hist[i].key = 0;
     e.captured = EMPTY;
     e.halfmove = static_cast<std::int16_t>(halfmove);
-    e.key = hash_position();
+    e.key = hash_position(pos);
 }
 
 // Reads the FEN fields into locals, checks them, and only then replaces the
 // position; 0 (nothing changed) when the text is refused, with the reason.
-int setup_fen(const char *fen, const char **reason) {
+int setup_fen(position &pos, const char *fen, const char **reason) {
     const char *ignored;
     if (!reason) reason = &ignored;
     *reason = nullptr;
@@ -189,8 +189,8 @@ int setup_fen(const char *fen, const char **reason) {
         const int pawn = white_jumped ? 24 + f : 32 + f, passed = white_jumped ? 16 + f : 40 + f;
         const int origin = white_jumped ? 8 + f : 48 + f;
         const int jumper = white_jumped ? WHITE : BLACK;
-        const auto empty = [&](int sq) { return !placed[sq][BLACK] && !placed[sq][WHITE]; };
-        if (mover != jumper && placed[pawn][jumper] == PAWN && empty(passed) && empty(origin)) {
+        const auto vacant = [&](int sq) { return !placed[sq][BLACK] && !placed[sq][WHITE]; };
+        if (mover != jumper && placed[pawn][jumper] == PAWN && vacant(passed) && vacant(origin)) {
             flags |= FLAG_JUMP;
             jump_to = pawn;
         }
@@ -198,39 +198,39 @@ int setup_fen(const char *fen, const char **reason) {
 
     // 5. Put up the pieces; a position that cannot be played takes the old
     // pieces back. Otherwise the entry becomes the base of a new record.
-    const saved_placement before = save_placement();
-    put_pieces(placed);
-    if ((*reason = setup_fault(mover))) {
-        restore_placement(before);
+    const saved_placement before = save_placement(pos);
+    put_pieces(pos, placed);
+    if ((*reason = setup_fault(pos, mover))) {
+        restore_placement(pos, before);
         return 0;
     }
-    move_num = static_cast<int>(ply);
-    if (flags & FLAG_JUMP) hist[move_num].jump_to = jump_to;
-    begin_record(flags, clock);
+    pos.move_num = static_cast<int>(ply);
+    if (flags & FLAG_JUMP) pos.hist[pos.move_num].jump_to = jump_to;
+    begin_record(pos, flags, clock);
     return 1;
 }
 
 // The position, then its moves, each played only when legal and when the record has room.
-game_setup_result setup_game(const char *fen, const char *const *moves, int count) {
+game_setup_result setup_game(position &pos, const char *fen, const char *const *moves, int count) {
     game_setup_result r;
     if (!fen) {
-        reset_game();
-        hist[0].key = hash_position();
-    } else if (!setup_fen(fen, &r.reason)) {
+        reset_game(pos);
+        pos.hist[0].key = hash_position(pos);
+    } else if (!setup_fen(pos, fen, &r.reason)) {
         r.stop = setup_stop::refused;
         return r;
     }
     for (; r.played < count; r.played++) {
-        if (move_num >= MAX_GAME_PLY - 1) {
+        if (pos.move_num >= MAX_GAME_PLY - 1) {
             r.stop = setup_stop::record_full;
             return r;
         }
         move_entry m;
-        if (!find_move(moves[r.played], move_forms::coordinate, &m)) {
+        if (!find_move(pos, moves[r.played], move_forms::coordinate, &m)) {
             r.stop = setup_stop::illegal_move;
             return r;
         }
-        m.make(&m);
+        m.make(pos, &m);
     }
     return r;
 }

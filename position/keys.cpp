@@ -54,31 +54,32 @@ void fill_hash_lookup() {
 // The key of hist[move_num]: the term of every square the piece walks of both
 // colours visit (each colour's pieces, and every a-file square, empty or not),
 // the state term, complemented when Black is to move.
-std::uint64_t hash_position() {
+std::uint64_t hash_position(const position &pos) {
     constexpr std::uint64_t a_file = 0x0101010101010101ULL;
     std::uint64_t key = 0;
     for (int c = BLACK; c <= WHITE; c++) {
         for (int base = 0; base < 64; base += set_word_bits)
-            for (set_word w = set_word_at(occupied[c] & ~a_file, base); w; w &= w - 1) {
+            for (set_word w = set_word_at(pos.occupied[c] & ~a_file, base); w; w &= w - 1) {
                 const int sq = base + std::countr_zero(w);
-                key ^= hash_lookup[c][board[sq][c]][sq];
+                key ^= hash_lookup[c][pos.board[sq][c]][sq];
             }
-        for (int sq = 0; sq < 64; sq += 8) key ^= hash_lookup[c][board[sq][c]][sq];
+        for (int sq = 0; sq < 64; sq += 8) key ^= hash_lookup[c][pos.board[sq][c]][sq];
     }
-    const hist_entry &e = hist[move_num];
+    const hist_entry &e = pos.hist[pos.move_num];
     key ^= hash_lookup[e.flags & FLAG_WHITE][e.captured][e.flags & 0x3F];
     if (!(e.flags & FLAG_WHITE)) key = ~key;
     return key;
 }
 
 // Counts the earlier entries with the current key, back to the last capture or change of rights.
-int repetition_count() {
-    const hist_entry &cur = hist[move_num];
-    if (move_num == 0 || cur.captured != EMPTY) return 0;
+int repetition_count(const position &pos) {
+    const hist_entry &cur = pos.hist[pos.move_num];
+    if (pos.move_num == 0 || cur.captured != EMPTY) return 0;
     int count = 0;
-    for (int j = move_num;; j--) {
-        if (hist[j].key == cur.key) count++;
-        if (j == 1 || hist[j - 1].captured != EMPTY || ((hist[j - 1].flags ^ cur.flags) & ~(FLAG_WHITE | FLAG_CHECK)))
+    for (int j = pos.move_num;; j--) {
+        if (pos.hist[j].key == cur.key) count++;
+        if (j == 1 || pos.hist[j - 1].captured != EMPTY ||
+            ((pos.hist[j - 1].flags ^ cur.flags) & ~(FLAG_WHITE | FLAG_CHECK)))
             break;
     }
     return count;

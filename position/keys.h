@@ -26,7 +26,7 @@ std::uint64_t random_key();
 // Seeds the generator (key_seed or the time) and fills hash_lookup and placement_key.
 void fill_hash_lookup();
 // The key of the position at hist[move_num], computed in full.
-std::uint64_t hash_position();
+std::uint64_t hash_position(const position &pos);
 // The term colour c's piece type p on sq adds to the key.
 inline std::uint64_t placement_term(int c, int p, int sq) { return placement_key[c][p][sq]; }
 
@@ -50,4 +50,4 @@ inline std::uint64_t key_after_move(const hist_entry &before, const hist_entry &
 
 // How often the current position has occurred in the record since the last
 // capture or change of rights (0 at entry 0 or after a capture).
-int repetition_count();
+int repetition_count(const position &pos);

@@ -18,30 +18,30 @@ constexpr auto corner_right = [] {
 }();
 
 // Moves colour c's piece from -> to in the occupancy and board.
-inline void shift(int from, int to, int c) {
-    lift_piece(from, c);
-    drop_piece(to, c);
-    board[to][c] = board[from][c];
-    board[from][c] = EMPTY;
+inline void shift(position &pos, int from, int to, int c) {
+    lift_piece(pos, from, c);
+    drop_piece(pos, to, c);
+    pos.board[to][c] = pos.board[from][c];
+    pos.board[from][c] = EMPTY;
 }
 
 // The flags of the next entry before this move's own changes.
 inline int next_flags(int flags) { return (flags & ~(FLAG_CHECK | FLAG_JUMP)) ^ FLAG_WHITE; }
 
 // Takes colour c's piece off `to`; returns its type (EMPTY when there was none).
-inline int take(int to, int c) {
-    const int captured = board[to][c];
+inline int take(position &pos, int to, int c) {
+    const int captured = pos.board[to][c];
     if (captured != EMPTY) {
-        lift_piece(to, c);
-        board[to][c] = EMPTY;
+        lift_piece(pos, to, c);
+        pos.board[to][c] = EMPTY;
     }
     return captured;
 }
 
 // Takes colour c's piece on `to`, if any, into the key's change and the
 // rights: a rook taken in its corner ends that corner's castling.
-inline int capture(int to, int c, int &flags, std::uint64_t &changes) {
-    const int captured = take(to, c);
+inline int capture(position &pos, int to, int c, int &flags, std::uint64_t &changes) {
+    const int captured = take(pos, to, c);
     changes ^= placement_change(c, to, captured, EMPTY);
     if (captured == ROOK) flags &= ~corner_right[to];
     return captured;
@@ -56,9 +56,9 @@ inline std::uint64_t move_change(int c, int from, int to, int before, int after)
 // Writes the new entry's fields and its key; move_num already points at it.
 // The key is the previous entry's with this move's placement changes; the
 // half-move count starts again after a capture or a pawn move.
-inline void record(hist_entry &e, int from, int to, int captured, int flags, undo_fn undo, std::uint64_t changes,
-                   bool pawn_moved) {
-    const hist_entry &before = hist[move_num - 1];
+inline void record(position &pos, hist_entry &e, int from, int to, int captured, int flags, undo_fn undo,
+                   std::uint64_t changes, bool pawn_moved) {
+    const hist_entry &before = pos.hist[pos.move_num - 1];
     e.from = from;
     e.to = to;
     e.captured = captured;
@@ -66,151 +66,163 @@ inline void record(hist_entry &e, int from, int to, int captured, int flags, und
     e.halfmove = static_cast<std::int16_t>(pawn_moved || captured != EMPTY ? 0 : before.halfmove + 1);
     e.undo = undo;
     e.key = key_after_move(before, e, changes);
-    if constexpr (checked_build) assert_sound("a make");
+    if constexpr (checked_build) assert_sound(pos, "a make");
 }
 
 // Is the move from -> to of the side to move legal as far as pins and checks go?
-inline bool line_safe(const hist_entry &cur, int from, int to, int mover) {
-    return (cur.flags & FLAG_CHECK) ? out_of_check(from, to, mover) != 0 : into_check(from, mover, to) == 0;
+inline bool line_safe(const position &pos, const hist_entry &cur, int from, int to, int mover) {
+    return (cur.flags & FLAG_CHECK) ? out_of_check(pos, from, to, mover) != 0 : into_check(pos, from, mover, to) == 0;
 }
 
 // The model move: test, move, capture, check flag, key. from_rights lists the
 // rights a piece leaving `from` removes (a rook leaving its corner); `before`
 // is the type the current key counts on `from` (the pawn of a promotion).
-inline int plain_move(const move_entry *m, int from_rights, int before) {
+inline int plain_move(position &pos, const move_entry *m, int from_rights, int before) {
     const int from = m->from, to = m->to;
-    const hist_entry &cur = hist[move_num];
+    const hist_entry &cur = pos.hist[pos.move_num];
     const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
-    if (!line_safe(cur, from, to, mover)) return 0;
-    std::uint64_t changes = move_change(mover, from, to, before, board[from][mover]);
-    shift(from, to, mover);
+    if (!line_safe(pos, cur, from, to, mover)) return 0;
+    std::uint64_t changes = move_change(mover, from, to, before, pos.board[from][mover]);
+    shift(pos, from, to, mover);
     int flags = next_flags(cur.flags) & ~from_rights;
-    const int captured = capture(to, opp, flags, changes);
-    if (put_in_check(from, opp, to)) flags |= FLAG_CHECK;
-    record(hist[++move_num], from, to, captured, flags, undo_normal_move, changes, before == PAWN);
+    const int captured = capture(pos, to, opp, flags, changes);
+    if (put_in_check(pos, from, opp, to)) flags |= FLAG_CHECK;
+    record(pos, pos.hist[++pos.move_num], from, to, captured, flags, undo_normal_move, changes, before == PAWN);
     return 1;
 }
 
 // A promotion: the pawn becomes the new piece on `from`, then moves as a plain move.
-inline int promote(const move_entry *m, int piece) {
-    const int mover = side_to_move();
-    board[m->from][mover] = piece;
-    if (!plain_move(m, 0, PAWN)) {
-        board[m->from][mover] = PAWN;
+inline int promote(position &pos, const move_entry *m, int piece) {
+    const int mover = side_to_move(pos);
+    pos.board[m->from][mover] = piece;
+    if (!plain_move(pos, m, 0, PAWN)) {
+        pos.board[m->from][mover] = PAWN;
         return 0;
     }
-    hist[move_num].undo = undo_promote;
+    pos.hist[pos.move_num].undo = undo_promote;
     return 1;
 }
 
 // An en-passant capture; the taken pawn stands `behind` the destination.
-inline int en_passant(const move_entry *m, int behind, undo_fn undo) {
+inline int en_passant(position &pos, const move_entry *m, int behind, undo_fn undo) {
     const int from = m->from, to = m->to, victim = to + behind;
-    const hist_entry &cur = hist[move_num];
+    const hist_entry &cur = pos.hist[pos.move_num];
     const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
-    const int piece = board[from][mover];
-    shift(from, to, mover);
-    lift_piece(victim, opp);
-    board[victim][opp] = EMPTY;
-    if (threatened(king_pos[mover], mover)) {
-        board[victim][opp] = PAWN;
-        drop_piece(victim, opp);
-        shift(to, from, mover);
+    const int piece = pos.board[from][mover];
+    shift(pos, from, to, mover);
+    lift_piece(pos, victim, opp);
+    pos.board[victim][opp] = EMPTY;
+    if (threatened(pos, pos.king_pos[mover], mover)) {
+        pos.board[victim][opp] = PAWN;
+        drop_piece(pos, victim, opp);
+        shift(pos, to, from, mover);
         return 0;
     }
     int flags = next_flags(cur.flags);
-    if (threatened(king_pos[opp], opp)) flags |= FLAG_CHECK;
+    if (threatened(pos, pos.king_pos[opp], opp)) flags |= FLAG_CHECK;
     const std::uint64_t changes =
         move_change(mover, from, to, piece, piece) ^ placement_change(opp, victim, PAWN, EMPTY);
-    record(hist[++move_num], from, to, PAWN, flags, undo, changes, true);
+    record(pos, pos.hist[++pos.move_num], from, to, PAWN, flags, undo, changes, true);
     return 1;
 }
 
 // A castling of colour c: the king home -> king_to, crossing `pass`; the rook rook_from -> rook_to.
-inline int castle(int c, int king_to, int pass, int rook_from, int rook_to, int rights, undo_fn undo) {
-    if (threatened(pass, c) || threatened(king_to, c)) return 0;
+inline int castle(position &pos, int c, int king_to, int pass, int rook_from, int rook_to, int rights, undo_fn undo) {
+    if (threatened(pos, pass, c) || threatened(pos, king_to, c)) return 0;
     const int home = c == WHITE ? 4 : 60;
-    const hist_entry &cur = hist[move_num];
-    const int king = board[home][c], rook = board[rook_from][c];
+    const hist_entry &cur = pos.hist[pos.move_num];
+    const int king = pos.board[home][c], rook = pos.board[rook_from][c];
     const std::uint64_t changes =
         move_change(c, home, king_to, king, king) ^ move_change(c, rook_from, rook_to, rook, rook);
-    shift(home, king_to, c);
-    king_pos[c] = king_to;
-    shift(rook_from, rook_to, c);
+    shift(pos, home, king_to, c);
+    pos.king_pos[c] = king_to;
+    shift(pos, rook_from, rook_to, c);
     int flags = next_flags(cur.flags) & ~rights;
-    if (put_in_check(rook_from, 1 - c, rook_to)) flags |= FLAG_CHECK;
-    record(hist[++move_num], home, king_to, EMPTY, flags, undo, changes, false);
+    if (put_in_check(pos, rook_from, 1 - c, rook_to)) flags |= FLAG_CHECK;
+    record(pos, pos.hist[++pos.move_num], home, king_to, EMPTY, flags, undo, changes, false);
     return 1;
 }
 
 }  // namespace
 
 // Knight, bishop and queen moves; pawn single steps and captures.
-int normal_move(const move_entry *m) { return plain_move(m, 0, board[m->from][side_to_move()]); }
+int normal_move(position &pos, const move_entry *m) {
+    return plain_move(pos, m, 0, pos.board[m->from][side_to_move(pos)]);
+}
 
 // A rook move; a rook leaving a corner gives up that corner's right.
-int rook_move(const move_entry *m) { return plain_move(m, corner_right[m->from], board[m->from][side_to_move()]); }
+int rook_move(position &pos, const move_entry *m) {
+    return plain_move(pos, m, corner_right[m->from], pos.board[m->from][side_to_move(pos)]);
+}
 
 // A king step: refused onto an attacked square (asked with the king lifted, so
 // that it does not shield the squares behind it); gives up both rights.
-int king_move(const move_entry *m) {
+int king_move(position &pos, const move_entry *m) {
     const int from = m->from, to = m->to;
-    const hist_entry &cur = hist[move_num];
+    const hist_entry &cur = pos.hist[pos.move_num];
     const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
-    lift_piece(from, mover);
-    if (threatened(to, mover)) {
-        drop_piece(from, mover);
+    lift_piece(pos, from, mover);
+    if (threatened(pos, to, mover)) {
+        drop_piece(pos, from, mover);
         return 0;
     }
-    drop_piece(to, mover);
-    const int piece = board[from][mover];
+    drop_piece(pos, to, mover);
+    const int piece = pos.board[from][mover];
     std::uint64_t changes = move_change(mover, from, to, piece, piece);
-    board[to][mover] = piece;
-    board[from][mover] = EMPTY;
-    king_pos[mover] = to;
+    pos.board[to][mover] = piece;
+    pos.board[from][mover] = EMPTY;
+    pos.king_pos[mover] = to;
     int flags = next_flags(cur.flags) & ~(mover == WHITE ? FLAG_WK | FLAG_WQ : FLAG_BK | FLAG_BQ);
-    const int captured = capture(to, opp, flags, changes);
-    if (into_check(from, opp, to)) flags |= FLAG_CHECK;
-    record(hist[++move_num], from, to, captured, flags, undo_king_move, changes, false);
+    const int captured = capture(pos, to, opp, flags, changes);
+    if (into_check(pos, from, opp, to)) flags |= FLAG_CHECK;
+    record(pos, pos.hist[++pos.move_num], from, to, captured, flags, undo_king_move, changes, false);
     return 1;
 }
 
 // A two-square pawn advance, remembered for an en-passant reply.
-int pawn_jump(const move_entry *m) {
+int pawn_jump(position &pos, const move_entry *m) {
     const int from = m->from, to = m->to;
-    const hist_entry &cur = hist[move_num];
+    const hist_entry &cur = pos.hist[pos.move_num];
     const int mover = cur.flags & FLAG_WHITE, opp = 1 - mover;
-    if (!line_safe(cur, from, to, mover)) return 0;
-    const int piece = board[from][mover];
+    if (!line_safe(pos, cur, from, to, mover)) return 0;
+    const int piece = pos.board[from][mover];
     const std::uint64_t changes = move_change(mover, from, to, piece, piece);
-    shift(from, to, mover);
+    shift(pos, from, to, mover);
     int flags = next_flags(cur.flags) | FLAG_JUMP;
-    if (put_in_check(from, opp, to)) flags |= FLAG_CHECK;
-    hist_entry &e = hist[++move_num];
+    if (put_in_check(pos, from, opp, to)) flags |= FLAG_CHECK;
+    hist_entry &e = pos.hist[++pos.move_num];
     e.jump_to = to;
-    record(e, from, to, EMPTY, flags, undo_normal_move, changes, true);
+    record(pos, e, from, to, EMPTY, flags, undo_normal_move, changes, true);
     return 1;
 }
 
 // En passant by White: the taken pawn stands below the destination.
-int wh_en_passant(const move_entry *m) { return en_passant(m, -8, undo_wh_en_passant); }
+int wh_en_passant(position &pos, const move_entry *m) { return en_passant(pos, m, -8, undo_wh_en_passant); }
 // En passant by Black: the taken pawn stands above the destination.
-int bl_en_passant(const move_entry *m) { return en_passant(m, 8, undo_bl_en_passant); }
+int bl_en_passant(position &pos, const move_entry *m) { return en_passant(pos, m, 8, undo_bl_en_passant); }
 
 // White O-O: king e1-g1 across f1, rook h1-f1.
-int wk_castle(const move_entry *) { return castle(WHITE, 6, 5, 7, 5, FLAG_WK | FLAG_WQ, undo_wk_castle); }
+int wk_castle(position &pos, const move_entry *) {
+    return castle(pos, WHITE, 6, 5, 7, 5, FLAG_WK | FLAG_WQ, undo_wk_castle);
+}
 // White O-O-O: king e1-c1 across d1, rook a1-d1.
-int wq_castle(const move_entry *) { return castle(WHITE, 2, 3, 0, 3, FLAG_WK | FLAG_WQ, undo_wq_castle); }
+int wq_castle(position &pos, const move_entry *) {
+    return castle(pos, WHITE, 2, 3, 0, 3, FLAG_WK | FLAG_WQ, undo_wq_castle);
+}
 // Black O-O: king e8-g8 across f8, rook h8-f8.
-int bk_castle(const move_entry *) { return castle(BLACK, 62, 61, 63, 61, FLAG_BK | FLAG_BQ, undo_bk_castle); }
+int bk_castle(position &pos, const move_entry *) {
+    return castle(pos, BLACK, 62, 61, 63, 61, FLAG_BK | FLAG_BQ, undo_bk_castle);
+}
 // Black O-O-O: king e8-c8 across d8, rook a8-d8.
-int bq_castle(const move_entry *) { return castle(BLACK, 58, 59, 56, 59, FLAG_BK | FLAG_BQ, undo_bq_castle); }
+int bq_castle(position &pos, const move_entry *) {
+    return castle(pos, BLACK, 58, 59, 56, 59, FLAG_BK | FLAG_BQ, undo_bq_castle);
+}
 
 // Promotion to a queen.
-int pawn_to_queen(const move_entry *m) { return promote(m, QUEEN); }
+int pawn_to_queen(position &pos, const move_entry *m) { return promote(pos, m, QUEEN); }
 // Promotion to a rook.
-int pawn_to_rook(const move_entry *m) { return promote(m, ROOK); }
+int pawn_to_rook(position &pos, const move_entry *m) { return promote(pos, m, ROOK); }
 // Promotion to a bishop.
-int pawn_to_bishop(const move_entry *m) { return promote(m, BISHOP); }
+int pawn_to_bishop(position &pos, const move_entry *m) { return promote(pos, m, BISHOP); }
 // Promotion to a knight.
-int pawn_to_knight(const move_entry *m) { return promote(m, KNIGHT); }
+int pawn_to_knight(position &pos, const move_entry *m) { return promote(pos, m, KNIGHT); }

@@ -4,20 +4,20 @@
 
 #include "position/board.h"
 
-int normal_move(const move_entry *m);
-int rook_move(const move_entry *m);
-int king_move(const move_entry *m);
-int pawn_jump(const move_entry *m);
-int wh_en_passant(const move_entry *m);
-int bl_en_passant(const move_entry *m);
-int wk_castle(const move_entry *m);
-int wq_castle(const move_entry *m);
-int bk_castle(const move_entry *m);
-int bq_castle(const move_entry *m);
-int pawn_to_queen(const move_entry *m);
-int pawn_to_rook(const move_entry *m);
-int pawn_to_bishop(const move_entry *m);
-int pawn_to_knight(const move_entry *m);
+int normal_move(position &pos, const move_entry *m);
+int rook_move(position &pos, const move_entry *m);
+int king_move(position &pos, const move_entry *m);
+int pawn_jump(position &pos, const move_entry *m);
+int wh_en_passant(position &pos, const move_entry *m);
+int bl_en_passant(position &pos, const move_entry *m);
+int wk_castle(position &pos, const move_entry *m);
+int wq_castle(position &pos, const move_entry *m);
+int bk_castle(position &pos, const move_entry *m);
+int bq_castle(position &pos, const move_entry *m);
+int pawn_to_queen(position &pos, const move_entry *m);
+int pawn_to_rook(position &pos, const move_entry *m);
+int pawn_to_bishop(position &pos, const move_entry *m);
+int pawn_to_knight(position &pos, const move_entry *m);
 
 // A move's kind, from its make function.
 inline bool is_en_passant(const move_entry &m) { return m.make == wh_en_passant || m.make == bl_en_passant; }
@@ -26,4 +26,6 @@ inline bool is_promotion(const move_entry &m) {
 }
 // The piece type a move takes (EMPTY for none): en passant takes a pawn
 // that does not stand on the destination.
-inline int taken_type(const move_entry &m) { return is_en_passant(m) ? PAWN : board[m.to][WHITE] | board[m.to][BLACK]; }
+inline int taken_type(const position &pos, const move_entry &m) {
+    return is_en_passant(m) ? PAWN : pos.board[m.to][WHITE] | pos.board[m.to][BLACK];
+}

@@ -15,10 +15,10 @@ inline void add_promotions(move_entry *&p, int from, int to) {
 }
 
 // A slider's moves along the given directions: the empty squares, then an enemy piece if one ends the line.
-inline void gen_slides(int sq, const int *dirs, int count, make_fn make) {
-    const int c = side_to_move();
-    const std::uint64_t all = occupied[BLACK] | occupied[WHITE];
-    move_entry *p = move_list + list_end;
+inline void gen_slides(position &pos, int sq, const int *dirs, int count, make_fn make) {
+    const int c = side_to_move(pos);
+    const std::uint64_t all = pos.occupied[BLACK] | pos.occupied[WHITE];
+    move_entry *p = pos.move_list + pos.list_end;
     for (int i = 0; i < count; i++) {
         const int d = dirs[i];
         // The empty squares up to the nearest piece, and that piece's square when it is an enemy's alone.
@@ -26,12 +26,12 @@ inline void gen_slides(int sq, const int *dirs, int count, make_fn make) {
         int n = ray_edge[sq][d];
         if (m) {
             const int t = nearest_on_ray(m, d);
-            n = line_steps[sq][t] - ((occupied[c] & square_bit(t)) != 0);
+            n = line_steps[sq][t] - ((pos.occupied[c] & square_bit(t)) != 0);
         }
         const int step = ray_step[d];
         for (int t = sq + step; n > 0; n--, t += step) add_move(p, sq, t, make);
     }
-    list_end = static_cast<int>(p - move_list);
+    pos.list_end = static_cast<int>(p - pos.move_list);
 }
 
 constexpr int queen_dirs[8] = {EAST, NORTH_EAST, NORTH, NORTH_WEST, SOUTH_EAST, SOUTH, SOUTH_WEST, WEST};
@@ -41,7 +41,7 @@ constexpr int bishop_dirs[4] = {NORTH_EAST, SOUTH_WEST, SOUTH_EAST, NORTH_WEST};
 // A pawn's moves. fwd is +8 or -8; the pawn promotes from promo_rank, jumps from
 // jump_rank, and on last_rank (only a set-up position puts it there) it has none.
 template <int c>
-inline void gen_pawn(int sq) {
+inline void gen_pawn(position &pos, int sq) {
     constexpr int o = 1 - c;
     constexpr int fwd = c == WHITE ? 8 : -8;
     constexpr int promo_rank = c == WHITE ? 6 : 1, jump_rank = c == WHITE ? 1 : 6, last_rank = c == WHITE ? 7 : 0;
@@ -50,115 +50,115 @@ inline void gen_pawn(int sq) {
     constexpr int hi = fwd + 1, lo = fwd - 1;
     const int r = sq >> 3;
     if (r == last_rank) return;
-    move_entry *p = move_list + list_end;
+    move_entry *p = pos.move_list + pos.list_end;
     const int ahead = sq + fwd;
-    const bool ahead_free = board[ahead][BLACK] == EMPTY && board[ahead][WHITE] == EMPTY;
+    const bool ahead_free = pos.board[ahead][BLACK] == EMPTY && pos.board[ahead][WHITE] == EMPTY;
     if (r == promo_rank) {
         if (ahead_free) add_promotions(p, sq, ahead);
-        if (to_edge[sq][hi_dir] && board[sq + hi][o] != EMPTY) add_promotions(p, sq, sq + hi);
-        if (to_edge[sq][lo_dir] && board[sq + lo][o] != EMPTY) add_promotions(p, sq, sq + lo);
+        if (to_edge[sq][hi_dir] && pos.board[sq + hi][o] != EMPTY) add_promotions(p, sq, sq + hi);
+        if (to_edge[sq][lo_dir] && pos.board[sq + lo][o] != EMPTY) add_promotions(p, sq, sq + lo);
     } else {
         if (ahead_free) {
             add_move(p, sq, ahead, normal_move);
             const int jump = ahead + fwd;
-            if (r == jump_rank && board[jump][BLACK] == EMPTY && board[jump][WHITE] == EMPTY)
+            if (r == jump_rank && pos.board[jump][BLACK] == EMPTY && pos.board[jump][WHITE] == EMPTY)
                 add_move(p, sq, jump, pawn_jump);
         }
-        if (to_edge[sq][hi_dir] && board[sq + hi][o] != EMPTY) add_move(p, sq, sq + hi, normal_move);
-        if (to_edge[sq][lo_dir] && board[sq + lo][o] != EMPTY) add_move(p, sq, sq + lo, normal_move);
+        if (to_edge[sq][hi_dir] && pos.board[sq + hi][o] != EMPTY) add_move(p, sq, sq + hi, normal_move);
+        if (to_edge[sq][lo_dir] && pos.board[sq + lo][o] != EMPTY) add_move(p, sq, sq + lo, normal_move);
         // En passant beside the pawn that has just jumped. That it is an enemy
         // pawn is true in play; the protocol's WHITE and BLACK can flip the
         // side to move afterwards, and the capture must not lift a piece that is not there.
-        const hist_entry &cur = hist[move_num];
+        const hist_entry &cur = pos.hist[pos.move_num];
         if (cur.flags & FLAG_JUMP) {
             const int j = cur.jump_to;
-            if (inverse_dir[sq][j] >= 0 && (sq - j == 1 || j - sq == 1) && board[j][o] == PAWN)
+            if (inverse_dir[sq][j] >= 0 && (sq - j == 1 || j - sq == 1) && pos.board[j][o] == PAWN)
                 add_move(p, sq, j + fwd, c == WHITE ? wh_en_passant : bl_en_passant);
         }
     }
-    list_end = static_cast<int>(p - move_list);
+    pos.list_end = static_cast<int>(p - pos.move_list);
 }
 
 // A king's steps, then castling. The entries name e1/e8 as origin; the king
 // must stand there (a set-up position may hold a second king elsewhere).
 template <int c>
-inline void gen_king(int sq) {
-    move_entry *p = move_list + list_end;
+inline void gen_king(position &pos, int sq) {
+    move_entry *p = pos.move_list + pos.list_end;
     for (int d = 0; d < 8; d++) {
         const int t = sq + dir_offset[d][1];
-        if (to_edge[sq][d] && board[t][c] == EMPTY) add_move(p, sq, t, king_move);
+        if (to_edge[sq][d] && pos.board[t][c] == EMPTY) add_move(p, sq, t, king_move);
     }
-    const int flags = hist[move_num].flags;
+    const int flags = pos.hist[pos.move_num].flags;
     constexpr int home = c == WHITE ? 4 : 60;
     constexpr int k_right = c == WHITE ? FLAG_WK : FLAG_BK, q_right = c == WHITE ? FLAG_WQ : FLAG_BQ;
     if (sq == home && (flags & (k_right | q_right)) && !(flags & FLAG_CHECK)) {
         // Own pieces between king and rook, and enemy pieces up to the rook's corner.
         constexpr std::uint64_t k_own = square_bit(home + 1) | square_bit(home + 2);
         constexpr std::uint64_t q_own = square_bit(home - 1) | square_bit(home - 2) | square_bit(home - 3);
-        if ((flags & k_right) && !(occupied[c] & k_own) && !(occupied[1 - c] & (k_own | square_bit(home + 3))))
+        if ((flags & k_right) && !(pos.occupied[c] & k_own) && !(pos.occupied[1 - c] & (k_own | square_bit(home + 3))))
             add_move(p, home, home + 2, c == WHITE ? wk_castle : bk_castle);
-        if ((flags & q_right) && !(occupied[c] & q_own) && !(occupied[1 - c] & (q_own | square_bit(home - 4))))
+        if ((flags & q_right) && !(pos.occupied[c] & q_own) && !(pos.occupied[1 - c] & (q_own | square_bit(home - 4))))
             add_move(p, home, home - 2, c == WHITE ? wq_castle : bq_castle);
     }
-    list_end = static_cast<int>(p - move_list);
+    pos.list_end = static_cast<int>(p - pos.move_list);
 }
 
 }  // namespace
 
 // The generator of the walk's squares that hold no piece of the side to move.
-void empty(int) {}
+void empty(position &, int) {}
 
 // A White pawn's moves.
-void gen_wh_pawn(int sq) { gen_pawn<WHITE>(sq); }
+void gen_wh_pawn(position &pos, int sq) { gen_pawn<WHITE>(pos, sq); }
 // A Black pawn's moves.
-void gen_bl_pawn(int sq) { gen_pawn<BLACK>(sq); }
+void gen_bl_pawn(position &pos, int sq) { gen_pawn<BLACK>(pos, sq); }
 
 // A knight's jumps onto squares without a piece of its own colour.
-void gen_knight(int sq) {
-    const int c = side_to_move();
-    move_entry *p = move_list + list_end;
+void gen_knight(position &pos, int sq) {
+    const int c = side_to_move(pos);
+    move_entry *p = pos.move_list + pos.list_end;
     for (int d = 8; d < 16; d++) {
         const int t = sq + dir_offset[d][1];
-        if (to_edge[sq][d] && board[t][c] == EMPTY) add_move(p, sq, t, normal_move);
+        if (to_edge[sq][d] && pos.board[t][c] == EMPTY) add_move(p, sq, t, normal_move);
     }
-    list_end = static_cast<int>(p - move_list);
+    pos.list_end = static_cast<int>(p - pos.move_list);
 }
 
 // A bishop's moves: north-east, south-west, south-east, north-west.
-void gen_bishop(int sq) { gen_slides(sq, bishop_dirs, 4, normal_move); }
+void gen_bishop(position &pos, int sq) { gen_slides(pos, sq, bishop_dirs, 4, normal_move); }
 // A rook's moves: north, south, east, west.
-void gen_rook(int sq) { gen_slides(sq, rook_dirs, 4, rook_move); }
+void gen_rook(position &pos, int sq) { gen_slides(pos, sq, rook_dirs, 4, rook_move); }
 // A queen's moves along all eight rays, east first.
-void gen_queen(int sq) { gen_slides(sq, queen_dirs, 8, normal_move); }
+void gen_queen(position &pos, int sq) { gen_slides(pos, sq, queen_dirs, 8, normal_move); }
 // The White king's moves.
-void gen_wh_king(int sq) { gen_king<WHITE>(sq); }
+void gen_wh_king(position &pos, int sq) { gen_king<WHITE>(pos, sq); }
 // The Black king's moves.
-void gen_bl_king(int sq) { gen_king<BLACK>(sq); }
+void gen_bl_king(position &pos, int sq) { gen_king<BLACK>(pos, sq); }
 
 // Runs the generator of every piece of the side to move, in ascending square
 // order: the piece walk without its empty a-file squares, whose generator adds nothing.
-void gen_moves() {
-    const int c = side_to_move();
+void gen_moves(position &pos) {
+    const int c = side_to_move(pos);
     for (int base = 0; base < 64; base += set_word_bits)
-        for (set_word w = set_word_at(occupied[c], base); w; w &= w - 1) {
+        for (set_word w = set_word_at(pos.occupied[c], base); w; w &= w - 1) {
             const int sq = base + std::countr_zero(w);
-            gen_table[board[sq][c] * 2 + c](sq);
+            gen_table[pos.board[sq][c] * 2 + c](pos, sq);
         }
 }
 
 // Tries the generated moves in order until one is legal, taking it back at once.
-int has_legal_move() {
+int has_legal_move(position &pos) {
     // A position at the record's end has no room to try a move in.
-    if (move_num >= PLY_LIMIT || !move_list_has_room()) return 0;
-    const int start = list_end;
-    gen_moves();
+    if (pos.move_num >= PLY_LIMIT || !move_list_has_room(pos)) return 0;
+    const int start = pos.list_end;
+    gen_moves(pos);
     int legal = 0;
-    for (int i = start; i < list_end; i++)
-        if (move_list[i].make(&move_list[i])) {
-            undo_move();
+    for (int i = start; i < pos.list_end; i++)
+        if (pos.move_list[i].make(pos, &pos.move_list[i])) {
+            undo_move(pos);
             legal = 1;
             break;
         }
-    list_end = start;
+    pos.list_end = start;
     return legal;
 }

@@ -5,7 +5,7 @@
 
 #include "position/board.h"
 
-using gen_fn = void (*)(int sq);
+using gen_fn = void (*)(position &, int sq);
 
 // Appends {from, to, make} at a generator's cursor.
 inline void add_move(move_entry *&p, int from, int to, make_fn make) {
@@ -15,15 +15,15 @@ inline void add_move(move_entry *&p, int from, int to, make_fn make) {
     ++p;
 }
 
-void empty(int sq);
-void gen_wh_pawn(int sq);
-void gen_bl_pawn(int sq);
-void gen_knight(int sq);
-void gen_bishop(int sq);
-void gen_rook(int sq);
-void gen_queen(int sq);
-void gen_wh_king(int sq);
-void gen_bl_king(int sq);
+void empty(position &pos, int sq);
+void gen_wh_pawn(position &pos, int sq);
+void gen_bl_pawn(position &pos, int sq);
+void gen_knight(position &pos, int sq);
+void gen_bishop(position &pos, int sq);
+void gen_rook(position &pos, int sq);
+void gen_queen(position &pos, int sq);
+void gen_wh_king(position &pos, int sq);
+void gen_bl_king(position &pos, int sq);
 
 // Generator by piece type * 2 + colour.
 constexpr std::array<gen_fn, 14> gen_table = {
@@ -32,7 +32,7 @@ constexpr std::array<gen_fn, 14> gen_table = {
 };
 
 // Appends every pseudo-legal move of the side to move at list_end.
-void gen_moves();
+void gen_moves(position &pos);
 // 1 if the side to move has a legal move (0 too at the end of the record,
 // where none may be tried).
-int has_legal_move();
+int has_legal_move(position &pos);

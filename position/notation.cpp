@@ -90,7 +90,7 @@ struct named_move {
 
 // Reads the upper-cased copy for side s. A B in first place before anything
 // but a rank digit is the bishop, or with b_file the b-file of a pawn move.
-named_move read_move_text(const char *copy, int s, bool b_file) {
+named_move read_move_text(position &pos, const char *copy, int s, bool b_file) {
     named_move n;
     // Castling: the king's move from the e-file to the g-file or the c-file.
     const bool king_side = !std::strcmp(copy, "OO") || !std::strcmp(copy, "O-O") || !std::strcmp(copy, "0-0");
@@ -125,7 +125,7 @@ named_move read_move_text(const char *copy, int s, bool b_file) {
         // square names no piece, so nothing matches.
         n.from_file = first & 7;
         n.from_rank = first >> 3;
-        n.piece = first_valid ? board[first][s] : EMPTY;
+        n.piece = first_valid ? pos.board[first][s] : EMPTY;
         n.target = (copy[k] - 'A') + 8 * (copy[k + 1] - '1');
         k += 2;
     } else {
@@ -145,19 +145,19 @@ named_move read_move_text(const char *copy, int s, bool b_file) {
 }
 
 // The first generated move of side s that matches n, in *out, if it is legal.
-bool legal_named_move(const named_move &n, int s, move_entry *out) {
-    const int start = list_end;
-    gen_moves();
-    const int end = list_end;
-    list_end = start;
+bool legal_named_move(position &pos, const named_move &n, int s, move_entry *out) {
+    const int start = pos.list_end;
+    gen_moves(pos);
+    const int end = pos.list_end;
+    pos.list_end = start;
     for (int i = start; i < end; i++) {
-        const move_entry &m = move_list[i];
-        if (m.to != n.target || board[m.from][s] != n.piece) continue;
+        const move_entry &m = pos.move_list[i];
+        if (m.to != n.target || pos.board[m.from][s] != n.piece) continue;
         if (n.required && m.make != n.required) continue;
         if (n.from_file >= 0 && (m.from & 7) != n.from_file) continue;
         if (n.from_rank >= 0 && (m.from >> 3) != n.from_rank) continue;
-        if (!m.make(&m)) return false;
-        undo_move();
+        if (!m.make(pos, &m)) return false;
+        undo_move(pos);
         *out = m;
         return true;
     }
@@ -174,9 +174,9 @@ bool coordinate_shaped(const char *text) {
 }  // namespace
 
 // Reads the text in its forms and looks for the legal move it names.
-bool find_move(const char *text, move_forms forms, move_entry *out) {
+bool find_move(position &pos, const char *text, move_forms forms, move_entry *out) {
     // The record must keep room for a search from the position this move reaches.
-    if (move_num >= MAX_GAME_PLY || !move_list_has_room()) return false;
+    if (pos.move_num >= MAX_GAME_PLY || !move_list_has_room(pos)) return false;
     if (forms == move_forms::coordinate && !coordinate_shaped(text)) return false;
 
     // Upper-cased copy of at most ten characters, ended at CR or LF; the zeroed
@@ -185,19 +185,19 @@ bool find_move(const char *text, move_forms forms, move_entry *out) {
     for (int i = 0; i < 10 && text[i] && text[i] != '\r' && text[i] != '\n'; i++)
         copy[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
 
-    const int s = side_to_move();
-    if (legal_named_move(read_move_text(copy, s, false), s, out)) return true;
+    const int s = side_to_move(pos);
+    if (legal_named_move(pos, read_move_text(pos, copy, s, false), s, out)) return true;
     // Upper-cased, the b-pawn's capture bxc3 reads as the bishop's Bxc3. When
     // the bishop reading finds nothing, a lower-case b is the b-pawn's file.
     if (forms == move_forms::typed && text[0] == 'b' && copy[0] == 'B' && !is_rank(copy[1]))
-        return legal_named_move(read_move_text(copy, s, true), s, out);
+        return legal_named_move(pos, read_move_text(pos, copy, s, true), s, out);
     return false;
 }
 
 // Finds the move the typed text names and plays it: 1 if it was legal.
-int do_move(const char *text) {
+int do_move(position &pos, const char *text) {
     move_entry m;
-    if (!find_move(text, move_forms::typed, &m)) return 0;
-    m.make(&m);
+    if (!find_move(pos, text, move_forms::typed, &m)) return 0;
+    m.make(pos, &m);
     return 1;
 }

@@ -28,6 +28,6 @@ enum class move_forms { coordinate, typed };
 // that names no legal bishop move is read as the b-pawn's (bxc3, bxa8=n).
 // False when the text names no legal move, or once the game has reached
 // MAX_GAME_PLY. The position is left as it was.
-bool find_move(const char *text, move_forms forms, move_entry *out);
+bool find_move(position &pos, const char *text, move_forms forms, move_entry *out);
 // Plays the move find_move reads from typed text: 1 if played, else 0.
-int do_move(const char *text);
+int do_move(position &pos, const char *text);

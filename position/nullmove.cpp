@@ -4,14 +4,14 @@
 #include "position/keys.h"
 #include "position/soundness.h"
 
-void undo_null_move() {
-    move_num--;
-    if constexpr (checked_build) assert_sound("the undo of a passed turn");
+void undo_null_move(position &pos) {
+    pos.move_num--;
+    if constexpr (checked_build) assert_sound(pos, "the undo of a passed turn");
 }
 
-void make_null_move() {
-    const hist_entry &cur = hist[move_num];
-    hist_entry &next = hist[move_num + 1];
+void make_null_move(position &pos) {
+    const hist_entry &cur = pos.hist[pos.move_num];
+    hist_entry &next = pos.hist[pos.move_num + 1];
     next.from = 0;
     next.to = 0;
     next.captured = KING;
@@ -20,6 +20,6 @@ void make_null_move() {
     next.halfmove = static_cast<std::int16_t>(cur.halfmove + 1);
     next.undo = undo_null_move;
     next.key = key_after_move(cur, next, 0);
-    move_num++;
-    if constexpr (checked_build) assert_sound("a passed turn");
+    pos.move_num++;
+    if constexpr (checked_build) assert_sound(pos, "a passed turn");
 }

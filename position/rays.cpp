@@ -3,7 +3,6 @@
 int dir_offset[16][8];
 std::int8_t to_edge[64][16];
 std::int8_t inverse_dir[64][64];
-std::uint64_t occupied[2];
 
 // dir_offset[d][s]: the square difference of s steps along direction d.
 void fill_dir_offset() {
@@ -12,7 +11,7 @@ void fill_dir_offset() {
 }
 
 // to_edge by counting steps, an empty board (no square occupied), inverse_dir from the rays and jumps.
-void init_tables() {
+void init_tables(position &pos) {
     for (int d = 0; d < 16; d++)
         for (int y = 0; y < 8; y++)
             for (int x = 0; x < 8; x++) {
@@ -22,7 +21,7 @@ void init_tables() {
                     k++;
                 to_edge[8 * y + x][d] = static_cast<std::int8_t>(k);
             }
-    occupied[BLACK] = occupied[WHITE] = 0;
+    pos.occupied[BLACK] = pos.occupied[WHITE] = 0;
     for (auto &row : inverse_dir)
         for (auto &v : row) v = -1;
     for (int sq = 0; sq < 64; sq++)

@@ -26,13 +26,12 @@ constexpr int BISHOP_LINES = 0x5A;  // directions 1, 3, 4, 6
 extern int dir_offset[16][8];            // [direction][steps] -> square difference
 extern std::int8_t to_edge[64][16];      // [square][direction] -> whole steps on the board
 extern std::int8_t inverse_dir[64][64];  // [from][to] -> direction, or -1
-extern std::uint64_t occupied[2];        // [colour] -> the squares holding a piece of that colour
 
 // Fills dir_offset from dir (the first step of NEW's geometry).
 void fill_dir_offset();
 
 // Computes to_edge and inverse_dir and empties the occupancy (to_piece in its empty-board state).
-void init_tables();
+void init_tables(position &pos);
 
 // The square difference of one step along each ray direction (dir_offset[d][1]).
 constexpr int ray_step[8] = {1, 9, 8, 7, -7, -8, -9, -1};
@@ -121,8 +120,8 @@ inline int nearest_on_ray(std::uint64_t m, int d) { return d < 4 ? lowest_square
 // colour c, or to_edge + 1 when there is none. The attack tests and the
 // generators ask the sets directly for the nearest piece; this is the
 // distance itself, for the walk below and for checking the sets against board.
-inline int to_piece(int sq, int d, int c) {
-    const std::uint64_t m = ray_mask[sq][d] & occupied[c];
+inline int to_piece(const position &pos, int sq, int d, int c) {
+    const std::uint64_t m = ray_mask[sq][d] & pos.occupied[c];
     return m ? line_steps[sq][nearest_on_ray(m, d)] : ray_edge[sq][d] + 1;
 }
 
@@ -140,22 +139,22 @@ using set_half = std::uint32_t __attribute__((may_alias));
 static_assert(std::endian::native == std::endian::little);
 
 // A piece of colour c arrives on s (the caller changes board itself).
-inline void drop_piece(int s, int c) {
+inline void drop_piece(position &pos, int s, int c) {
     if constexpr (sizeof(void *) >= 8)
-        occupied[c] |= square_bit(s);
+        pos.occupied[c] |= square_bit(s);
     else
-        reinterpret_cast<set_half *>(&occupied[c])[s >> 5] |= std::uint32_t{1} << (s & 31);
+        reinterpret_cast<set_half *>(&pos.occupied[c])[s >> 5] |= std::uint32_t{1} << (s & 31);
 }
 
 // A piece of colour c leaves s (the caller changes board itself).
-inline void lift_piece(int s, int c) {
+inline void lift_piece(position &pos, int s, int c) {
     if constexpr (sizeof(void *) >= 8)
-        occupied[c] &= ~square_bit(s);
+        pos.occupied[c] &= ~square_bit(s);
     else
-        reinterpret_cast<set_half *>(&occupied[c])[s >> 5] &= ~(std::uint32_t{1} << (s & 31));
+        reinterpret_cast<set_half *>(&pos.occupied[c])[s >> 5] &= ~(std::uint32_t{1} << (s & 31));
 }
 
 // The step of the piece walk of colour c from square sq: the next colour-c
 // piece east on the same rank, or the a-file square of the next rank. The
 // piece loops step through the occupancy sets instead, in the same order.
-inline int walk_next(int sq, int c) { return sq + to_piece(sq, EAST, c); }
+inline int walk_next(const position &pos, int sq, int c) { return sq + to_piece(pos, sq, EAST, c); }

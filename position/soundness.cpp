@@ -33,11 +33,11 @@ const char *fault(const char *before, int sq, const char *after = "") {
 
 // board against the occupancy sets: known piece types, one piece a square,
 // one bit a piece; the squares of each colour's kings on the way.
-const char *placement_fault(std::uint64_t kings[2]) {
+const char *placement_fault(const position &pos, std::uint64_t kings[2]) {
     std::uint64_t recount[2] = {0, 0};
     for (int sq = 0; sq < 64; sq++)
         for (int c = BLACK; c <= WHITE; c++) {
-            const int p = board[sq][c];
+            const int p = pos.board[sq][c];
             if (p == EMPTY) continue;
             if (p < EMPTY || p > KING) return fault("a piece type outside 0..6 on ", sq);
             recount[c] |= square_bit(sq);
@@ -45,7 +45,7 @@ const char *placement_fault(std::uint64_t kings[2]) {
         }
     if (const std::uint64_t both = recount[BLACK] & recount[WHITE]) return fault("two pieces on ", lowest_square(both));
     for (int c = BLACK; c <= WHITE; c++)
-        if (const std::uint64_t differ = recount[c] ^ occupied[c])
+        if (const std::uint64_t differ = recount[c] ^ pos.occupied[c])
             return fault(c == WHITE ? "White's occupancy set differs from board on "
                                     : "Black's occupancy set differs from board on ",
                          lowest_square(differ));
@@ -54,77 +54,77 @@ const char *placement_fault(std::uint64_t kings[2]) {
 
 // True unless an entry since the record's base took a king (the base's own
 // undo is do_nothing; so is entry 0's).
-bool no_king_taken() {
-    for (int j = move_num; j > 0 && hist[j].undo != do_nothing; j--)
-        if (hist[j].captured == KING) return false;
+bool no_king_taken(const position &pos) {
+    for (int j = pos.move_num; j > 0 && pos.hist[j].undo != do_nothing; j--)
+        if (pos.hist[j].captured == KING) return false;
     return true;
 }
 
 // A castling right of colour c with its king on `home` and its rook on `corner`.
-const char *right_fault(int flags, int right, int c, int home, int corner, bool kings_claimed) {
+const char *right_fault(const position &pos, int flags, int right, int c, int home, int corner, bool kings_claimed) {
     if (!(flags & right)) return nullptr;
-    if (board[corner][c] != ROOK) return fault("a castling right without its rook on ", corner);
-    if (kings_claimed && board[home][c] != KING) return fault("a castling right without its king on ", home);
+    if (pos.board[corner][c] != ROOK) return fault("a castling right without its rook on ", corner);
+    if (kings_claimed && pos.board[home][c] != KING) return fault("a castling right without its king on ", home);
     return nullptr;
 }
 
 }  // namespace
 
 // Placement first (everything else reads it), then kings, flags, checks and key.
-const char *position_fault(check_scope scope) {
-    if (move_num < 0 || move_num >= HIST_SIZE) return "move_num outside the record";
+const char *position_fault(const position &pos, check_scope scope) {
+    if (pos.move_num < 0 || pos.move_num >= HIST_SIZE) return "move_num outside the record";
     std::uint64_t kings[2] = {0, 0};
-    if (const char *f = placement_fault(kings)) return f;
+    if (const char *f = placement_fault(pos, kings)) return f;
     if (scope == check_scope::placement) return nullptr;
 
     // The kings: king_pos is claimed for a colour with one king, before any king was taken.
-    const bool kings_claimed = no_king_taken();
+    const bool kings_claimed = no_king_taken(pos);
     bool one_king[2];
     for (int c = BLACK; c <= WHITE; c++) {
         one_king[c] = kings_claimed && std::has_single_bit(kings[c]);
-        if (one_king[c] && king_pos[c] != lowest_square(kings[c]))
+        if (one_king[c] && pos.king_pos[c] != lowest_square(kings[c]))
             return fault("", colour_name[c], "'s king_pos is not its king's square");
     }
 
     // The flags: rights need their rooks (and kings) at home, a jump its pawn,
     // the check flag the attack on the king of the side to move (and in legal
     // play the other way round too, with the other king safe).
-    const hist_entry &e = hist[move_num];
+    const hist_entry &e = pos.hist[pos.move_num];
     if (e.captured < EMPTY || e.captured > KING) return "the entry's captured type outside 0..6";
     if (e.halfmove < 0 || e.halfmove > FEN_HALFMOVE_MAX + HIST_SIZE) return "the entry's half-move count out of range";
-    if (const char *f = right_fault(e.flags, FLAG_WK, WHITE, 4, 7, kings_claimed)) return f;
-    if (const char *f = right_fault(e.flags, FLAG_WQ, WHITE, 4, 0, kings_claimed)) return f;
-    if (const char *f = right_fault(e.flags, FLAG_BK, BLACK, 60, 63, kings_claimed)) return f;
-    if (const char *f = right_fault(e.flags, FLAG_BQ, BLACK, 60, 56, kings_claimed)) return f;
+    if (const char *f = right_fault(pos, e.flags, FLAG_WK, WHITE, 4, 7, kings_claimed)) return f;
+    if (const char *f = right_fault(pos, e.flags, FLAG_WQ, WHITE, 4, 0, kings_claimed)) return f;
+    if (const char *f = right_fault(pos, e.flags, FLAG_BK, BLACK, 60, 63, kings_claimed)) return f;
+    if (const char *f = right_fault(pos, e.flags, FLAG_BQ, BLACK, 60, 56, kings_claimed)) return f;
     // The side bit may have been handed over since the jump (the protocol's
     // WHITE and BLACK), so the pawn may be of either colour.
     if (e.flags & FLAG_JUMP) {
         if (e.jump_to < 24 || e.jump_to > 39) return "an en-passant jump off the fourth and fifth ranks";
-        if (board[e.jump_to][BLACK] != PAWN && board[e.jump_to][WHITE] != PAWN)
+        if (pos.board[e.jump_to][BLACK] != PAWN && pos.board[e.jump_to][WHITE] != PAWN)
             return fault("an en-passant jump without its pawn on ", e.jump_to);
     }
     const int stm = e.flags & FLAG_WHITE;
     if (one_king[stm]) {
-        const bool attacked = threatened(king_pos[stm], stm) != 0;
+        const bool attacked = threatened(pos, pos.king_pos[stm], stm) != 0;
         if ((e.flags & FLAG_CHECK) && !attacked)
             return fault("", colour_name[stm], " is flagged in check but not attacked");
         if (scope == check_scope::legal && attacked && !(e.flags & FLAG_CHECK))
             return fault("", colour_name[stm], " is in check but not flagged");
     }
-    if (scope == check_scope::legal && one_king[1 - stm] && threatened(king_pos[1 - stm], 1 - stm))
+    if (scope == check_scope::legal && one_king[1 - stm] && threatened(pos, pos.king_pos[1 - stm], 1 - stm))
         return fault("", colour_name[1 - stm], " is in check with the other side to move");
 
     // The key, against the one computed in full (the keys below a set-up base are 0 and not asked).
-    if (e.key != hash_position()) return "the stored key differs from hash_position()";
+    if (e.key != hash_position(pos)) return "the stored key differs from hash_position(pos)";
     return nullptr;
 }
 
 // Kings first (the check test needs them), then pawns, then the check.
-const char *setup_fault(int mover) {
+const char *setup_fault(const position &pos, int mover) {
     int kings[2] = {0, 0}, king_square[2] = {0, 0};
     for (int sq = 0; sq < 64; sq++)
         for (int c = BLACK; c <= WHITE; c++)
-            if (board[sq][c] == KING) {
+            if (pos.board[sq][c] == KING) {
                 kings[c]++;
                 king_square[c] = sq;
             }
@@ -133,20 +133,20 @@ const char *setup_fault(int mover) {
         if (kings[c] > 1) return fault("", colour_name[c], " has more than one king");
     }
     for (int sq = 0; sq < 64; sq++)
-        if ((sq < 8 || sq >= 56) && (board[sq][WHITE] == PAWN || board[sq][BLACK] == PAWN))
+        if ((sq < 8 || sq >= 56) && (pos.board[sq][WHITE] == PAWN || pos.board[sq][BLACK] == PAWN))
             return fault("a pawn on the first or last rank (", sq, ")");
     const int other = 1 - mover;
-    if (threatened(king_square[other], other))
+    if (threatened(pos, king_square[other], other))
         return fault("", colour_name[other], " is in check with the other side to move");
     return nullptr;
 }
 
 bool moves_asserted = false;
 
-void assert_sound(const char *after) {
+void assert_sound(const position &pos, const char *after) {
     if (!moves_asserted) return;
-    const char *fault = position_fault(check_scope::full);
+    const char *fault = position_fault(pos, check_scope::full);
     if (!fault) return;
-    std::fprintf(stderr, "vexol: unsound position after %s at record index %d: %s\n", after, move_num, fault);
+    std::fprintf(stderr, "vexol: unsound position after %s at record index %d: %s\n", after, pos.move_num, fault);
     std::abort();
 }

@@ -4,6 +4,8 @@
 // build's perft walk all call this one check.
 #pragma once
 
+#include "position/board.h"
+
 // How much of the position the check covers; each scope holds the one before.
 enum class check_scope {
     // board and the occupancy sets: all that EDIT keeps up while it places pieces
@@ -26,7 +28,7 @@ enum class check_scope {
 // be taken in one; king_pos, the king's castling rights and the checks are
 // then claimed only for a colour with exactly one king while no king has been
 // taken since the record's base (the entry SETBOARD, EDIT or NEW made).
-const char *position_fault(check_scope scope = check_scope::full);
+const char *position_fault(const position &pos, check_scope scope = check_scope::full);
 
 // Why the pieces on the board cannot be played with colour `mover` to move
 // (text that stays valid until the next call), or nullptr when they can:
@@ -34,16 +36,18 @@ const char *position_fault(check_scope scope = check_scope::full);
 // rank, or the side not to move in check. It reads board and the occupancy
 // sets alone, so every set-up path (FEN text, EDIT) asks it before the
 // position becomes the base of a record.
-const char *setup_fault(int mover);
+const char *setup_fault(const position &pos, int mover);
 
 // True when the current position is sound.
-inline bool position_sound(check_scope scope = check_scope::full) { return position_fault(scope) == nullptr; }
+inline bool position_sound(const position &pos, check_scope scope = check_scope::full) {
+    return position_fault(pos, scope) == nullptr;
+}
 
 // Ends the program, naming the fault and what was just done (`after`), when
 // the current position is not sound over the full scope and moves_asserted
 // is set. The checked build (VEXOL_CHECK_MOVES, make checked) calls it after
 // every make and undo.
-void assert_sound(const char *after);
+void assert_sound(const position &pos, const char *after);
 #ifdef VEXOL_CHECK_MOVES
 constexpr bool checked_build = true;
 #else

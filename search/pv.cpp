@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/notation.h"
@@ -21,31 +22,31 @@ int walk(move_entry *out, int n, int max, int *played) {
     out[n++] = move;
 
     // The walk stops where nothing more may be played or generated.
-    if (move_num >= PLY_LIMIT || !move_list_has_room()) return n;
+    if (move_num >= PLY_LIMIT || !move_list_has_room(game)) return n;
 
     // Stop at a position without a legal move. The stored move is played only
     // when the generator lists it for this position, so that a move stored
     // under a colliding key is never played here.
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     bool any_legal = false;
     bool listed = false;
     for (int i = start; i < list_end; i++) {
         const move_entry &m = move_list[i];
         if (same_move(m, move)) listed = true;
-        if (!any_legal && m.make(&m)) {
+        if (!any_legal && m.make(game, &m)) {
             any_legal = true;
-            undo_move();
+            undo_move(game);
         }
         if (any_legal && listed) break;
     }
     list_end = start;
     if (!any_legal) return n;
-    if (repetition_count() > 2) return n;
-    if (!listed || !move.make(&move)) return n;
+    if (repetition_count(game) > 2) return n;
+    if (!listed || !move.make(game, &move)) return n;
     ++*played;
     n = walk(out, n, max, played);
-    undo_move();
+    undo_move(game);
     return n;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "position/board.h"
+#include "position/game.h"
 
 void print_pv();
 

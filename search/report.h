@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "position/board.h"
+#include "position/game.h"
 
 extern int best_score;
 extern int resigncounter;

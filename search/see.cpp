@@ -2,6 +2,7 @@
 
 #include "eval/strong_eval.h"
 #include "position/attack_sets.h"
+#include "position/game.h"
 #include "position/makemove.h"
 #include "position/rays.h"
 
@@ -12,7 +13,7 @@ inline std::uint64_t least_valuable(std::uint64_t pieces, int &type) {
     std::uint64_t best = 0;
     type = KING + 1;
     for (std::uint64_t m = pieces; m; m &= m - 1) {
-        const int p = piece_on(lowest_square(m));
+        const int p = piece_on(game, lowest_square(m));
         if (p < type) {
             type = p;
             best = m & (~m + 1);
@@ -26,11 +27,11 @@ inline std::uint64_t least_valuable(std::uint64_t pieces, int &type) {
 
 int see(const move_entry &m) {
     const int to = m.to;
-    int side = side_to_move();
+    int side = side_to_move(game);
     std::uint64_t all = occupied[BLACK] | occupied[WHITE];
     int gain[40];
     int n = 0;
-    gain[0] = strong_piece_value[taken_type(m)];
+    gain[0] = strong_piece_value[taken_type(game, m)];
     // The pawn taken en passant stands beside the capturing one, on the file it goes to.
     if (is_en_passant(m)) all &= ~square_bit((m.from & ~7) | (to & 7));
     int attacker = board[m.from][side];
@@ -42,7 +43,7 @@ int see(const move_entry &m) {
         gain[n] = strong_piece_value[attacker] - gain[n - 1];
         if (n >= 38) break;
         all &= ~from_bit;
-        const std::uint64_t next = attackers_of(to, all) & occupied[side];
+        const std::uint64_t next = attackers_of(game, to, all) & occupied[side];
         if (!next) break;
         from_bit = least_valuable(next, attacker);
     }
@@ -51,10 +52,10 @@ int see(const move_entry &m) {
 }
 
 bool see_at_least(const move_entry &m, int threshold) {
-    const int victim = strong_piece_value[taken_type(m)];
+    const int victim = strong_piece_value[taken_type(game, m)];
     if (victim - threshold < 0) return see(m) >= threshold;
     // A capture of at least as much as the capturing piece is worth wins
     // whatever follows.
-    if (victim - strong_piece_value[board[m.from][side_to_move()]] >= threshold) return true;
+    if (victim - strong_piece_value[board[m.from][side_to_move(game)]] >= threshold) return true;
     return see(m) >= threshold;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "position/board.h"
+#include "position/game.h"
 
 // The material the side to move gains by playing m and the exchange on its
 // square that follows, in strong_piece_value units (the side that would lose

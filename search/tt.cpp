@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/unmake.h"
 
@@ -87,7 +88,7 @@ bool init_hash(bool verbose) {
     if (verbose) std::printf("Initializing hash...");
     fill_hash_lookup();
     if (!resize_table(tt_count)) return false;
-    hist[0].key = hash_position();
+    hist[0].key = hash_position(game);
     if (verbose) std::printf("%d entries allocated\n", static_cast<int>(table_size));
     return true;
 }

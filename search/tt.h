@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "position/board.h"
+#include "position/game.h"
 
 constexpr int TT_UPPER = 2;
 constexpr int TT_LOWER = 4;

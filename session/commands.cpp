@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "position/game.h"
 #include "position/notation.h"
 #include "position/numbers.h"
 #include "session/input.h"
@@ -55,7 +56,7 @@ int interpret(const command_entry *table, const char *line, int level, int engin
         // do_move gets the word as it was typed: its case tells bxc3 from Bxc3.
         char typed[WORD_SIZE];
         if (std::sscanf(line, "%1000s", typed) != 1) typed[0] = 0;
-        if (engine_to_move || !do_move(typed)) std::printf("Illegal move: %s\n", word);
+        if (engine_to_move || !do_move(game, typed)) std::printf("Illegal move: %s\n", word);
     } else {
         std::printf("Error (unknown command): %s\n", word);
     }

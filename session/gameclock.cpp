@@ -1,6 +1,7 @@
 #include "session/gameclock.h"
 
 #include "position/board.h"
+#include "position/game.h"
 #include "search/timectl.h"
 
 int base[2] = {90000, 90000};

@@ -4,6 +4,7 @@
 
 #include "book/book.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "search/tt.h"
 #include "session/engine.h"
 #include "session/state.h"
@@ -12,7 +13,7 @@
 bool new_game(bool announce) {
     std::setbuf(stdin, nullptr);
     std::setbuf(stdout, nullptr);
-    reset_game();
+    reset_game(game);
     if (!init_hash(chatter)) return false;
     if (announce) std::printf("[vexol] loading opening book\n");
     load_book(chatter);

@@ -12,6 +12,7 @@
 
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "search/classic/alphabeta.h"
 #include "search/classic/root.h"
@@ -35,7 +36,7 @@ constexpr std::int64_t BENCH_SEED = 20240601;
 // The state a fresh game gives the search: keys from the fixed seed, a fresh
 // table, killers and history.
 void fresh_search_state() {
-    reset_game();
+    reset_game(game);
     key_seed = BENCH_SEED;
     init_hash(false);
     reset_thinking();
@@ -79,7 +80,7 @@ int main(int argc, char **argv) {
     for (const char *fen : bench_positions) {
         n++;
         fresh_search_state();
-        if (const char *reason = nullptr; !setup_fen(fen, &reason)) {
+        if (const char *reason = nullptr; !setup_fen(game, fen, &reason)) {
             std::fprintf(stderr, "vexol-bench: position %d refused (%s): %s\n", n, reason, fen);
             return 1;
         }

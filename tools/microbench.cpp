@@ -10,6 +10,7 @@
 #include "eval/eval.h"
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
@@ -24,11 +25,11 @@ constexpr std::array<const char *, 3> positions = {
 };
 
 void set_position(int i) {
-    reset_game();
+    reset_game(game);
     key_seed = 1;
     fill_hash_lookup();
-    hist[0].key = hash_position();
-    if (const char *reason = nullptr; !setup_fen(positions[i], &reason)) {
+    hist[0].key = hash_position(game);
+    if (const char *reason = nullptr; !setup_fen(game, positions[i], &reason)) {
         std::fprintf(stderr, "vexol-microbench: position refused (%s)\n", reason);
         std::exit(1);
     }
@@ -43,7 +44,7 @@ void BM_gen_moves(benchmark::State &state) {
     set_position(static_cast<int>(state.range(0)));
     const int start = list_end;
     for (auto _ : state) {
-        gen_moves();
+        gen_moves(game);
         benchmark::DoNotOptimize(list_end);
         list_end = start;
     }
@@ -54,11 +55,11 @@ void BM_gen_moves(benchmark::State &state) {
 void BM_make_undo(benchmark::State &state) {
     set_position(static_cast<int>(state.range(0)));
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const int end = list_end;
     int i = start;
     for (auto _ : state) {
-        if (move_list[i].make(&move_list[i])) undo_move();
+        if (move_list[i].make(game, &move_list[i])) undo_move(game);
         if (++i == end) i = start;
     }
     list_end = start;

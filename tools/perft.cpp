@@ -9,6 +9,7 @@
 
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/notation.h"
@@ -41,7 +42,7 @@ int root_ply = 0;
 // Ends the run with status 1 when the position is not sound, naming the fault,
 // the line of moves from the root and what was just done (`what` the move m).
 void expect_sound(const char *what, const move_entry *m) {
-    const char *fault = position_fault(check_scope::legal);
+    const char *fault = position_fault(game, check_scope::legal);
     if (!fault) return;
     std::fprintf(stderr, "vexol-perft: unsound position after %s", what);
     char text[MOVE_TEXT_SIZE];
@@ -62,14 +63,14 @@ void expect_sound(const char *what, const move_entry *m) {
 // Makes m when it is legal (1) or refuses it (0), checking the position after
 // either when the build checks every move.
 inline int make_checked(const move_entry *m) {
-    const int made = m->make(m);
+    const int made = m->make(game, m);
     if constexpr (check_every_move) expect_sound(made ? "the make of" : "the refused make of", m);
     return made;
 }
 
 // Takes back m, checking the position after it when the build checks every move.
 inline void undo_checked(const move_entry *m) {
-    undo_move();
+    undo_move(game);
     if constexpr (check_every_move) expect_sound("the undo of", m);
 }
 
@@ -80,12 +81,12 @@ std::uint64_t ply_count[MAX_DEPTH + 1];
 // Makes every move of the tree below the current position, `depth` plies
 // deep, counting each made move at its ply (the first ply below is `ply`).
 void walk(int depth, int ply) {
-    if (!move_list_has_room()) {
+    if (!move_list_has_room(game)) {
         std::fprintf(stderr, "vexol-perft: the move stack is full\n");
         std::exit(1);
     }
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const int end = list_end;
     std::uint64_t made = 0;
     for (int i = start; i < end; i++) {
@@ -103,7 +104,7 @@ void walk(int depth, int ply) {
 // ply_count collects the whole tree.
 void divide(int depth) {
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const int end = list_end;
     for (int i = start; i < end; i++) {
         const move_entry *m = &move_list[i];
@@ -142,11 +143,11 @@ int main(int argc, char **argv) {
     if (arg < argc) usage();
 
     // The new-game steps the position needs, with a fixed key seed.
-    reset_game();
+    reset_game(game);
     key_seed = 1;
     fill_hash_lookup();
-    hist[0].key = hash_position();
-    if (const char *reason = nullptr; !setup_fen(fen, &reason)) {
+    hist[0].key = hash_position(game);
+    if (const char *reason = nullptr; !setup_fen(game, fen, &reason)) {
         std::fprintf(stderr, "vexol-perft: not a position (%s): %s\n", reason, fen);
         usage();
     }

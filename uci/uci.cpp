@@ -15,6 +15,7 @@
 #include "book/book.h"
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/notation.h"
@@ -156,14 +157,14 @@ void uci_report_iteration(const iteration_report &r) {
         return;
     }
     static move_entry line[HIST_SIZE];
-    if (r.best.make(&r.best)) {
+    if (r.best.make(game, &r.best)) {
         int played = 0;
         stored_line(line, HIST_SIZE, &played);
         for (int i = 0; i < played; i++) {
             move_text(text, line[i]);
             std::printf(" %s", text);
         }
-        undo_move();
+        undo_move(game);
     }
     std::printf("\n");
 }
@@ -278,7 +279,7 @@ void uci_position(const char *line) {
     std::vector<const char *> texts;
     for (const std::string &m : moves) texts.push_back(m.c_str());
     const game_setup_result r =
-        setup_game(startpos ? nullptr : fen.c_str(), texts.data(), static_cast<int>(texts.size()));
+        setup_game(game, startpos ? nullptr : fen.c_str(), texts.data(), static_cast<int>(texts.size()));
     switch (r.stop) {
     case setup_stop::refused: tell("position refused (%s): %s", r.reason, fen.c_str()); return;
     case setup_stop::record_full:
@@ -326,7 +327,7 @@ const char *read_search_moves(const char *p, char *token, go_request *go) {
         const char *q = next_token(p, token);
         if (!token[0] || go_word(token)) return p;
         move_entry m;
-        if (!find_move(token, move_forms::coordinate, &m))
+        if (!find_move(game, token, move_forms::coordinate, &m))
             tell("searchmoves: %s is no legal move, left out", token);
         else if (go->search_move_count < MAX_ROOT_CHOICE)
             go->search_moves[go->search_move_count++] = m;
@@ -399,11 +400,11 @@ void uci_go(const char *line) {
     std::copy(go.search_moves, go.search_moves + go.search_move_count, root_choice);
 
     // No legal move (or no room left in the record): nothing to search.
-    if (move_num >= MAX_GAME_PLY || !move_list_has_room()) {
+    if (move_num >= MAX_GAME_PLY || !move_list_has_room(game)) {
         std::printf("bestmove 0000\n");
         return;
     }
-    if (!has_legal_move()) {
+    if (!has_legal_move(game)) {
         std::printf("bestmove 0000\n");
         return;
     }
@@ -412,7 +413,7 @@ void uci_go(const char *line) {
     if (own_book && !infinite && !ponder && root_choice_count == 0 && depth == NOT_GIVEN && node_limit == NOT_GIVEN) {
         char text[16];
         if (book_probe(text)) {
-            undo_move();
+            undo_move(game);
             tell("book move %s", text);
             std::printf("bestmove %s\n", text);
             return;
@@ -421,7 +422,7 @@ void uci_go(const char *line) {
 
     // The limits: none under go infinite, and none before the ponderhit of
     // go ponder. A depth or a node count below one is one.
-    const int side = side_to_move();
+    const int side = side_to_move(game);
     const go_clock clock = {go.time_left[side], go.increment[side], go.moves_to_go, go.move_time};
     limits = plan_go(infinite || ponder ? go_clock{} : clock, start);
     limits.nodes = node_limit == NOT_GIVEN ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(node_limit, 1));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "position/board.h"
+#include "position/game.h"
 #include "search/timectl.h"
 #include "session/commands.h"
 #include "session/engine.h"

@@ -4,6 +4,7 @@
 
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/game.h"
 #include "position/rays.h"
 #include "position/soundness.h"
 #include "search/classic/root.h"
@@ -24,7 +25,7 @@ int square_operand(const char *line) {
 void clear_square(int sq) {
     for (int c : {WHITE, BLACK})
         if (board[sq][c] != EMPTY) {
-            lift_piece(sq, c);
+            lift_piece(game, sq, c);
             board[sq][c] = EMPTY;
         }
 }
@@ -40,8 +41,8 @@ int piece_of(char letter) {
 // entry the base of a new record; a position that cannot be played is
 // refused, and the pieces from before the edit come back.
 void finish_edit(const saved_placement &before) {
-    if (setup_fault(side_to_move())) {
-        restore_placement(before);
+    if (setup_fault(game, side_to_move(game))) {
+        restore_placement(game, before);
         std::printf("tellusererror Illegal position\n");
         return;
     }
@@ -53,7 +54,7 @@ void finish_edit(const saved_placement &before) {
     if (white_home && board[0][WHITE] == ROOK) flags |= FLAG_WQ;
     if (black_home && board[63][BLACK] == ROOK) flags |= FLAG_BK;
     if (black_home && board[56][BLACK] == ROOK) flags |= FLAG_BQ;
-    begin_record(flags);
+    begin_record(game, flags);
     forget_resignation();
 }
 }  // namespace
@@ -61,7 +62,7 @@ void finish_edit(const saved_placement &before) {
 // Reads edit sub-commands until "." (or the end of input, which keeps the
 // pieces placed so far and nothing else).
 void xb_edit(const char *) {
-    const saved_placement before = save_placement();
+    const saved_placement before = save_placement(game);
     int colour = WHITE;
     char line[200];
     for (;;) {
@@ -69,7 +70,7 @@ void xb_edit(const char *) {
         upper_case(line);
         const int sq = square_operand(line);
         switch (line[0]) {
-        case '#': clear_board(); break;
+        case '#': clear_board(game); break;
         case 'C': colour = 1 - colour; break;
         case '.': finish_edit(before); return;
         case 'X':
@@ -79,7 +80,7 @@ void xb_edit(const char *) {
             if (const int p = piece_of(line[0]); p != EMPTY && sq >= 0) {
                 clear_square(sq);
                 board[sq][colour] = p;
-                drop_piece(sq, colour);
+                drop_piece(game, sq, colour);
             }
             break;
         }

@@ -3,11 +3,12 @@
 #include <cstdio>
 
 #include "position/fen.h"
+#include "position/game.h"
 #include "search/classic/root.h"
 #include "session/commands.h"
 
 // The FEN text after the command word of a SETBOARD line.
-int setboard_line(const char *line) { return setup_fen(after_command_word(line)); }
+int setboard_line(const char *line) { return setup_fen(game, after_command_word(line)); }
 
 // The SETBOARD handler; the engine plays on from the new position.
 void xb_setboard(const char *line) {

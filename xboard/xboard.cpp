@@ -6,6 +6,7 @@
 
 #include "position/attacks.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/notation.h"
 #include "position/unmake.h"
@@ -46,7 +47,7 @@ const command_entry xboard_commands[] = {
 // Runs one protocol line: a command, a move from the front-end, or an error reply.
 // The engine's own side is never moved for it by the front-end.
 int parse_xboard_command(const char *line, int level) {
-    return interpret(xboard_commands, line, level, comp_moves[side_to_move()], looks_good);
+    return interpret(xboard_commands, line, level, comp_moves[side_to_move(game)], looks_good);
 }
 
 // The protocol's way of writing a root score: a mate in N moves as
@@ -93,7 +94,7 @@ void xb_force(const char *) { comp_moves[BLACK] = comp_moves[WHITE] = 0; }
 
 // The engine plays the side to move.
 void xb_go(const char *) {
-    const int stm = side_to_move();
+    const int stm = side_to_move(game);
     comp_moves[stm] = 1;
     comp_moves[1 - stm] = 0;
     engine_clock = stm;
@@ -101,7 +102,7 @@ void xb_go(const char *) {
 
 // The engine plays the side not to move.
 void xb_playother(const char *) {
-    const int stm = side_to_move();
+    const int stm = side_to_move(game);
     comp_moves[1 - stm] = 1;
     comp_moves[stm] = 0;
     engine_clock = 1 - stm;
@@ -114,8 +115,8 @@ void set_side_to_move(int c) {
     hist_entry &e = hist[move_num];
     e.flags = c == WHITE ? e.flags | FLAG_WHITE : e.flags & ~FLAG_WHITE;
     e.flags &= ~FLAG_CHECK;
-    if (threatened(king_pos[c], c)) e.flags |= FLAG_CHECK;
-    e.key = hash_position();
+    if (threatened(game, king_pos[c], c)) e.flags |= FLAG_CHECK;
+    e.key = hash_position(game);
 }
 }  // namespace
 
@@ -146,7 +147,7 @@ void xb_usermove(const char *line) {
     char word[11];
     std::strcpy(word, typed);
     upper_case(word);
-    if (comp_moves[side_to_move()] || !do_move(typed)) std::printf("Illegal move: %s\n", word);
+    if (comp_moves[side_to_move(game)] || !do_move(game, typed)) std::printf("Illegal move: %s\n", word);
 }
 
 // Answers ping n with pong n.
@@ -160,14 +161,14 @@ void xb_ping(const char *line) {
 
 // Takes back one move; the engine plays on from there.
 void xb_undo(const char *) {
-    undo_move();
+    undo_move(game);
     forget_resignation();
 }
 
 // Takes back the last two moves; the engine plays on from there.
 void xb_remove(const char *) {
-    undo_move();
-    undo_move();
+    undo_move(game);
+    undo_move(game);
     forget_resignation();
 }
 

@@ -1,6 +1,7 @@
 #include "search/classic/alphabeta.h"
 
 #include "eval/eval.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
@@ -261,11 +262,11 @@ int search(int alpha, int depth, int beta) {
     const std::uint64_t key = hist[move_num].key;
     tt_prefetch(key);
     const int start = list_end;
-    const bool repeated = repetition_count() > 2;
+    const bool repeated = repetition_count(game) > 2;
     // At the capacity of the record or the move stack the line ends with the
     // static evaluation, so that nothing is written past either.
-    const bool room = move_num < PLY_LIMIT && move_list_has_room();
-    if (room && !repeated) gen_moves();
+    const bool room = move_num < PLY_LIMIT && move_list_has_room(game);
+    if (room && !repeated) gen_moves(game);
 
     // Table probe: a deep enough result answers; otherwise its move goes first.
     if (tt_entry *e = tt_probe(key)) {
@@ -293,12 +294,12 @@ int search(int alpha, int depth, int beta) {
         bool searched = false;
         for (int i = start; i < list_end; i++) {
             if (picking) next_move(start, i, list_end);
-            if (!move_list[i].make(&move_list[i])) continue;
+            if (!move_list[i].make(game, &move_list[i])) continue;
             const int score =
                 window_search(!searched, alpha, beta, [depth](int a, int b) { return search(a, depth - 1, b); });
             searched = true;
             if (search_stopped) {
-                undo_move();
+                undo_move(game);
                 list_end = start;
                 return 0;
             }
@@ -307,7 +308,7 @@ int search(int alpha, int depth, int beta) {
                 best_i = i;
                 if (score > alpha) alpha = score;
             }
-            undo_move();
+            undo_move(game);
             if (best >= beta) break;
         }
         if (searched) {

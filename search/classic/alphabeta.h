@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "position/board.h"
+#include "position/game.h"
 #include "search/window.h"
 
 // Per ply: slot 0 the hash move, slot 1 the refutation (killer_record[ply]).

@@ -2,6 +2,7 @@
 
 #include "eval/eval.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
@@ -30,14 +31,14 @@ int quiesent(int alpha, int beta) {
     }
 
     if (!in_check) return static_score;
-    if (repetition_count() > 2) return SCORE_DRAW;
+    if (repetition_count(game) > 2) return SCORE_DRAW;
 
     // At the capacity of the record or the move stack the line ends here with
     // the static evaluation, so that nothing is written past either.
-    if (move_num >= PLY_LIMIT || !move_list_has_room()) return mid_game_eval();
+    if (move_num >= PLY_LIMIT || !move_list_has_room(game)) return mid_game_eval();
 
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const bool picking = order_moves(start, list_end);
 
     if (beta >= SCORE_BETA_GUARD) {
@@ -45,14 +46,14 @@ int quiesent(int alpha, int beta) {
         bool searched = false;
         for (int i = start; i < list_end; i++) {
             if (picking) next_move(start, i, list_end);
-            if (!move_list[i].make(&move_list[i])) continue;
+            if (!move_list[i].make(game, &move_list[i])) continue;
             const int score = window_search(!searched, alpha, beta, quiesent);
             searched = true;
             if (score > best) {
                 best = score;
                 if (score > alpha) alpha = score;
             }
-            undo_move();
+            undo_move(game);
             if (best >= beta) break;
         }
         if (searched) {

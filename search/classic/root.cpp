@@ -1,6 +1,7 @@
 #include "search/classic/root.h"
 
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
@@ -24,8 +25,8 @@ void age_history() {
 // The first legal move of move_list[start .. end - 1], or nullptr.
 const move_entry *first_legal(int start, int end) {
     for (int i = start; i < end; i++) {
-        if (move_list[i].make(&move_list[i])) {
-            undo_move();
+        if (move_list[i].make(game, &move_list[i])) {
+            undo_move(game);
             return &move_list[i];
         }
     }
@@ -67,11 +68,11 @@ bool out_of_time(std::int64_t t0, bool first_move) {
 search_result root_search(int depth_limit, const search_client &client) {
     search_result result = {false, {0, 0, nullptr}, SEARCH_ON};
     // A resigned game gets no more thought until it changes.
-    if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room()) return result;
+    if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room(game)) return result;
     const int start = list_end;
 
     // 1. Root moves, stale marking, start time.
-    gen_moves();
+    gen_moves(game);
     const int end = list_end;
     mark_all_stale();
     const std::int64_t t0 = cpu_clock();
@@ -134,12 +135,12 @@ search_result root_search(int depth_limit, const search_client &client) {
                 }
             }
 
-            if (!root_move_chosen(move_list[i]) || !move_list[i].make(&move_list[i])) continue;
+            if (!root_move_chosen(move_list[i]) || !move_list[i].make(game, &move_list[i])) continue;
             if (best_i < 0) best_i = i;
-            const int score = repetition_count() > 2 ? SCORE_DRAW : -search(-SCORE_INFINITE, d, -g);
+            const int score = repetition_count(game) > 2 ? SCORE_DRAW : -search(-SCORE_INFINITE, d, -g);
             if (search_stopped) {
                 // A limit, or the input, inside the tree: this move's score is unfinished.
-                undo_move();
+                undo_move(game);
                 result.request = input_request();
                 if (input_request() == SEARCH_ON) move_count++;
                 stopped = true;
@@ -150,7 +151,7 @@ search_result root_search(int depth_limit, const search_client &client) {
                 g = score;
                 best_i = i;
             }
-            undo_move();
+            undo_move(game);
         }
 
         const bool completed = !stopped && best_i >= 0;

@@ -5,6 +5,7 @@
 
 #include "eval/eval.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "search/report.h"
 
 // Deepens from depth 0 to depth_limit within `limits` (search/timectl.h)

@@ -1,6 +1,7 @@
 #include "search/strong/root.h"
 
 #include "position/board.h"
+#include "position/game.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
 #include "search/score.h"
@@ -49,10 +50,10 @@ void store_pv() {
     for (int i = 0; i < strong_pv_length[0]; i++) {
         const move_entry &m = strong_pv[0][i];
         tt_store_move(strong_table_key(), m);
-        if (!m.make(&m)) break;
+        if (!m.make(game, &m)) break;
         made++;
     }
-    while (made--) undo_move();
+    while (made--) undo_move(game);
 }
 
 // One pass over the root moves within alpha .. beta. best_i is the move
@@ -73,10 +74,10 @@ pass_result root_pass(int depth, int alpha, int beta, const search_client &clien
             break;
         }
         const move_entry &m = root_moves[i];
-        m.make(&m);
+        m.make(game, &m);
         const int score =
             window_search(i == 0, alpha, beta, [depth](int a, int b) { return strong_search(a, b, depth, true); });
-        undo_move();
+        undo_move(game);
         if (search_stopped) {
             r.stopped = true;
             break;
@@ -99,11 +100,11 @@ pass_result root_pass(int depth, int alpha, int beta, const search_client &clien
 // into root_moves; whether there is one.
 bool gather_root_moves() {
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     root_count = 0;
     for (int i = start; i < list_end; i++)
-        if (root_move_chosen(move_list[i]) && move_list[i].make(&move_list[i])) {
-            undo_move();
+        if (root_move_chosen(move_list[i]) && move_list[i].make(game, &move_list[i])) {
+            undo_move(game);
             root_moves[root_count++] = move_list[i];
         }
     list_end = start;
@@ -244,7 +245,7 @@ void reset_strong_memory() { strong_reset_tree(); }
 
 search_result strong_root_search(int depth_limit, const search_client &client) {
     const search_result none = {false, {0, 0, nullptr}, SEARCH_ON};
-    if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room()) return none;
+    if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room(game)) return none;
     strong_root_ply = move_num;
     if (!gather_root_moves()) return none;
 

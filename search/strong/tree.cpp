@@ -5,6 +5,7 @@
 #include "eval/strong_eval.h"
 #include "position/attack_sets.h"
 #include "position/captures.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
@@ -69,7 +70,7 @@ const reduction_table reductions = [] {
 constexpr move_entry no_move = {0, 0, nullptr};
 
 // Whether the move takes a piece or promotes.
-inline bool tactical(const move_entry &m) { return taken_type(m) != EMPTY || is_promotion(m); }
+inline bool tactical(const move_entry &m) { return taken_type(game, m) != EMPTY || is_promotion(m); }
 
 // Whether a table entry's bound answers the window.
 inline bool bound_answers(int bound, int score, int alpha, int beta) {
@@ -95,12 +96,12 @@ inline bool tick() {
 
 // The most valuable victim first, the least valuable attacker first among equals.
 inline int mvv_lva(const move_entry &m) {
-    return strong_piece_value[taken_type(m)] * MvvVictimWeight - board[m.from][side_to_move()];
+    return strong_piece_value[taken_type(game, m)] * MvvVictimWeight - board[m.from][side_to_move(game)];
 }
 
 // Gives every move of move_list[start .. end - 1] its order value.
 void score_moves(int start, int end, const move_entry &hash_move) {
-    const int c = side_to_move();
+    const int c = side_to_move(game);
     const move_entry &k0 = killers[move_num][0], &k1 = killers[move_num][1];
     for (int i = start; i < end; i++) {
         const move_entry &m = move_list[i];
@@ -166,7 +167,7 @@ inline int score_from_table(int score) {
 inline bool drawn_position() { return hist[move_num].halfmove >= FIFTY_MOVE_PLIES || strong_material_draw(); }
 
 // The score of a drawn position: a draw, unless the side to move is mated here.
-inline int drawn_score(bool in_check) { return in_check && !has_legal_move() ? mated_score(move_num) : DRAW; }
+inline int drawn_score(bool in_check) { return in_check && !has_legal_move(game) ? mated_score(move_num) : DRAW; }
 
 // A quiet move that cut: a killer of its ply, and a bonus in the history.
 inline void reward(const move_entry &m, int depth) {
@@ -174,7 +175,7 @@ inline void reward(const move_entry &m, int depth) {
         killers[move_num][1] = killers[move_num][0];
         killers[move_num][0] = m;
     }
-    add_history(side_to_move(), m, history_bonus(depth));
+    add_history(side_to_move(game), m, history_bonus(depth));
 }
 
 }  // namespace
@@ -215,9 +216,10 @@ int strong_quiesce(int alpha, int beta, int qply) {
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
     // Quiescence step 2. The ply limit and the draws, as in the tree; a
     // repetition only in check, where every move is searched.
-    if (ply >= STRONG_MAX_PLY || move_num >= PLY_LIMIT || !move_list_has_room()) return in_check ? DRAW : evaluate();
+    if (ply >= STRONG_MAX_PLY || move_num >= PLY_LIMIT || !move_list_has_room(game))
+        return in_check ? DRAW : evaluate();
     if (drawn_position()) return drawn_score(in_check);
-    if (in_check && repetition_count() >= 2) return DRAW;
+    if (in_check && repetition_count(game) >= 2) return DRAW;
     // Quiescence step 3. Checks beyond the frontier are answered in full for a
     // few plies only: a position crowded with pieces could otherwise check for ever.
     if (in_check && qply >= QuiesceEvasionPlies) return evaluate();
@@ -239,20 +241,20 @@ int strong_quiesce(int alpha, int beta, int qply) {
     const int start = list_end;
     if (in_check) {
         best = mated_score(move_num);
-        gen_moves();
+        gen_moves(game);
     } else {
         stand = evaluate();
         if (stand >= beta) return stand;
         if (stand > alpha) alpha = stand;
         best = stand;
-        gen_captures();
+        gen_captures(game);
     }
     // Quiescence step 6. The order: the hash move, captures by victim and
     // attacker, evasions by history.
     for (int i = start; i < list_end; i++)
         order_value[i] = same_move(move_list[i], hash_move) ? OrderHash
                          : tactical(move_list[i])           ? OrderGoodCapture + mvv_lva(move_list[i])
-                                                  : history[side_to_move()][move_list[i].from][move_list[i].to];
+                                                  : history[side_to_move(game)][move_list[i].from][move_list[i].to];
 
     move_entry best_move = no_move;
     int legal = 0;
@@ -264,14 +266,15 @@ int strong_quiesce(int alpha, int beta, int qply) {
         if (!in_check) {
             if (qply >= QuiesceRecapturePlies && m.to != hist[move_num].to) continue;
             // Captures that cannot lift the score to alpha, and losing ones.
-            if (m.make != pawn_to_queen && stand + strong_piece_value[taken_type(m)] + QuiesceDeltaMargin <= alpha)
+            if (m.make != pawn_to_queen &&
+                stand + strong_piece_value[taken_type(game, m)] + QuiesceDeltaMargin <= alpha)
                 continue;
             if (!see_at_least(m, QuiesceSeeThreshold)) continue;
         }
-        if (!m.make(&m)) continue;
+        if (!m.make(game, &m)) continue;
         legal++;
         const int score = -strong_quiesce(-beta, -alpha, qply + 1);
-        undo_move();
+        undo_move(game);
         if (search_stopped) {
             list_end = start;
             return 0;
@@ -310,7 +313,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
 
     // Step 4. Repetition: a position repeated on the line scores a draw, since
     // either side can go on repeating it.
-    if (repetition_count() >= 2) return DRAW;
+    if (repetition_count(game) >= 2) return DRAW;
     // Step 5. Mate distance pruning: no mate found further on can be better
     // than one found nearer the root.
     if (alpha < mated_score(move_num)) alpha = mated_score(move_num);
@@ -319,7 +322,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     // Step 6. The ply limit and the draws: at the tree's last ply, or with the
     // move list full, the evaluation stands; the fifty-move rule and material
     // that cannot mate draw.
-    if (ply >= STRONG_MAX_PLY - 1 || move_num >= PLY_LIMIT || !move_list_has_room())
+    if (ply >= STRONG_MAX_PLY - 1 || move_num >= PLY_LIMIT || !move_list_has_room(game))
         return in_check ? DRAW : evaluate();
     if (drawn_position()) return drawn_score(in_check);
 
@@ -349,13 +352,13 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             return static_eval;
         // Step 10. Null move pruning: passing the turn still leaves the
         // opponent below beta, searched shallower; a real move would do better.
-        if (null_allowed && depth >= NullMoveMinDepth && static_eval >= beta && has_pieces(side_to_move())) {
+        if (null_allowed && depth >= NullMoveMinDepth && static_eval >= beta && has_pieces(side_to_move(game))) {
             const int extra = (static_eval - beta) / NullMoveEvalDivisor;
             const int r = NullMoveBaseReduction + depth / NullMoveDepthDivisor +
                           (extra < NullMoveEvalReductionMax ? extra : NullMoveEvalReductionMax);
-            make_null_move();
+            make_null_move(game);
             int score = -strong_search(-beta, -beta + 1, depth - 1 - r, false);
-            undo_null_move();
+            undo_null_move(game);
             if (search_stopped) return 0;
             if (score >= beta) return score >= SCORE_MATE_BOUND ? beta : score;
         }
@@ -374,7 +377,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     // Step 13. The moves and their order: the hash move, good captures,
     // killers, quiet moves by history, losing captures; the best first cuts soonest.
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     score_moves(start, list_end, hash_move);
 
     const int alpha0 = alpha;
@@ -383,7 +386,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     int legal = 0, quiets = 0;
     constexpr int QUIET_RECORD = 64;
     move_entry quiet_tried[QUIET_RECORD];
-    const int c = side_to_move();
+    const int c = side_to_move(game);
     // Step 14. The move loop: each move in its order is made, and one that
     // leaves its king in check is not a move.
     for (int i = start; i < list_end; i++) {
@@ -391,7 +394,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
         const move_entry m = move_list[i];
         const bool quiet = !tactical(m);
         const int value = order_value[i];
-        if (!m.make(&m)) continue;
+        if (!m.make(game, &m)) continue;
         legal++;
         const bool gives_check = hist[move_num].flags & FLAG_CHECK;
 
@@ -406,7 +409,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
                                 static_eval + FutilityMarginPerDepth * depth + FutilityMarginBase <= alpha;
             const bool losing = !quiet && depth <= LosingCapturePruningMaxDepth && losing_tactical(value);
             if (late || futile || losing) {
-                undo_move();
+                undo_move(game);
                 continue;
             }
         }
@@ -435,7 +438,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             if (score > alpha && score < beta && !search_stopped)
                 score = -strong_search(-beta, -alpha, new_depth, true);
         }
-        undo_move();
+        undo_move(game);
         if (search_stopped) {
             list_end = start;
             return 0;

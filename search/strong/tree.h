@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "position/board.h"
+#include "position/game.h"
 #include "search/strong/params.h"
 
 // Plies below the root that the tree may reach (extensions included).

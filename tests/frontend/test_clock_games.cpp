@@ -156,14 +156,14 @@ TEST_P(ClockGame, NoMoveAfterTheFlag) {
             engine_ms += tc.increment_ms;
             if (tc.moves && engine_moves % tc.moves == 0) engine_ms += tc.base_ms;
         }
-        ASSERT_TRUE(do_move(reply.c_str())) << "illegal move " << reply << "\n" << e.output;
+        ASSERT_TRUE(do_move(game, reply.c_str())) << "illegal move " << reply << "\n" << e.output;
         moves.push_back(reply);
         if (game_over()) break;
 
         // The other side: a random legal move, at once.
         const auto legal = legal_moves();
         const std::string m = legal[pick() % legal.size()];
-        ASSERT_TRUE(do_move(m.c_str()));
+        ASSERT_TRUE(do_move(game, m.c_str()));
         moves.push_back(m);
     }
     send_line(e, "quit");

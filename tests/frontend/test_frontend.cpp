@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/notation.h"
@@ -41,7 +42,7 @@ void play_engine(engine_process &e, std::size_t &from, int engine_moves, bool en
             const auto ours = legal_moves();
             if (ours.empty()) return;
             const std::string m = ours[(static_cast<std::size_t>(move_num) * 7 + 3) % ours.size()];
-            ASSERT_TRUE(do_move(m.c_str()));
+            ASSERT_TRUE(do_move(game, m.c_str()));
             send_line(e, "time " + std::to_string(clock));
             send_line(e, "otim " + std::to_string(clock + 100));
             send_line(e, "usermove " + m);
@@ -50,7 +51,7 @@ void play_engine(engine_process &e, std::size_t &from, int engine_moves, bool en
         if (legal_moves().empty()) return;
         const std::string reply = line_after(e, "move ", from);
         ASSERT_FALSE(reply.empty()) << "no engine move after\n" << e.output;
-        ASSERT_TRUE(do_move(reply.c_str())) << "illegal engine move " << reply << " in\n" << e.output;
+        ASSERT_TRUE(do_move(game, reply.c_str())) << "illegal engine move " << reply << " in\n" << e.output;
         clock -= 50;
     }
 }

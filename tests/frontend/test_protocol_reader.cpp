@@ -87,10 +87,10 @@ bool read_post(const std::string &line, post_line &p) {
 int playable_moves(const std::vector<std::string> &pv) {
     int played = 0;
     for (const std::string &m : pv) {
-        if (!do_move(m.c_str())) break;
+        if (!do_move(game, m.c_str())) break;
         played++;
     }
-    for (int i = 0; i < played; i++) undo_move();
+    for (int i = 0; i < played; i++) undo_move(game);
     return played;
 }
 
@@ -133,7 +133,7 @@ TEST(ProtocolReader, ClientLibraryReadsEveryLine) {
     for (const char *line : {"new", "force", "post", "easy", "st 0.3", "time 3000", "otim 3000", "usermove e2e4", "go"})
         send_line(e, line);
     new_start();
-    ASSERT_TRUE(do_move("e2e4"));
+    ASSERT_TRUE(do_move(game, "e2e4"));
     const std::string reply = line_after(e, "move ", from);
     ASSERT_FALSE(reply.empty()) << e.output;
     send_line(e, "ping 1");
@@ -148,7 +148,7 @@ TEST(ProtocolReader, ClientLibraryReadsEveryLine) {
         ASSERT_FALSE(p.pv.empty());
         EXPECT_GE(playable_moves(p.pv), 1) << "the line's first move is not legal: " << p.pv[0];
     }
-    ASSERT_TRUE(do_move(reply.c_str())) << reply;
+    ASSERT_TRUE(do_move(game, reply.c_str())) << reply;
 
     // A mate in two for the engine: the thinking lines read as a mate in two.
     from = e.output.size();

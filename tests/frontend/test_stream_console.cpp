@@ -244,10 +244,10 @@ TEST(ConsoleStream, StrongSearchPlaysLegalMoves) {
         const std::vector<std::string> legal = legal_moves();
         ASSERT_NE(std::find(legal.begin(), legal.end(), reply), legal.end()) << "illegal move '" << reply << "'\n"
                                                                              << e.output.substr(from);
-        ASSERT_TRUE(do_move(reply.c_str()));
+        ASSERT_TRUE(do_move(game, reply.c_str()));
     };
     for (const char *user : {"e2e4", "d2d4"}) {
-        ASSERT_TRUE(do_move(user)) << user;
+        ASSERT_TRUE(do_move(game, user)) << user;
         ASSERT_NO_FATAL_FAILURE(computer_moves(user));
     }
     // GO: the computer takes White's side.

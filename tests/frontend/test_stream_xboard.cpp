@@ -218,22 +218,22 @@ TEST(XboardStream, ResignationEndsTheGameUntilItChanges) {
             resigned = e.output.find(pong, mark) + pong.size();
             break;
         }
-        ASSERT_TRUE(do_move(move.c_str())) << move;
+        ASSERT_TRUE(do_move(game, move.c_str())) << move;
         std::vector<std::string> replies = legal_moves();
         std::shuffle(replies.begin(), replies.end(), pick);
         bool played = false;
         for (const std::string &m : replies) {
-            ASSERT_TRUE(do_move(m.c_str()));
+            ASSERT_TRUE(do_move(game, m.c_str()));
             const auto answers = legal_moves();
             const bool hangs = std::any_of(answers.begin(), answers.end(), [](const std::string &a) {
                 return board[(a[2] - 'a') + 8 * (a[3] - '1')][WHITE] != EMPTY;
             });
-            if (!game_over() && repetition_count() < 2 && !hangs) {
+            if (!game_over() && repetition_count(game) < 2 && !hangs) {
                 send_line(e, "usermove " + m);
                 played = true;
                 break;
             }
-            undo_move();
+            undo_move(game);
         }
         ASSERT_TRUE(played);
         from = e.output.size();
@@ -261,9 +261,9 @@ TEST(XboardStream, ResignationEndsTheGameUntilItChanges) {
     send_line(e, "level 0 0:02 0");
     send_line(e, "go");
     EXPECT_FALSE(line_after(e, "move ", from, 10000).empty()) << e.output;
-    const std::string game = e.output.substr(e.output.rfind("best_score"));
-    EXPECT_EQ(game.rfind("best_score = 0\n", 0), 0u) << game;
-    EXPECT_EQ(game.find("resign"), std::string::npos) << game;
+    const std::string tail = e.output.substr(e.output.rfind("best_score"));
+    EXPECT_EQ(tail.rfind("best_score = 0\n", 0), 0u) << tail;
+    EXPECT_EQ(tail.find("resign"), std::string::npos) << tail;
     send_line(e, "quit");
     EXPECT_EQ(wait_exit(e), 0);
 }

@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "console/console.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "tests/fuzz/harness.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/notation.h"
 #include "position/rays.h"
 #include "tests/fuzz/harness.h"
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     looks_good_typed(upper.c_str());
     if (!before.unchanged()) fuzz_fail("a screen changed the position");
 
-    const int played = do_move(word.c_str());
+    const int played = do_move(game, word.c_str());
     if (played != 0 && played != 1) fuzz_fail("do_move answered other than 0 or 1");
     if (!played) {
         if (!before.unchanged()) fuzz_fail("a refused move changed the position");
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (move_num != before.position.move_num + 1 || list_end != before.list_end)
         fuzz_fail("do_move did not play exactly one move");
     check_position();
-    hist[move_num].undo();
+    hist[move_num].undo(game);
     if (!before.unchanged()) fuzz_fail("undo of a typed move did not restore the position");
     return 0;
 }

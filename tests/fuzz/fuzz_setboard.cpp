@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "session/state.h"
 #include "tests/fuzz/harness.h"
 #include "tests/support/position_snapshot.h"

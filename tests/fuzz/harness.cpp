@@ -14,6 +14,7 @@
 #include "main/turn.h"
 #include "position/board.h"
 #include "position/captures.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
@@ -211,7 +212,7 @@ void restore_start_state() {
     tt_count = 1024;
     // What main does before it runs its arguments.
     fill_dir_offset();
-    init_tables();
+    init_tables(game);
 }
 
 void set_stdin(const std::string &text) {
@@ -250,7 +251,7 @@ void run_loop() {
         if (input_ended) return;
         game_clock = cpu_clock();
         int charge = 1;
-        if (comp_moves[side_to_move()]) {
+        if (comp_moves[side_to_move(game)]) {
             if (search_depth < 1 || search_depth > 2) search_depth = 2;
             charge = computer_turn();
             if (!charge && input_ended) return;
@@ -268,7 +269,7 @@ void run_loop() {
 
 void check_position(check_scope scope) {
     if (list_end < 0 || list_end > MOVE_LIST_SIZE) fuzz_fail("list_end outside the move stack");
-    if (const char *fault = position_fault(scope)) {
+    if (const char *fault = position_fault(game, scope)) {
         static char msg[160];
         std::snprintf(msg, sizeof msg, "an unsound position: %s", fault);
         fuzz_fail(msg);
@@ -321,12 +322,12 @@ entry_key key_of(const move_entry &m) { return {m.from, m.to, reinterpret_cast<s
 
 void check_captures() {
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const int mid = list_end;
-    gen_captures();
+    gen_captures(game);
     const int end = list_end;
     if (end < mid || end > MOVE_LIST_SIZE) fuzz_fail("gen_captures left list_end outside the stack");
-    const int opp = 1 - side_to_move();
+    const int opp = 1 - side_to_move(game);
     std::vector<entry_key> expected, got;
     for (int i = start; i < mid; i++) {
         const move_entry &m = move_list[i];
@@ -343,31 +344,31 @@ void check_captures() {
 }
 
 void walk_moves(int depth, long &budget) {
-    if (depth <= 0 || budget <= 0 || !move_list_has_room() || move_num >= PLY_LIMIT) return;
+    if (depth <= 0 || budget <= 0 || !move_list_has_room(game) || move_num >= PLY_LIMIT) return;
     const position_snapshot before = position_snapshot::take();
     check_captures();
     if (!(hist[move_num].flags & FLAG_CHECK)) {
-        make_null_move();
+        make_null_move(game);
         if (move_num != before.move_num + 1) fuzz_fail("a passed turn that did not push one entry");
         check_position();
-        undo_null_move();
+        undo_null_move(game);
         expect_same(before, "undo_null_move did not restore the position", {0, 0, nullptr});
     }
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const int end = list_end;
     if (end < start || end > MOVE_LIST_SIZE) fuzz_fail("gen_moves left list_end outside the stack");
     for (int i = start; i < end && budget > 0; i++) {
         budget--;
         const move_entry m = move_list[i];
         if (m.from < 0 || m.from > 63 || m.to < 0 || m.to > 63 || !m.make) fuzz_fail("a generated move off the board");
-        if (m.make(&move_list[i])) {
+        if (m.make(game, &move_list[i])) {
             if (move_num != before.move_num + 1) fuzz_fail("a make that did not push one entry");
             if (board[m.to][before.current.flags & FLAG_WHITE] == EMPTY) fuzz_fail("a move that left its target empty");
             check_position();
             walk_moves(depth - 1, budget);
             list_end = end;
-            hist[move_num].undo();
+            hist[move_num].undo(game);
             expect_same(before, "undo did not restore the position", m);
         } else {
             expect_same(before, "a refused make changed the position", m);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "position/game.h"
 #include "position/soundness.h"
 
 // Once per process: engine output to /dev/null (unless VEXOL_FUZZ_OUTPUT is

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "position/attacks.h"
+#include "position/game.h"
 #include "tests/support/position_setup.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(Attacks, Threatened) {
     };
     for (const threat_case &c : cases) {
         new_fen(c.fen);
-        EXPECT_EQ(threatened(sq_of(c.square), c.colour), c.want) << c.fen << " " << c.square;
+        EXPECT_EQ(threatened(game, sq_of(c.square), c.colour), c.want) << c.fen << " " << c.square;
     }
 }
 
@@ -60,7 +61,8 @@ TEST(Attacks, IntoCheck) {
     };
     for (const move_case &c : cases) {
         new_fen(c.fen);
-        EXPECT_EQ(into_check(sq_of(c.from), side_to_move(), sq_of(c.to)), c.want) << c.fen << " " << c.from << c.to;
+        EXPECT_EQ(into_check(game, sq_of(c.from), side_to_move(game), sq_of(c.to)), c.want)
+            << c.fen << " " << c.from << c.to;
     }
 }
 
@@ -78,7 +80,8 @@ TEST(Attacks, PutInCheck) {
     };
     for (const move_case &c : cases) {
         new_fen(c.fen);
-        EXPECT_EQ(put_in_check(sq_of(c.from), side_to_move(), sq_of(c.to)), c.want) << c.fen << " " << c.from << c.to;
+        EXPECT_EQ(put_in_check(game, sq_of(c.from), side_to_move(game), sq_of(c.to)), c.want)
+            << c.fen << " " << c.from << c.to;
     }
 }
 
@@ -97,7 +100,8 @@ TEST(Attacks, OutOfCheck) {
     };
     for (const move_case &c : cases) {
         new_fen(c.fen);
-        EXPECT_EQ(out_of_check(sq_of(c.from), sq_of(c.to), side_to_move()), c.want) << c.fen << " " << c.from << c.to;
+        EXPECT_EQ(out_of_check(game, sq_of(c.from), sq_of(c.to), side_to_move(game)), c.want)
+            << c.fen << " " << c.from << c.to;
     }
 }
 
@@ -107,11 +111,11 @@ TEST(Attacks, NoKingIsHarmless) {
     for (int sq = 0; sq < 64; sq++)
         for (int c = 0; c < 2; c++) {
             king_pos[c] = sq;
-            (void)threatened(sq, c);
+            (void)threatened(game, sq, c);
             for (int t : {0, 7, 56, 63, 27}) {
-                (void)into_check(t, c, (t + 9) & 63);
-                (void)put_in_check(t, c, (t + 9) & 63);
-                (void)out_of_check(t, (t + 9) & 63, c);
+                (void)into_check(game, t, c, (t + 9) & 63);
+                (void)put_in_check(game, t, c, (t + 9) & 63);
+                (void)out_of_check(game, t, (t + 9) & 63, c);
             }
         }
     SUCCEED();

@@ -1,6 +1,7 @@
 // Position keys, the random numbers behind them, and repetition counting.
 #include <gtest/gtest.h>
 
+#include "position/game.h"
 #include "position/unmake.h"
 #include "tests/support/position_setup.h"
 
@@ -45,21 +46,21 @@ TEST(Keys, StartPositionKeyIsItsTerms) {
                 want ^= hash_lookup[c][EMPTY][sq];
         }
     EXPECT_EQ(hist[0].key, want);
-    EXPECT_EQ(hash_position(), want);
+    EXPECT_EQ(hash_position(game), want);
     EXPECT_EQ(want >> 35, 0u);
 }
 
 TEST(Keys, BlackToMoveSetsTheHighBits) {
     new_start();
-    ASSERT_EQ(do_move("e2e4"), 1);
+    ASSERT_EQ(do_move(game, "e2e4"), 1);
     EXPECT_EQ(hist[move_num].key >> 35, (1ull << 29) - 1);
-    ASSERT_EQ(do_move("e7e5"), 1);
+    ASSERT_EQ(do_move(game, "e7e5"), 1);
     EXPECT_EQ(hist[move_num].key >> 35, 0u);
 }
 
 std::uint64_t key_after(const std::vector<const char *> &moves) {
     new_start();
-    for (const char *m : moves) EXPECT_EQ(do_move(m), 1) << m;
+    for (const char *m : moves) EXPECT_EQ(do_move(game, m), 1) << m;
     return hist[move_num].key;
 }
 
@@ -81,7 +82,7 @@ TEST(Keys, CapturedPieceAndRightsAreInTheKey) {
     new_fen("rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2");
     EXPECT_NE(hist[move_num].key, captured);
     hist[move_num].captured = PAWN;
-    EXPECT_EQ(hash_position(), captured);
+    EXPECT_EQ(hash_position(game), captured);
     new_fen("rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2");
     const std::uint64_t all_rights = hist[move_num].key;
     new_fen("rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b Qkq - 0 2");
@@ -101,35 +102,36 @@ TEST(Keys, SetUpKeyMatchesTheSamePositionReachedInPlay) {
 
 TEST(Keys, UndoLeavesTheEntryBelowAlone) {
     new_start();
-    ASSERT_EQ(do_move("e2e4"), 1);
+    ASSERT_EQ(do_move(game, "e2e4"), 1);
     const std::uint64_t key = hist[move_num].key;
-    ASSERT_EQ(do_move("d7d5"), 1);
-    ASSERT_EQ(do_move("e4d5"), 1);
-    undo_move();
-    undo_move();
+    ASSERT_EQ(do_move(game, "d7d5"), 1);
+    ASSERT_EQ(do_move(game, "e4d5"), 1);
+    undo_move(game);
+    undo_move(game);
     EXPECT_EQ(hist[move_num].key, key);
-    EXPECT_EQ(hash_position(), key);
+    EXPECT_EQ(hash_position(game), key);
 }
 
 TEST(Keys, RepetitionCount) {
     new_start();
-    EXPECT_EQ(repetition_count(), 0);
+    EXPECT_EQ(repetition_count(game), 0);
     const char *shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     int counts[12];
     for (int i = 0; i < 12; i++) {
-        ASSERT_EQ(do_move(shuffle[i % 4]), 1);
-        counts[i] = repetition_count();
+        ASSERT_EQ(do_move(game, shuffle[i % 4]), 1);
+        counts[i] = repetition_count(game);
     }
     // Entry 0 is never compared: the start position first counts at ply 4.
     const int want[12] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
     for (int i = 0; i < 12; i++) EXPECT_EQ(counts[i], want[i]) << "ply " << i + 1;
     // A capture is never a repetition; a change of rights ends the search back.
     new_fen("r3k3/8/8/8/8/8/8/4K2R w K - 0 1");
-    for (const char *m : {"e1f1", "e8d8", "f1e1", "d8e8", "e1f1", "e8d8", "f1e1", "d8e8"}) ASSERT_EQ(do_move(m), 1);
-    EXPECT_EQ(repetition_count(), 2);  // the set-up position itself has different rights
+    for (const char *m : {"e1f1", "e8d8", "f1e1", "d8e8", "e1f1", "e8d8", "f1e1", "d8e8"})
+        ASSERT_EQ(do_move(game, m), 1);
+    EXPECT_EQ(repetition_count(game), 2);  // the set-up position itself has different rights
     new_fen("4k3/8/8/8/8/8/3p4/4K3 w - - 0 1");
-    ASSERT_EQ(do_move("e1d2"), 1);
-    EXPECT_EQ(repetition_count(), 0);
+    ASSERT_EQ(do_move(game, "e1d2"), 1);
+    EXPECT_EQ(repetition_count(game), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Making and taking back each kind of move: rights, check flags, refusals.
 #include <gtest/gtest.h>
 
+#include "position/game.h"
 #include "position/makemove.h"
 #include "position/unmake.h"
 #include "tests/support/position_setup.h"
@@ -30,14 +31,14 @@ TEST(MakeMove, CastlingRightsFollowKingsAndRooks) {
     };
     for (const rights_case &c : cases) {
         new_fen(c.fen);
-        ASSERT_EQ(do_move(c.move), 1) << c.fen << " " << c.move;
+        ASSERT_EQ(do_move(game, c.move), 1) << c.fen << " " << c.move;
         EXPECT_EQ(hist[move_num].flags & 0x1E, c.rights_after) << c.fen << " " << c.move;
     }
 }
 
 TEST(MakeMove, RookReturningHomeDoesNotRegainItsRight) {
     new_fen("4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
-    for (const char *m : {"a1a2", "e8d8", "a2a1"}) ASSERT_EQ(do_move(m), 1) << m;
+    for (const char *m : {"a1a2", "e8d8", "a2a1"}) ASSERT_EQ(do_move(game, m), 1) << m;
     EXPECT_EQ(hist[move_num].flags & FLAG_WQ, 0);
 }
 
@@ -74,10 +75,10 @@ TEST(MakeMove, LegalityAndCheckFlag) {
     for (const legality_case &c : cases) {
         new_fen(c.fen);
         const position_snapshot before = position_snapshot::take();
-        EXPECT_EQ(do_move(c.move), c.legal) << c.fen << " " << c.move;
+        EXPECT_EQ(do_move(game, c.move), c.legal) << c.fen << " " << c.move;
         if (c.legal) {
             EXPECT_EQ(hist[move_num].flags & FLAG_CHECK, c.check_after) << c.fen << " " << c.move;
-            undo_move();
+            undo_move(game);
         }
         EXPECT_TRUE(before.same()) << c.fen << " " << c.move;
     }
@@ -85,44 +86,44 @@ TEST(MakeMove, LegalityAndCheckFlag) {
 
 TEST(MakeMove, JumpFlagLastsOneEntry) {
     new_start();
-    ASSERT_EQ(do_move("e2e4"), 1);
+    ASSERT_EQ(do_move(game, "e2e4"), 1);
     EXPECT_TRUE(hist[move_num].flags & FLAG_JUMP);
     EXPECT_EQ(hist[move_num].jump_to, sq_of("e4"));
     EXPECT_EQ(hist[move_num].captured, EMPTY);
-    ASSERT_EQ(do_move("g8f6"), 1);
+    ASSERT_EQ(do_move(game, "g8f6"), 1);
     EXPECT_FALSE(hist[move_num].flags & FLAG_JUMP);
 }
 
 TEST(MakeMove, EnPassant) {
     // Both pawns leave the fifth rank and open it onto the king: refused.
     new_fen("4k3/2p5/8/KP5r/8/8/8/8 b - - 0 1");
-    ASSERT_EQ(do_move("c7c5"), 1);
+    ASSERT_EQ(do_move(game, "c7c5"), 1);
     {
         const position_snapshot before = position_snapshot::take();
-        EXPECT_EQ(do_move("b5c6"), 0);
+        EXPECT_EQ(do_move(game, "b5c6"), 0);
         EXPECT_TRUE(before.same());
     }
     // Taking the pawn that has just given check is accepted.
     new_fen("8/2p5/8/1P6/1K6/8/8/7k b - - 0 1");
-    ASSERT_EQ(do_move("c7c5"), 1);
+    ASSERT_EQ(do_move(game, "c7c5"), 1);
     ASSERT_TRUE(hist[move_num].flags & FLAG_CHECK);
-    ASSERT_EQ(do_move("b5c6"), 1);
+    ASSERT_EQ(do_move(game, "b5c6"), 1);
     EXPECT_EQ(hist[move_num].captured, PAWN);
     EXPECT_EQ(board[sq_of("c5")][BLACK], EMPTY);
     // The capturing pawn gives check.
     new_fen("8/3k4/8/1Pp5/8/8/8/K7 w - c6 0 1");
-    ASSERT_EQ(do_move("b5c6"), 1);
+    ASSERT_EQ(do_move(game, "b5c6"), 1);
     EXPECT_TRUE(hist[move_num].flags & FLAG_CHECK);
     // Checks discovered through the taken pawn's square, on a rank and on a diagonal.
     new_fen("k7/8/8/8/rpP4K/8/8/8 b - c3 0 1");
-    ASSERT_EQ(do_move("b4c3"), 1);
+    ASSERT_EQ(do_move(game, "b4c3"), 1);
     EXPECT_TRUE(hist[move_num].flags & FLAG_CHECK);
     new_fen("8/4k3/8/1Pp5/8/B7/8/K7 w - c6 0 1");
     {
         const position_snapshot before = position_snapshot::take();
-        ASSERT_EQ(do_move("b5c6"), 1);
+        ASSERT_EQ(do_move(game, "b5c6"), 1);
         EXPECT_TRUE(hist[move_num].flags & FLAG_CHECK);
-        undo_move();
+        undo_move(game);
         EXPECT_TRUE(before.same());
         EXPECT_EQ(board[sq_of("c5")][BLACK], PAWN);
         EXPECT_EQ(board[sq_of("c6")][WHITE], EMPTY);
@@ -136,19 +137,19 @@ TEST(MakeMove, Promotions) {
     ASSERT_TRUE(find_move(sq_of("e7"), sq_of("e8"), pawn_to_knight, m));
     {
         const position_snapshot before = position_snapshot::take();
-        EXPECT_EQ(m.make(&m), 0);
+        EXPECT_EQ(m.make(game, &m), 0);
         EXPECT_EQ(board[sq_of("e7")][WHITE], PAWN);
         EXPECT_TRUE(before.same());
     }
     // Taking the pinner is fine; undo brings back pawn and bishop.
     ASSERT_TRUE(find_move(sq_of("e7"), sq_of("d8"), pawn_to_knight, m));
     const position_snapshot before = position_snapshot::take();
-    ASSERT_EQ(m.make(&m), 1);
+    ASSERT_EQ(m.make(game, &m), 1);
     EXPECT_EQ(board[sq_of("d8")][WHITE], KNIGHT);
     EXPECT_EQ(board[sq_of("d8")][BLACK], EMPTY);
     EXPECT_EQ(hist[move_num].captured, BISHOP);
     EXPECT_EQ(hist[move_num].undo, undo_promote);
-    undo_move();
+    undo_move(game);
     EXPECT_TRUE(before.same());
     EXPECT_EQ(board[sq_of("e7")][WHITE], PAWN);
     EXPECT_EQ(board[sq_of("d8")][WHITE], EMPTY);
@@ -161,35 +162,35 @@ TEST(MakeMove, Promotions) {
     new_fen("7k/4P3/8/8/8/8/8/K7 w - - 0 1");
     for (const auto &p : pieces) {
         ASSERT_TRUE(find_move(sq_of("e7"), sq_of("e8"), p.make, m));
-        ASSERT_EQ(m.make(&m), 1);
+        ASSERT_EQ(m.make(game, &m), 1);
         EXPECT_EQ(hist[move_num].flags & FLAG_CHECK, p.check);
-        undo_move();
+        undo_move(game);
     }
 }
 
 TEST(MakeMove, CastlingUndo) {
     new_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     const position_snapshot before = position_snapshot::take();
-    ASSERT_EQ(do_move("O-O-O"), 1);
+    ASSERT_EQ(do_move(game, "O-O-O"), 1);
     EXPECT_EQ(board[sq_of("c1")][WHITE], KING);
     EXPECT_EQ(board[sq_of("d1")][WHITE], ROOK);
     EXPECT_EQ(king_pos[WHITE], sq_of("c1"));
     EXPECT_EQ(hist[move_num].captured, EMPTY);
-    undo_move();
+    undo_move(game);
     EXPECT_TRUE(before.same());
     EXPECT_EQ(king_pos[WHITE], sq_of("e1"));
     EXPECT_EQ(hist[move_num].flags, 0x1F);
     for (const char *m : {"O-O", "e1g1", "e1f1"}) {
         new_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-        ASSERT_EQ(do_move(m), 1) << m;
-        undo_move();
+        ASSERT_EQ(do_move(game, m), 1) << m;
+        undo_move(game);
         EXPECT_TRUE(before.same()) << m;
     }
     new_fen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
     const position_snapshot black = position_snapshot::take();
     for (const char *m : {"O-O", "O-O-O"}) {
-        ASSERT_EQ(do_move(m), 1) << m;
-        undo_move();
+        ASSERT_EQ(do_move(game, m), 1) << m;
+        undo_move(game);
         EXPECT_TRUE(black.same()) << m;
     }
 }
@@ -210,9 +211,9 @@ TEST(MakeMove, HalfMoveCountStartsAgainAfterCapturesAndPawnMoves) {
     for (const auto &c : cases) {
         new_fen(fen);
         const position_snapshot before = position_snapshot::take();
-        ASSERT_EQ(do_move(c.move), 1) << c.move;
+        ASSERT_EQ(do_move(game, c.move), 1) << c.move;
         EXPECT_EQ(hist[move_num].halfmove, c.halfmove) << c.move;
-        undo_move();
+        undo_move(game);
         EXPECT_TRUE(before.same()) << c.move;
         EXPECT_EQ(hist[move_num].halfmove, 37) << c.move;
     }
@@ -223,7 +224,7 @@ TEST(MakeMove, HalfMoveCountStartsAgainAfterCapturesAndPawnMoves) {
         int halfmove;
     } line[] = {{"h1g1", 38}, {"a8b8", 39}, {"g1h1", 40}, {"d2d1", 41}, {"a1d1", 0}, {"b8a8", 1}};
     for (const auto &m : line) {
-        ASSERT_EQ(do_move(m.move), 1) << m.move;
+        ASSERT_EQ(do_move(game, m.move), 1) << m.move;
         EXPECT_EQ(hist[move_num].halfmove, m.halfmove) << m.move;
     }
 }
@@ -247,9 +248,9 @@ TEST(MakeMove, UndoIgnoresAFlippedSideBit) {
     for (const auto &c : cases) {
         new_fen(c.fen);
         const position_snapshot before = position_snapshot::take();
-        ASSERT_EQ(do_move(c.move), 1) << c.fen << " " << c.move;
+        ASSERT_EQ(do_move(game, c.move), 1) << c.fen << " " << c.move;
         hist[move_num].flags ^= FLAG_WHITE;
-        undo_move();
+        undo_move(game);
         EXPECT_TRUE(before.same()) << c.fen << " " << c.move;
         EXPECT_TRUE(sound_position(check_scope::legal)) << c.fen << " " << c.move;
     }
@@ -258,10 +259,10 @@ TEST(MakeMove, UndoIgnoresAFlippedSideBit) {
 TEST(MakeMove, PlaceholderAndFirstEntryDoNothing) {
     new_start();
     const position_snapshot before = position_snapshot::take();
-    EXPECT_EQ(do_not_move(&move_list[0]), 0);
+    EXPECT_EQ(do_not_move(game, &move_list[0]), 0);
     move_entry any{12, 28, do_not_move};
-    EXPECT_EQ(any.make(&any), 0);
-    undo_move();  // entry 0: do_nothing
+    EXPECT_EQ(any.make(game, &any), 0);
+    undo_move(game);  // entry 0: do_nothing
     EXPECT_TRUE(before.same());
 }
 

@@ -1,6 +1,7 @@
 // Pseudo-legal generation: the order and make functions of the entries.
 #include <gtest/gtest.h>
 
+#include "position/game.h"
 #include "position/makemove.h"
 #include "tests/support/position_setup.h"
 
@@ -96,12 +97,12 @@ TEST(Movegen, PromotionsComeAsFourEntries) {
 
 TEST(Movegen, EnPassantOnlyBesideTheJumpedPawn) {
     new_fen("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
-    ASSERT_EQ(do_move("d7d5"), 1);
+    ASSERT_EQ(do_move(game, "d7d5"), 1);
     EXPECT_EQ(hist[move_num].jump_to, sq_of("d5"));
     expect_moves(moves_from("e5"), {{"e5", "e6", normal_move}, {"e5", "d6", wh_en_passant}});
     // a5 and h4 differ by one square number but lie on different ranks.
     new_fen("4k3/p7/8/8/7P/8/8/4K3 b - - 0 1");
-    ASSERT_EQ(do_move("a7a5"), 1);
+    ASSERT_EQ(do_move(game, "a7a5"), 1);
     expect_moves(moves_from("h4"), {{"h4", "h5", normal_move}});
     // Black: forward, jump, capture towards h, capture towards a, en passant.
     new_fen("4k3/1p6/8/8/2p5/1N1N4/8/4K3 b - - 0 1");
@@ -115,10 +116,10 @@ TEST(Movegen, EnPassantOnlyBesideTheJumpedPawn) {
 // just jumped: its own pawn on the jump square is nothing to take.
 TEST(Movegen, NoEnPassantOfOwnPawnAfterSideFlip) {
     new_fen("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
-    ASSERT_EQ(do_move("e2e4"), 1);
+    ASSERT_EQ(do_move(game, "e2e4"), 1);
     expect_moves(moves_from("d4"), {{"d4", "d3", normal_move}, {"d4", "e3", bl_en_passant}});
     new_fen("4k3/8/8/8/3P4/8/4P3/4K3 w - - 0 1");
-    ASSERT_EQ(do_move("e2e4"), 1);
+    ASSERT_EQ(do_move(game, "e2e4"), 1);
     hist[move_num].flags ^= FLAG_WHITE;  // White to move again, FLAG_JUMP still set
     expect_moves(moves_from("d4"), {{"d4", "d5", normal_move}});
     expect_moves(moves_from("e4"), {{"e4", "e5", normal_move}});
@@ -135,7 +136,7 @@ TEST(Movegen, CastlingNeedsRightsEmptySquaresAndNoCheck) {
     // Generated even though f1 is attacked (the make function refuses it).
     new_fen("r3kr2/8/8/8/8/8/8/R3K2R w KQq - 0 1");
     EXPECT_TRUE(find_move(4, 6, wk_castle, m));
-    EXPECT_EQ(m.make(&m), 0);
+    EXPECT_EQ(m.make(game, &m), 0);
     // Not in check, not through pieces of either colour, not without the right.
     new_fen("r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1");
     EXPECT_FALSE(find_move(4, 6, wk_castle, m));

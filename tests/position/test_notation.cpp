@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "position/game.h"
 #include "position/makemove.h"
 #include "position/unmake.h"
 #include "tests/support/position_setup.h"
@@ -148,7 +149,7 @@ TEST(Notation, DoMovePlaysTheNamedMove) {
         else
             new_start();
         const int before = move_num;
-        const int played = do_move(c.text);
+        const int played = do_move(game, c.text);
         EXPECT_EQ(played, c.from ? 1 : 0) << (c.fen ? c.fen : "start") << " [" << c.text << "]";
         EXPECT_EQ(list_end, 2);
         if (!c.from || !played) {
@@ -165,10 +166,10 @@ TEST(Notation, DoMovePlaysTheNamedMove) {
 TEST(Notation, LongAndOddTextIsReadSafely) {
     new_start();
     std::string junk(100000, 'x');
-    EXPECT_EQ(do_move(junk.c_str()), 0);
-    EXPECT_EQ(do_move(("e2e4" + junk).c_str()), 1);  // only the first ten characters count
+    EXPECT_EQ(do_move(game, junk.c_str()), 0);
+    EXPECT_EQ(do_move(game, ("e2e4" + junk).c_str()), 1);  // only the first ten characters count
     std::string high(64, '\xff');
-    EXPECT_EQ(do_move(high.c_str()), 0);
+    EXPECT_EQ(do_move(game, high.c_str()), 0);
     EXPECT_EQ(looks_good(high.c_str()), 0);
 }
 
@@ -178,7 +179,7 @@ TEST(Notation, PrintedPromotionReadsBackAsQueen) {
     ASSERT_TRUE(find_move(sq_of("e7"), sq_of("e8"), pawn_to_knight, m));
     char text[5];
     move_to_str(text, &m);
-    ASSERT_EQ(do_move(text), 1);
+    ASSERT_EQ(do_move(game, text), 1);
     EXPECT_EQ(board[sq_of("e8")][WHITE], QUEEN);
 }
 
@@ -187,16 +188,16 @@ TEST(Notation, GameMovesStopBeforeTheRecordFills) {
     new_start();
     hist[MAX_GAME_PLY - 1] = hist[0];
     move_num = MAX_GAME_PLY - 1;
-    ASSERT_EQ(do_move("e2e4"), 1);
+    ASSERT_EQ(do_move(game, "e2e4"), 1);
     EXPECT_EQ(move_num, MAX_GAME_PLY);
-    EXPECT_EQ(do_move("e7e5"), 0);
+    EXPECT_EQ(do_move(game, "e7e5"), 0);
     EXPECT_EQ(move_num, MAX_GAME_PLY);
-    undo_move();
-    EXPECT_EQ(do_move("e2e4"), 1);
+    undo_move(game);
+    EXPECT_EQ(do_move(game, "e2e4"), 1);
     // A move stack without room for one more generation refuses as well.
-    undo_move();
+    undo_move(game);
     list_end = MOVE_LIST_SIZE - MAX_GEN + 1;
-    EXPECT_EQ(do_move("e2e4"), 0);
+    EXPECT_EQ(do_move(game, "e2e4"), 0);
     EXPECT_EQ(list_end, MOVE_LIST_SIZE - MAX_GEN + 1);
 }
 

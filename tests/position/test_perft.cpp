@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "position/game.h"
 #include "position/unmake.h"
 #include "tests/support/position_setup.h"
 
@@ -61,26 +62,26 @@ std::vector<perft_case> load_cases() {
 // perft with every invariant checked at every node; stops at the first fault.
 std::uint64_t checked_perft(int depth, std::string &fault) {
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const int end = list_end;
     std::uint64_t nodes = 0;
     for (int i = start; i < end && fault.empty(); i++) {
         const position_snapshot before = position_snapshot::take();
         char text[6];
         move_to_str(text, &move_list[i]);
-        if (!move_list[i].make(&move_list[i])) {
+        if (!move_list[i].make(game, &move_list[i])) {
             if (const char *d = before.difference()) fault = std::string("refused ") + text + " changed " + d;
             continue;
         }
         if (move_num != before.move_num + 1)
             fault = std::string(text) + ": move_num not advanced";
-        else if (const char *f = position_fault(check_scope::legal))
+        else if (const char *f = position_fault(game, check_scope::legal))
             fault = std::string(text) + ": " + f;
         else if (hist[move_num].key != brute_key())
             fault = std::string(text) + ": stored key differs from the key's definition";
         if (!fault.empty()) return nodes;
         nodes += depth > 1 ? checked_perft(depth - 1, fault) : 1;
-        undo_move();
+        undo_move(game);
         if (const char *d = before.difference(); fault.empty() && d)
             fault = std::string("undo of ") + text + " did not restore " + d;
     }

@@ -57,16 +57,16 @@ TEST_F(Rays, InverseDirections) {
 }
 
 TEST_F(Rays, ToPieceOnEmptyAndInitialBoard) {
-    init_tables();
+    init_tables(game);
     for (int sq = 0; sq < 64; sq++)
         for (int d = 0; d < 8; d++)
-            for (int c = 0; c < 2; c++) ASSERT_EQ(to_piece(sq, d, c), to_edge[sq][d] + 1);
-    EXPECT_EQ(to_piece(sq_of("e1"), 0, WHITE), 4);
-    init_board();
-    EXPECT_EQ(to_piece(sq_of("e1"), 0, WHITE), 1);
-    EXPECT_EQ(to_piece(sq_of("e1"), 0, BLACK), 4);
-    EXPECT_EQ(to_piece(sq_of("a1"), 2, BLACK), 6);
-    EXPECT_EQ(to_piece(sq_of("a1"), 2, WHITE), 1);
+            for (int c = 0; c < 2; c++) ASSERT_EQ(to_piece(game, sq, d, c), to_edge[sq][d] + 1);
+    EXPECT_EQ(to_piece(game, sq_of("e1"), 0, WHITE), 4);
+    init_board(game);
+    EXPECT_EQ(to_piece(game, sq_of("e1"), 0, WHITE), 1);
+    EXPECT_EQ(to_piece(game, sq_of("e1"), 0, BLACK), 4);
+    EXPECT_EQ(to_piece(game, sq_of("a1"), 2, BLACK), 6);
+    EXPECT_EQ(to_piece(game, sq_of("a1"), 2, WHITE), 1);
     EXPECT_EQ(to_piece_errors(), 0);
 }
 
@@ -77,8 +77,8 @@ TEST_F(Rays, InitBoardClearsLeftovers) {
     board[sq_of("h8")][WHITE] = QUEEN;
     board[sq_of("e4")][WHITE] = KNIGHT;
     board[sq_of("d5")][BLACK] = PAWN;
-    init_tables();
-    init_board();
+    init_tables(game);
+    init_board(game);
     for (int sq = 0; sq < 64; sq++) {
         const int rank = sq >> 3, file = sq & 7;
         const int white = rank == 0 ? starting_order[file] : rank == 1 ? PAWN : EMPTY;
@@ -92,8 +92,8 @@ TEST_F(Rays, InitBoardClearsLeftovers) {
 
 TEST_F(Rays, PieceWalkVisitsPiecesAndFileASquares) {
     std::vector<int> white, black;
-    for (int sq = 0; sq <= 63; sq = walk_next(sq, WHITE)) white.push_back(sq);
-    for (int sq = 0; sq <= 63; sq = walk_next(sq, BLACK)) black.push_back(sq);
+    for (int sq = 0; sq <= 63; sq = walk_next(game, sq, WHITE)) white.push_back(sq);
+    for (int sq = 0; sq <= 63; sq = walk_next(game, sq, BLACK)) black.push_back(sq);
     std::vector<int> want_white, want_black = {0, 8, 16, 24, 32, 40};
     for (int sq = 0; sq < 16; sq++) want_white.push_back(sq);
     for (int sq : {16, 24, 32, 40, 48, 56}) want_white.push_back(sq);
@@ -112,11 +112,11 @@ TEST_F(Rays, LiftAndDropStayExactOverLongSequences) {
         if (c < 0 || from == to || board[to][c]) continue;
         const int o = 1 - c;
         if (board[to][o]) {  // a capture
-            lift_piece(to, o);
+            lift_piece(game, to, o);
             board[to][o] = EMPTY;
         }
-        lift_piece(from, c);
-        drop_piece(to, c);
+        lift_piece(game, from, c);
+        drop_piece(game, to, c);
         board[to][c] = board[from][c];
         board[from][c] = EMPTY;
         if (round % 97 == 0) {
@@ -127,7 +127,7 @@ TEST_F(Rays, LiftAndDropStayExactOverLongSequences) {
             const int s = static_cast<int>(rng() % 64);
             if (!board[s][WHITE] && !board[s][BLACK]) {
                 board[s][o] = KNIGHT;
-                drop_piece(s, o);
+                drop_piece(game, s, o);
             }
         }
     }
@@ -141,8 +141,8 @@ TEST_F(Rays, LiftThenDropRestoresEveryEntry) {
     for (int sq = 0; sq < 64; sq++)
         for (int c = 0; c < 2; c++)
             if (board[sq][c]) {
-                lift_piece(sq, c);
-                drop_piece(sq, c);
+                lift_piece(game, sq, c);
+                drop_piece(game, sq, c);
                 ASSERT_EQ(std::memcmp(saved, occupied, sizeof saved), 0) << sq;
             }
 }
@@ -150,8 +150,8 @@ TEST_F(Rays, LiftThenDropRestoresEveryEntry) {
 TEST(Board, EntryZeroIsSafeBeforeNew) {
     EXPECT_EQ(hist[0].flags, 31);
     EXPECT_EQ(list_end, 2);
-    EXPECT_EQ(move_list[0].make(&move_list[0]), 0);
-    hist[0].undo();
+    EXPECT_EQ(move_list[0].make(game, &move_list[0]), 0);
+    hist[0].undo(game);
     EXPECT_EQ(move_num, 0);
 }
 

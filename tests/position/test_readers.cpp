@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "position/fen.h"
+#include "position/game.h"
 #include "position/numbers.h"
 #include "tests/support/position_setup.h"
 
@@ -115,7 +116,7 @@ TEST(FindMove, EachFormFindsWhatItAccepts) {
             ASSERT_NO_FATAL_FAILURE(new_fen(fen));
             const int before = move_num;
             move_entry m{};
-            const bool found = find_move(c.text, forms, &m);
+            const bool found = find_move(game, c.text, forms, &m);
             std::string text;
             if (found) {
                 char t[MOVE_TEXT_SIZE];
@@ -133,7 +134,7 @@ TEST(FindMove, EachFormFindsWhatItAccepts) {
 TEST(SetupGame, PositionAndMoves) {
     new_start();
     const char *moves[] = {"e2e4", "e7e5", "g1f3"};
-    game_setup_result r = setup_game(nullptr, moves, 3);
+    game_setup_result r = setup_game(game, nullptr, moves, 3);
     EXPECT_EQ(r.stop, setup_stop::done);
     EXPECT_EQ(r.played, 3);
     EXPECT_EQ(move_num, 3);
@@ -142,22 +143,22 @@ TEST(SetupGame, PositionAndMoves) {
 
     // An illegal move: those before it stand.
     const char *bad[] = {"e2e4", "e2e4", "e7e5"};
-    r = setup_game(nullptr, bad, 3);
+    r = setup_game(game, nullptr, bad, 3);
     EXPECT_EQ(r.stop, setup_stop::illegal_move);
     EXPECT_EQ(r.played, 1);
     EXPECT_EQ(move_num, 1);
 
     // A refused FEN keeps the position there was.
-    r = setup_game("8/8/8 w - -", moves, 3);
+    r = setup_game(game, "8/8/8 w - -", moves, 3);
     EXPECT_EQ(r.stop, setup_stop::refused);
     EXPECT_NE(r.reason, nullptr);
     EXPECT_EQ(move_num, 1);
     EXPECT_EQ(board[sq_of("e4")][WHITE], PAWN);
 
-    r = setup_game("4k3/8/8/8/8/8/8/4K2R w K - 0 1", moves + 2, 1);
+    r = setup_game(game, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", moves + 2, 1);
     EXPECT_EQ(r.stop, setup_stop::illegal_move);
     const char *castle[] = {"e1g1"};
-    r = setup_game("4k3/8/8/8/8/8/8/4K2R w K - 0 1", castle, 1);
+    r = setup_game(game, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", castle, 1);
     EXPECT_EQ(r.stop, setup_stop::done);
     EXPECT_EQ(board[sq_of("f1")][WHITE], ROOK);
 }
@@ -167,7 +168,7 @@ TEST(SetupGame, StopsWhileTheRecordKeepsRoomForASearch) {
     const char *knights[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     std::vector<const char *> shuffle;
     for (int i = 0; i < MAX_GAME_PLY; i++) shuffle.push_back(knights[i % 4]);
-    const game_setup_result r = setup_game(nullptr, shuffle.data(), static_cast<int>(shuffle.size()));
+    const game_setup_result r = setup_game(game, nullptr, shuffle.data(), static_cast<int>(shuffle.size()));
     EXPECT_EQ(r.stop, setup_stop::record_full);
     EXPECT_EQ(r.played, MAX_GAME_PLY - 1);
     EXPECT_EQ(move_num, MAX_GAME_PLY - 1);

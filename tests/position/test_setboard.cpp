@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "position/fen.h"
+#include "position/game.h"
 #include "position/unmake.h"
 #include "tests/support/position_setup.h"
 #include "xboard/setboard.h"
@@ -27,7 +28,7 @@ protected:
 };
 
 TEST_F(Setboard, InitialPosition) {
-    ASSERT_EQ(do_move("e2e4"), 1);
+    ASSERT_EQ(do_move(game, "e2e4"), 1);
     ASSERT_EQ(setboard_line("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 1);
     EXPECT_EQ(move_num, 0);
     EXPECT_EQ(hist[0].flags, 31);
@@ -36,16 +37,16 @@ TEST_F(Setboard, InitialPosition) {
     const std::uint64_t key = hist[0].key;
     int set_up[64][2];
     std::memcpy(set_up, board, sizeof set_up);
-    init_tables();
-    init_board();
+    init_tables(game);
+    init_board(game);
     EXPECT_EQ(std::memcmp(set_up, board, sizeof set_up), 0);
-    EXPECT_EQ(hash_position(), key);
+    EXPECT_EQ(hash_position(game), key);
 }
 
 TEST_F(Setboard, AfterFirstMove) {
     ASSERT_EQ(setboard_line("SETBOARD rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), 1);
     EXPECT_EQ(move_num, 1);
-    EXPECT_EQ(side_to_move(), BLACK);
+    EXPECT_EQ(side_to_move(game), BLACK);
     EXPECT_TRUE(hist[1].flags & FLAG_JUMP);
     EXPECT_EQ(hist[1].jump_to, 28);
     EXPECT_EQ(hist[1].undo, do_nothing);
@@ -124,10 +125,10 @@ TEST_F(Setboard, HalfMoveCount) {
         EXPECT_TRUE(sound_position());
     }
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 57 40"), 1);
-    ASSERT_EQ(do_move("e1d1"), 1);
+    ASSERT_EQ(do_move(game, "e1d1"), 1);
     EXPECT_EQ(hist[move_num].halfmove, 58);
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 57 40"), 1);
-    ASSERT_EQ(do_move("e2e3"), 1);
+    ASSERT_EQ(do_move(game, "e2e3"), 1);
     EXPECT_EQ(hist[move_num].halfmove, 0);
 }
 
@@ -136,14 +137,14 @@ TEST_F(Setboard, MoveNumberAndKeysBelow) {
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 30"), 1);
     EXPECT_EQ(move_num, 58);
     for (int i = 0; i < 58; i++) ASSERT_EQ(hist[i].key, 0u) << i;
-    EXPECT_EQ(hist[58].key, hash_position());
+    EXPECT_EQ(hist[58].key, hash_position(game));
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 30"), 1);
     EXPECT_EQ(move_num, 59);
     // The set-up position is the record's start, also after moves from it.
-    EXPECT_EQ(record_base(), 59);
-    ASSERT_EQ(do_move("e8d8"), 1);
-    ASSERT_EQ(do_move("e1d1"), 1);
-    EXPECT_EQ(record_base(), 59);
+    EXPECT_EQ(record_base(game), 59);
+    ASSERT_EQ(do_move(game, "e8d8"), 1);
+    ASSERT_EQ(do_move(game, "e1d1"), 1);
+    EXPECT_EQ(record_base(game), 59);
     // The clocks are optional; a half-move clock alone keeps move one.
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4K3 b - -"), 1);
     EXPECT_EQ(move_num, 1);
@@ -159,7 +160,7 @@ TEST_F(Setboard, MoveNumberAndKeysBelow) {
         EXPECT_LT(move_num, MAX_GAME_PLY / 2);
         EXPECT_EQ(move_num % 2, 1);
         EXPECT_FALSE(hist[move_num].flags & FLAG_WHITE);
-        EXPECT_EQ(do_move("e8d8"), 1);
+        EXPECT_EQ(do_move(game, "e8d8"), 1);
     }
     // Move numbers before the first stand for the first.
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 0"), 1);
@@ -185,13 +186,13 @@ TEST_F(Setboard, OddCharactersAreSkipped) {
     EXPECT_EQ(board[60][BLACK], KING);
     // Only 'w' is White; any other letter is Black.
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/8/4K3 x - - 0 1"), 1);
-    EXPECT_EQ(side_to_move(), BLACK);
+    EXPECT_EQ(side_to_move(game), BLACK);
 }
 
 // Text that is no position, and positions that cannot be played, are
 // refused with a reason and change nothing.
 TEST_F(Setboard, RefusalsSayWhyAndChangeNothing) {
-    ASSERT_EQ(do_move("e2e4"), 1);
+    ASSERT_EQ(do_move(game, "e2e4"), 1);
     const std::string huge(990, '8');  // within the placement field's 1000 characters
     const char *fields = "placement, side, castling and en passant needed";
     const char *shape = "not eight ranks of eight squares";
@@ -233,7 +234,7 @@ TEST_F(Setboard, RefusalsSayWhyAndChangeNothing) {
         SCOPED_TRACE(c.fen);
         const state before = save();
         const char *reason = nullptr;
-        EXPECT_EQ(setup_fen(c.fen.c_str(), &reason), 0);
+        EXPECT_EQ(setup_fen(game, c.fen.c_str(), &reason), 0);
         ASSERT_NE(reason, nullptr);
         EXPECT_NE(std::string(reason).find(c.reason), std::string::npos) << reason;
         EXPECT_TRUE(same(before));
@@ -257,10 +258,10 @@ TEST_F(Setboard, HandlerRepliesOnlyToRefusals) {
 TEST_F(Setboard, UndoStopsAtTheSetUpPosition) {
     ASSERT_EQ(setboard_line("setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 5"), 1);
     const int base = move_num;
-    ASSERT_EQ(do_move("e2e4"), 1);
-    undo_move();
-    undo_move();
-    undo_move();
+    ASSERT_EQ(do_move(game, "e2e4"), 1);
+    undo_move(game);
+    undo_move(game);
+    undo_move(game);
     EXPECT_EQ(move_num, base);
     EXPECT_EQ(board[sq_of("e2")][WHITE], PAWN);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "position/game.h"
 #include "position/makemove.h"
 #include "tests/support/position_setup.h"
 
@@ -20,11 +21,11 @@ struct fault_case {
 TEST(Soundness, FindsAndNamesEachFault) {
     const int e4 = sq_of("e4"), e2 = sq_of("e2");
     const fault_case cases[] = {
-        {START_FEN, [=] { drop_piece(e4, WHITE); }, "White's occupancy set differs from board on e4"},
-        {START_FEN, [=] { lift_piece(e2, WHITE); }, "White's occupancy set differs from board on e2"},
+        {START_FEN, [=] { drop_piece(game, e4, WHITE); }, "White's occupancy set differs from board on e4"},
+        {START_FEN, [=] { lift_piece(game, e2, WHITE); }, "White's occupancy set differs from board on e2"},
         {START_FEN, [=] { board[e4][BLACK] = KNIGHT; }, "Black's occupancy set differs from board on e4"},
         {START_FEN, [=] { board[e2][WHITE] = 7; }, "a piece type outside 0..6 on e2"},
-        {START_FEN, [=] { board[e2][BLACK] = PAWN, drop_piece(e2, BLACK); }, "two pieces on e2"},
+        {START_FEN, [=] { board[e2][BLACK] = PAWN, drop_piece(game, e2, BLACK); }, "two pieces on e2"},
         {START_FEN, [] { king_pos[BLACK] = sq_of("d8"); }, "Black's king_pos"},
         {START_FEN, [] { hist[move_num].key ^= 1; }, "key"},
         {START_FEN, [] { hist[move_num].flags ^= FLAG_WHITE; }, "key"},  // the side is part of the key
@@ -35,15 +36,15 @@ TEST(Soundness, FindsAndNamesEachFault) {
         // The protocol's WHITE: the move goes back to the side that has just given check.
         {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", [] { hist[move_num].flags ^= FLAG_WHITE | FLAG_CHECK; },
          "White is in check with the other side to move", check_scope::legal},
-        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", [] { board[7][WHITE] = EMPTY, lift_piece(7, WHITE); },
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", [] { board[7][WHITE] = EMPTY, lift_piece(game, 7, WHITE); },
          "a castling right without its rook on h1"},
         {"4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", [] { hist[move_num].flags |= FLAG_BK; },
          "a castling right without its rook on h8"},
         {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1",
          [] {
              const int e8 = sq_of("e8"), d8 = sq_of("d8");
-             board[e8][BLACK] = EMPTY, lift_piece(e8, BLACK);
-             board[d8][BLACK] = KING, drop_piece(d8, BLACK);
+             board[e8][BLACK] = EMPTY, lift_piece(game, e8, BLACK);
+             board[d8][BLACK] = KING, drop_piece(game, d8, BLACK);
              king_pos[BLACK] = d8;
          },
          "a castling right without its king on e8"},
@@ -56,10 +57,10 @@ TEST(Soundness, FindsAndNamesEachFault) {
         new_fen(c.fen);
         ASSERT_TRUE(sound_position()) << c.fen;
         c.spoil();
-        const char *fault = position_fault(c.scope);
+        const char *fault = position_fault(game, c.scope);
         ASSERT_NE(fault, nullptr) << c.fen << ": " << c.named;
         EXPECT_NE(std::string(fault).find(c.named), std::string::npos) << fault;
-        EXPECT_FALSE(position_sound(check_scope::legal));
+        EXPECT_FALSE(position_sound(game, check_scope::legal));
     }
 }
 
@@ -69,7 +70,7 @@ TEST(Soundness, PlacementScopeLeavesTheDerivedStateAlone) {
     king_pos[WHITE] = 0;
     EXPECT_TRUE(sound_position(check_scope::placement));
     EXPECT_FALSE(sound_position());
-    drop_piece(sq_of("e4"), BLACK);
+    drop_piece(game, sq_of("e4"), BLACK);
     EXPECT_FALSE(sound_position(check_scope::placement));
 }
 
@@ -91,15 +92,15 @@ TEST(Soundness, OddPositionsPassWhereNothingIsClaimed) {
     // White is in check with Black to move: a Black move gives no new check,
     // so none is flagged, which only legal play promises.
     new_board("4k3/8/8/8/8/8/8/R3K2r b Q - 0 1");
-    ASSERT_EQ(do_move("e8d7"), 1);
+    ASSERT_EQ(do_move(game, "e8d7"), 1);
     EXPECT_TRUE(sound_position());
     EXPECT_FALSE(sound_position(check_scope::legal));
     // Black takes the White king; White's king_pos then names an empty square.
     new_board("4k3/8/8/8/8/8/8/R3K2r b Q - 0 1");
-    ASSERT_EQ(do_move("h1e1"), 1);
+    ASSERT_EQ(do_move(game, "h1e1"), 1);
     EXPECT_EQ(board[king_pos[WHITE]][WHITE], EMPTY);
     EXPECT_TRUE(sound_position());
-    undo_move();
+    undo_move(game);
     EXPECT_TRUE(sound_position());
 }
 
@@ -109,7 +110,7 @@ TEST(Soundness, SetUpPositionLaterInTheGame) {
     ASSERT_GT(move_num, 0);
     EXPECT_EQ(hist[move_num - 1].key, 0u);
     EXPECT_TRUE(sound_position());
-    ASSERT_EQ(do_move("e8d7"), 1);
+    ASSERT_EQ(do_move(game, "e8d7"), 1);
     EXPECT_TRUE(sound_position());
 }
 

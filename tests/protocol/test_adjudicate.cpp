@@ -16,7 +16,7 @@ protected:
 std::vector<std::string> results_after(std::initializer_list<const char *> moves) {
     std::vector<std::string> out;
     for (const char *m : moves) {
-        EXPECT_TRUE(do_move(m)) << m;
+        EXPECT_TRUE(do_move(game, m)) << m;
         out.push_back(output_of(adjudicate));
     }
     return out;
@@ -39,7 +39,7 @@ TEST_F(Adjudicate, FoolsMateIsAnnouncedOnceAndSwitchesTheComputerOffEveryPass) {
     EXPECT_EQ(output_of(adjudicate), "");
     EXPECT_EQ(comp_moves[WHITE], 0);
     // Taken back and played again, the mate is announced again.
-    undo_move();
+    undo_move(game);
     EXPECT_EQ(output_of(adjudicate), "");
     ASSERT_TRUE(play({"d8h4"}));
     EXPECT_EQ(output_of(adjudicate), "0-1 {White was checkmated}\n");
@@ -90,7 +90,7 @@ TEST_F(Adjudicate, GameAtTheRecordsEndIsFinished) {
     const hist_entry e = hist[move_num];
     move_num = MAX_GAME_PLY;
     hist[move_num] = e;
-    EXPECT_FALSE(do_move("g8f6"));
+    EXPECT_FALSE(do_move(game, "g8f6"));
     EXPECT_EQ(output_of(adjudicate), "1/2-1/2 {Game too long}\n");
     EXPECT_EQ(comp_moves[BLACK], 0);
 }

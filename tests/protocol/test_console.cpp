@@ -96,7 +96,7 @@ TEST_F(Console, TypedMoveForms) {
     };
     for (const typed_case &c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " [" + c.line + "]");
-        ASSERT_EQ(setup_fen(c.fen), 1);
+        ASSERT_EQ(setup_fen(game, c.fen), 1);
         EXPECT_EQ(run_lines({c.line}), c.output);
         EXPECT_EQ(move_num, c.from ? 1 : 0);
         if (!c.from || move_num != 1) continue;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "position/attacks.h"
+#include "position/game.h"
 #include "position/rays.h"
 #include "session/state.h"
 #include "tests/support/position_setup.h"
@@ -53,7 +54,7 @@ TEST_F(Edit, CastlingRightsFollowThePlacement) {
         EXPECT_EQ(hist[3].undo, &do_nothing);
         EXPECT_EQ(hist[3].captured, EMPTY);
         EXPECT_EQ(hist[3].halfmove, 0) << "the knight's move counted one";
-        EXPECT_EQ(hist[3].key, hash_position());
+        EXPECT_EQ(hist[3].key, hash_position(game));
         for (int j = 0; j < 3; j++) EXPECT_EQ(hist[j].key, 0u);
         EXPECT_EQ(king_pos[BLACK], 60);
         EXPECT_TRUE(sound_position()) << c.lines;

@@ -51,7 +51,7 @@ TEST(NewGame, RestoresTheStartAndKeepsTheSettings) {
     EXPECT_EQ(move_count, 0);
     EXPECT_EQ(show_score, 1);
     EXPECT_EQ(history_table[12][28], 0);
-    EXPECT_EQ(hist[0].key, hash_position());
+    EXPECT_EQ(hist[0].key, hash_position(game));
     EXPECT_EQ(history_score[0], 1);
     EXPECT_EQ(history_score[10], 1024);
     // The console NEW leaves the engine's clock alone; the settings stay.

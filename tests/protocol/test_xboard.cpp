@@ -119,7 +119,7 @@ TEST_F(Xboard, MoveTextFromTheFrontEnd) {
     };
     for (const frontend_case &c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " [" + c.line + "]");
-        ASSERT_EQ(setup_fen(c.fen), 1);
+        ASSERT_EQ(setup_fen(game, c.fen), 1);
         comp_moves[WHITE] = comp_moves[BLACK] = 0;
         EXPECT_EQ(run_lines({c.line}), c.output);
         EXPECT_EQ(move_num, c.from ? 1 : 0);
@@ -150,8 +150,8 @@ TEST_F(Xboard, WhoPlaysWhichSide) {
         EXPECT_EQ(comp_moves[WHITE], c.engine_white) << c.command;
         EXPECT_EQ(comp_moves[BLACK], c.engine_black) << c.command;
         EXPECT_EQ(engine_clock, c.clock) << c.command;
-        EXPECT_EQ(side_to_move(), c.white_to_move) << c.command;
-        EXPECT_EQ(hist[move_num].key, hash_position()) << c.command;
+        EXPECT_EQ(side_to_move(game), c.white_to_move) << c.command;
+        EXPECT_EQ(hist[move_num].key, hash_position(game)) << c.command;
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(Xboard, SideChangeRecomputesKeyAndCheck) {
     ASSERT_TRUE(play({"e2e4", "f7f6", "d1h5"}));  // Black in check
     const std::uint64_t checked_key = hist[move_num].key;
     run_lines({"white"});
-    EXPECT_EQ(side_to_move(), WHITE);
+    EXPECT_EQ(side_to_move(game), WHITE);
     EXPECT_FALSE(hist[move_num].flags & FLAG_CHECK);
     EXPECT_NE(hist[move_num].key, checked_key);
     run_lines({"black"});

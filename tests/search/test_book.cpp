@@ -17,6 +17,7 @@
 
 #include "book/book.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/notation.h"
 #include "position/rays.h"
@@ -63,7 +64,7 @@ protected:
         std::string out = testing::internal::GetCapturedStdout();
         chatter = 0;
         EXPECT_EQ(move_num, 0) << "load_book must leave the initial position";
-        EXPECT_EQ(hash_position(), hist[0].key);
+        EXPECT_EQ(hash_position(game), hist[0].key);
         return out;
     }
     std::string old_dir;
@@ -97,11 +98,11 @@ TEST_F(BookFile, ShippedBookPlaysEveryLineToItsEnd) {
             << (static_cast<std::size_t>(recs[i]->length) < tokens.size() ? tokens[recs[i]->length] : "");
         // Replaying the stored moves meets the stored keys and the file's tokens.
         for (int j = 0; j < recs[i]->length; j++) {
-            EXPECT_EQ(recs[i]->keys[j], hash_position()) << "line " << i + 1 << " ply " << j;
+            EXPECT_EQ(recs[i]->keys[j], hash_position(game)) << "line " << i + 1 << " ply " << j;
             EXPECT_EQ(text_of(recs[i]->moves[j]), tokens[j]) << "line " << i + 1 << " ply " << j;
-            ASSERT_TRUE(do_move(tokens[j].c_str()));
+            ASSERT_TRUE(do_move(game, tokens[j].c_str()));
         }
-        while (move_num > 0) hist[move_num].undo();
+        while (move_num > 0) hist[move_num].undo(game);
     }
 }
 
@@ -246,7 +247,7 @@ TEST_F(BookFile, MemoryRunningOutMidBookLeavesTheInitialPosition) {
         int entries = 0;
         for (const book_line *b = opening_book; b; b = b->next) entries++;
         if (entries == 0 || entries >= 100 * 150) _exit(2);  // memory did not run out mid-book
-        _exit(move_num == 0 && hash_position() == hist[0].key ? 0 : 1);
+        _exit(move_num == 0 && hash_position(game) == hist[0].key ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -265,31 +266,31 @@ TEST_F(BookFile, ProbeFollowsTheLinesAtTheirOwnPly) {
         ASSERT_EQ(move_num, 1);
         (std::string(text) == "e2e4" ? e4 : d4)++;
         EXPECT_TRUE(std::string(text) == "e2e4" || std::string(text) == "d2d4") << text;
-        hist[move_num].undo();
+        hist[move_num].undo(game);
     }
     EXPECT_GT(e4, 60);
     EXPECT_GT(d4, 60);
 
     // As Black after e2e4 the answer is e7e5; after c2c4 there is none.
-    ASSERT_TRUE(do_move("e2e4"));
+    ASSERT_TRUE(do_move(game, "e2e4"));
     ASSERT_EQ(book_probe(text), 1);
     EXPECT_STREQ(text, "e7e5");
     EXPECT_EQ(move_num, 2);
-    hist[move_num].undo();
-    hist[move_num].undo();
-    ASSERT_TRUE(do_move("c2c4"));
+    hist[move_num].undo(game);
+    hist[move_num].undo(game);
+    ASSERT_TRUE(do_move(game, "c2c4"));
     EXPECT_EQ(book_probe(text), 0);
     EXPECT_EQ(move_num, 1);
-    hist[move_num].undo();
+    hist[move_num].undo(game);
 
     // A line reaches 1. e4 only at ply 5; the same position at ply 1 does not match it.
     load("g1f3 g8f6 f3g1 f6g8 e2e4 c7c5\n\n");
-    ASSERT_TRUE(do_move("e2e4"));
+    ASSERT_TRUE(do_move(game, "e2e4"));
     EXPECT_EQ(book_probe(text), 0);
-    hist[move_num].undo();
+    hist[move_num].undo(game);
     ASSERT_EQ(book_probe(text), 1);
     EXPECT_STREQ(text, "g1f3");
-    for (const char *m : {"g8f6", "f3g1", "f6g8", "e2e4"}) ASSERT_TRUE(do_move(m));
+    for (const char *m : {"g8f6", "f3g1", "f6g8", "e2e4"}) ASSERT_TRUE(do_move(game, m));
     ASSERT_EQ(book_probe(text), 1);
     EXPECT_STREQ(text, "c7c5");
     // After the last move of the line the book has nothing more.

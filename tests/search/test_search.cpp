@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "eval/eval.h"
+#include "position/game.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/notation.h"
@@ -92,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Terminal, ::testing::ValuesIn(terminal_cases),
 // The start position for the third time (entries 4, 8 and 12; entry 0 is never compared).
 TEST_F(Search, ThirdOccurrenceIsADraw) {
     for (int round = 0; round < 3; round++)
-        for (const char *m : {"g1f3", "g8f6", "f3g1", "f6g8"}) ASSERT_TRUE(do_move(m)) << m;
+        for (const char *m : {"g1f3", "g8f6", "f3g1", "f6g8"}) ASSERT_TRUE(do_move(game, m)) << m;
     ASSERT_EQ(move_num, 12);
-    ASSERT_EQ(repetition_count(), 3);
+    ASSERT_EQ(repetition_count(game), 3);
     const int start = list_end;
     nodes = 0;
     EXPECT_EQ(search(-1000000, 3, 1000000), -250);
@@ -168,7 +169,7 @@ TEST_F(Search, RootSearchNearTheEndOfTheRecord) {
         EXPECT_NE(out.find("move "), std::string::npos);
         EXPECT_EQ(move_num, PLY_LIMIT - plies_left + 1);
         EXPECT_EQ(list_end, 2);
-        undo_move();
+        undo_move(game);
     }
 }
 
@@ -177,7 +178,7 @@ TEST_F(Search, RootSearchNearTheEndOfTheRecord) {
 // The hash move first, then the refutation, then falling history.
 TEST_F(Search, OrderHashMoveRefutationThenHistory) {
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const int end = list_end;
     ASSERT_EQ(end - start, 20);
     move_entry hash_move = {12, 28, pawn_jump};  // e2e4
@@ -207,7 +208,7 @@ TEST_F(Search, SortIsSafeForAnyHistoryValues) {
     for (auto &row : history_table)
         for (auto &h : row) h = extremes[n++ % 7];
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const int end = list_end;
     std::vector<move_entry> reference(move_list + start, move_list + end);
     for (std::size_t i = 1; i < reference.size(); i++)
@@ -296,7 +297,7 @@ TEST_F(Search, MatedLineEndsWithThePlaceholder) {
 TEST_F(Search, PrintPvRestoresThePosition) {
     setup("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     output_of([] { search_turn(3); });
-    undo_move();
+    undo_move(game);
     const int mn = move_num, le = list_end;
     int saved[64][2];
     std::memcpy(saved, board, sizeof board);
@@ -426,7 +427,7 @@ void search_with_input(const char *first_move, const char *input) {
     unlink(name);
     setbuf(stdin, nullptr);
     fresh_engine();
-    if (!do_move(first_move)) std::exit(92);
+    if (!do_move(game, first_move)) std::exit(92);
     input_ended = false;
     post_thinking = 1;
 }

@@ -13,6 +13,7 @@
 
 #include "eval/strong_eval.h"
 #include "position/captures.h"
+#include "position/game.h"
 #include "position/makemove.h"
 #include "position/nullmove.h"
 #include "search/score.h"
@@ -65,7 +66,7 @@ std::string entry_text(const move_entry &m) {
 // that promotes comes only as the queen's: the under-promotions are left
 // to the full generator.
 bool changes_material(const move_entry &m) {
-    const int opp = 1 - side_to_move();
+    const int opp = 1 - side_to_move(game);
     const bool under_promotion = m.make == pawn_to_rook || m.make == pawn_to_bishop || m.make == pawn_to_knight;
     return (board[m.to][opp] != EMPTY && !under_promotion) || m.make == wh_en_passant || m.make == bl_en_passant ||
            m.make == pawn_to_queen;
@@ -80,10 +81,10 @@ struct capture_tally {
 // (nothing missing, nothing twice, the same make functions).
 void expect_captures_of_full_list(const std::string &where, capture_tally &tally) {
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const int mid = list_end;
     const std::vector<move_entry> full(move_list + start, move_list + mid);
-    gen_captures();
+    gen_captures(game);
     const std::vector<move_entry> captures(move_list + mid, move_list + list_end);
     // The entries below list_end are left alone.
     EXPECT_TRUE(std::equal(full.begin(), full.end(), move_list + start, [](const move_entry &a, const move_entry &b) {
@@ -112,9 +113,9 @@ TEST(StrongCaptures, ExactlyTheCapturesAndQueenPromotionsOfTheFullGenerator) {
         ASSERT_NO_FATAL_FAILURE(new_fen(fen));
         expect_captures_of_full_list(fen, tally);
         for (const move_entry &m : generated()) {
-            if (!m.make(&m)) continue;
+            if (!m.make(game, &m)) continue;
             expect_captures_of_full_list(fen + " after " + entry_text(m), tally);
-            undo_move();
+            undo_move(game);
         }
         if (HasFailure()) break;
     }
@@ -153,10 +154,10 @@ TEST_P(NullMove, PassesTheTurnAndTakesItBack) {
     const null_case &c = GetParam();
     ASSERT_NO_FATAL_FAILURE(new_fen(c.fen));
     if (*c.move) {
-        ASSERT_TRUE(do_move(c.move)) << c.move;
+        ASSERT_TRUE(do_move(game, c.move)) << c.move;
     }
     const position_snapshot before = position_snapshot::take();
-    const int side = side_to_move();
+    const int side = side_to_move(game);
     const int jumps_before = hist[move_num].flags & FLAG_JUMP;
     const auto en_passants = [] {
         int n = 0;
@@ -167,9 +168,9 @@ TEST_P(NullMove, PassesTheTurnAndTakesItBack) {
         ASSERT_GT(en_passants(), 0);
     }
 
-    make_null_move();
+    make_null_move(game);
     EXPECT_EQ(move_num, before.move_num + 1);
-    EXPECT_EQ(side_to_move(), 1 - side);
+    EXPECT_EQ(side_to_move(game), 1 - side);
     EXPECT_EQ(std::memcmp(board, before.board, sizeof board), 0);
     EXPECT_EQ(std::memcmp(occupied, before.occupied, sizeof occupied), 0);
     EXPECT_EQ(king_pos[BLACK], before.king_pos[BLACK]);
@@ -180,19 +181,19 @@ TEST_P(NullMove, PassesTheTurnAndTakesItBack) {
     EXPECT_EQ(hist[move_num].halfmove, before.current.halfmove + 1) << "a pass counts as a quiet move";
     EXPECT_EQ(hist[move_num].key, brute_key());
     EXPECT_NE(hist[move_num].key, before.current.key);
-    EXPECT_EQ(repetition_count(), 0);
+    EXPECT_EQ(repetition_count(game), 0);
     EXPECT_TRUE(sound_position());
     // After a pawn jump (which the other side could take en passant), a
     // second pass hands the move back without it.
     if (jumps_before) {
-        make_null_move();
+        make_null_move(game);
         EXPECT_EQ(en_passants(), 0);
-        undo_null_move();
+        undo_null_move(game);
     }
 
-    undo_null_move();
+    undo_null_move(game);
     EXPECT_EQ(before.difference(), nullptr);
-    EXPECT_EQ(side_to_move(), side);
+    EXPECT_EQ(side_to_move(game), side);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, NullMove, ::testing::ValuesIn(null_cases),
@@ -204,7 +205,7 @@ TEST(NullMoveKey, DiffersFromTheSamePlacementReachedByAMove) {
     ASSERT_NO_FATAL_FAILURE(new_fen("4k3/8/8/8/8/8/8/R3K3 b Q - 0 1"));
     const std::uint64_t set_up = hist[move_num].key;
     ASSERT_NO_FATAL_FAILURE(new_fen("4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"));
-    make_null_move();
+    make_null_move(game);
     EXPECT_NE(hist[move_num].key, set_up);
     EXPECT_EQ(hist[move_num].key, brute_key());
 }
@@ -214,17 +215,17 @@ TEST(NullMoveKey, DiffersFromTheSamePlacementReachedByAMove) {
 TEST(NullMoveKey, RepetitionsAreNotCountedAcrossAPass) {
     new_start();
     for (int round = 0; round < 2; round++)
-        for (const char *m : {"g1f3", "g8f6", "f3g1", "f6g8"}) ASSERT_TRUE(do_move(m)) << m;
-    ASSERT_EQ(repetition_count(), 2);  // entries 4 and 8 (entry 0 is never compared)
+        for (const char *m : {"g1f3", "g8f6", "f3g1", "f6g8"}) ASSERT_TRUE(do_move(game, m)) << m;
+    ASSERT_EQ(repetition_count(game), 2);  // entries 4 and 8 (entry 0 is never compared)
     const std::uint64_t start_key = hist[move_num].key;
-    make_null_move();
-    ASSERT_TRUE(do_move("g8f6"));
-    make_null_move();
-    ASSERT_TRUE(do_move("f6g8"));
+    make_null_move(game);
+    ASSERT_TRUE(do_move(game, "g8f6"));
+    make_null_move(game);
+    ASSERT_TRUE(do_move(game, "f6g8"));
     // The start position with White to move once more, by the key's definition.
     EXPECT_EQ(hist[move_num].key, brute_key());
     EXPECT_EQ(hist[move_num].key, start_key);
-    EXPECT_EQ(repetition_count(), 1);
+    EXPECT_EQ(repetition_count(game), 1);
 }
 
 // ---- Static exchange ----
@@ -268,7 +269,7 @@ TEST_P(StrongSee, HandCountedExchange) {
     const see_case &c = GetParam();
     ASSERT_NO_FATAL_FAILURE(new_fen(c.fen));
     move_entry m{};
-    const bool found = find_move(c.move, move_forms::coordinate, &m);
+    const bool found = find_move(game, c.move, move_forms::coordinate, &m);
     ASSERT_TRUE(found) << c.move;
     const position_snapshot before = position_snapshot::take();
     EXPECT_EQ(see(m), c.value);
@@ -434,8 +435,8 @@ TEST_F(StrongSearch, MaterialThatCannotMateIsADraw) {
 TEST_F(StrongSearch, DeepSearchAtTheEndOfTheRecord) {
     ASSERT_TRUE(set_fen("4k3/pp3ppp/8/8/8/8/PP3PPP/R3K2R w KQ - 0 1"));
     const char *const shuffle[4] = {"a1b1", "e8d8", "b1a1", "d8e8"};
-    for (int i = 0; move_num < MAX_GAME_PLY; i++) ASSERT_TRUE(do_move(shuffle[i % 4])) << move_num;
-    EXPECT_FALSE(do_move("a1b1")) << "a game move past MAX_GAME_PLY";
+    for (int i = 0; move_num < MAX_GAME_PLY; i++) ASSERT_TRUE(do_move(game, shuffle[i % 4])) << move_num;
+    EXPECT_FALSE(do_move(game, "a1b1")) << "a game move past MAX_GAME_PLY";
     const position_snapshot before = position_snapshot::take();
     const std::vector<std::string> legal = legal_moves();
     const search_result r = think(9, silent);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "position/game.h"
 #include "position/makemove.h"
 #include "search/score.h"
 #include "search/strong/tree.h"

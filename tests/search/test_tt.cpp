@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "position/game.h"
 #include "position/makemove.h"
 #include "tests/support/search_setup.h"
 

@@ -25,6 +25,7 @@
 
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/notation.h"
@@ -96,12 +97,12 @@ struct legal_move {
 std::vector<legal_move> legal_moves() {
     std::vector<legal_move> out;
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const int end = list_end;
     for (int i = start; i < end; i++) {
         const move_entry m = move_list[i];
-        if (!m.make(&move_list[i])) continue;
-        hist[move_num].undo();
+        if (!m.make(game, &move_list[i])) continue;
+        hist[move_num].undo(game);
         char text[MOVE_TEXT_SIZE];
         move_text(text, m);
         out.push_back({text, m});
@@ -115,14 +116,14 @@ bool play_reference(const std::string &text) {
     for (const legal_move &l : legal_moves()) {
         if (l.text != text) continue;
         move_entry m = l.move;
-        return m.make(&m) != 0;
+        return m.make(game, &m) != 0;
     }
     return false;
 }
 
 // The reference board back at the initial position, as a new game.
 void reference_start() {
-    if (!setup_fen(start_fen)) fail("the reference board refused the start position");
+    if (!setup_fen(game, start_fen)) fail("the reference board refused the start position");
 }
 
 // Sets the reference up once: tables and keys, through the engine's own NEW.
@@ -285,7 +286,7 @@ std::vector<std::string> random_opening(int plies) {
 }
 
 // Plays one game between a and b from a random opening; false on a fault.
-bool play_game(engine &a, engine &b, int depth, int game) {
+bool play_game(engine &a, engine &b, int depth, int number) {
     std::vector<std::string> opening;
     do opening = random_opening(static_cast<int>(rng() % 9));
     while (legal_moves().empty());
@@ -297,8 +298,8 @@ bool play_game(engine &a, engine &b, int depth, int game) {
         tell(*e, "level 40 5 0");
         tell(*e, "post");
         for (const std::string &m : opening) tell(*e, "usermove " + m);
-        if (!ping(*e, 1000 + game)) {
-            fail("game %d: %s did not answer ping after the opening", game, e->name.c_str());
+        if (!ping(*e, 1000 + number)) {
+            fail("game %d: %s did not answer ping after the opening", number, e->name.c_str());
             return false;
         }
     }
@@ -306,7 +307,7 @@ bool play_game(engine &a, engine &b, int depth, int game) {
     int plies = static_cast<int>(opening.size());
     std::string last;
     for (;;) {
-        const int stm = side_to_move();
+        const int stm = side_to_move(game);
         engine &e = *side[stm];
         if (!last.empty()) tell(e, "usermove " + last);
         if (!started[stm]) {
@@ -317,23 +318,23 @@ bool play_game(engine &a, engine &b, int depth, int game) {
         }
         const std::string move = wait_move(e, 60000);
         if (move.empty()) {
-            fail("game %d: %s stalled at ply %d\n%s", game, e.name.c_str(), plies, recent(e).c_str());
+            fail("game %d: %s stalled at ply %d\n%s", number, e.name.c_str(), plies, recent(e).c_str());
             return false;
         }
         if (move == "resign") break;
         if (!play_reference(move)) {
-            fail("game %d: %s played the illegal move %s at ply %d", game, e.name.c_str(), move.c_str(), plies);
+            fail("game %d: %s played the illegal move %s at ply %d", number, e.name.c_str(), move.c_str(), plies);
             return false;
         }
         moves_checked++;
         plies++;
         last = move;
-        if (legal_moves().empty() || repetition_count() > 2 || plies >= opt.plies) break;
+        if (legal_moves().empty() || repetition_count(game) > 2 || plies >= opt.plies) break;
     }
     for (engine *e : side) {
         tell(*e, "result 1/2-1/2 {soak}");
-        if (!ping(*e, 2000 + game)) {
-            fail("game %d: %s did not answer ping after the game", game, e->name.c_str());
+        if (!ping(*e, 2000 + number)) {
+            fail("game %d: %s did not answer ping after the game", number, e->name.c_str());
             return false;
         }
     }
@@ -537,15 +538,15 @@ void part_sigint() {
         tell(e, "sd 3");
         reference_start();
         games++;
-        std::string game;  // the moves so far, for a fault report
+        std::string played;  // the moves so far, for a fault report
         for (int ply = 0; ply < 60 && sent < opt.sigints; ply += 2) {
             std::vector<legal_move> legal = legal_moves();
-            if (legal.empty() || repetition_count() > 2) break;
+            if (legal.empty() || repetition_count(game) > 2) break;
             const std::string mine = legal[rng() % legal.size()].text;
             play_reference(mine);
-            game += mine + " ";
+            played += mine + " ";
             // A move that ends the game gets no reply: the engine adjudicates.
-            if (legal_moves().empty() || repetition_count() > 2) break;
+            if (legal_moves().empty() || repetition_count(game) > 2) break;
             tell(e, "usermove " + mine);
             read_for(e.p, delay(rng));
             e.log += std::to_string(now_ms() - started_ms) + " > SIGINT\n";
@@ -563,14 +564,14 @@ void part_sigint() {
             if (reply.empty() || reply == "resign") {
                 if (reply.empty())
                     fail("sigint: the engine stalled after an interrupt (repetition count %d) in the game %s\n%s",
-                         repetition_count(), game.c_str(), recent(e).c_str());
+                         repetition_count(game), played.c_str(), recent(e).c_str());
                 break;
             }
             if (!play_reference(reply)) {
                 fail("sigint: illegal engine move %s", reply.c_str());
                 return;
             }
-            game += reply + " ";
+            played += reply + " ";
             engine_moves++;
             moves_checked++;
             // An interrupt while it waits for input.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/notation.h"
@@ -20,14 +21,14 @@
 inline std::vector<std::string> legal_moves() {
     std::vector<std::string> v;
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const int end = list_end;
     for (int i = start; i < end; i++) {
-        if (!move_list[i].make(&move_list[i])) continue;
+        if (!move_list[i].make(game, &move_list[i])) continue;
         char text[MOVE_TEXT_SIZE];
         move_text(text, move_list[i]);
         v.push_back(text);
-        undo_move();
+        undo_move(game);
     }
     list_end = start;
     return v;
@@ -48,4 +49,4 @@ inline std::string line_after(engine_process &e, const std::string &prefix, std:
 }
 
 // Whether this process's game is over: no legal move, or a third occurrence.
-inline bool game_over() { return legal_moves().empty() || repetition_count() > 2; }
+inline bool game_over() { return legal_moves().empty() || repetition_count(game) > 2; }

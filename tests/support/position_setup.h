@@ -13,6 +13,7 @@
 
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/movegen.h"
 #include "position/notation.h"
@@ -25,17 +26,17 @@ constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 
 // A fresh game (fixed keys) at the initial position.
 inline void new_start(std::int64_t seed = 7) {
-    reset_game();
+    reset_game(game);
     hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, 0, do_nothing};
     key_seed = seed;
     fill_hash_lookup();
-    hist[0].key = hash_position();
+    hist[0].key = hash_position(game);
 }
 
 // A fresh game set up from FEN text; fails the test when the text is refused.
 inline void new_fen(const std::string &fen) {
     new_start();
-    ASSERT_EQ(setup_fen(fen.c_str()), 1) << fen;
+    ASSERT_EQ(setup_fen(game, fen.c_str()), 1) << fen;
 }
 
 // A fresh game at the pieces, side and castling letters of FEN text placed
@@ -65,9 +66,9 @@ inline void new_board(const std::string &fen) {
     int flags = side == "w" ? FLAG_WHITE : 0;
     for (char ch : castling)
         flags |= ch == 'K' ? FLAG_WK : ch == 'Q' ? FLAG_WQ : ch == 'k' ? FLAG_BK : ch == 'q' ? FLAG_BQ : 0;
-    put_pieces(placed);
+    put_pieces(game, placed);
     move_num = side == "w" ? 0 : 1;
-    begin_record(flags);
+    begin_record(game, flags);
 }
 
 // The square of a name such as "e4".
@@ -76,7 +77,7 @@ inline int sq_of(const char *name) { return (name[0] - 'a') + 8 * (name[1] - '1'
 // The moves gen_moves lists for the side to move (list_end is left as it was).
 inline std::vector<move_entry> generated() {
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     std::vector<move_entry> moves(move_list + start, move_list + list_end);
     list_end = start;
     return moves;
@@ -94,7 +95,7 @@ inline bool find_move(int from, int to, make_fn make, move_entry &out) {
 
 // The soundness check of the current position, failing with the fault it names.
 inline ::testing::AssertionResult sound_position(check_scope scope = check_scope::full) {
-    if (const char *fault = position_fault(scope)) return ::testing::AssertionFailure() << fault;
+    if (const char *fault = position_fault(game, scope)) return ::testing::AssertionFailure() << fault;
     return ::testing::AssertionSuccess();
 }
 
@@ -110,7 +111,7 @@ inline int to_piece_errors() {
     int errors = 0;
     for (int sq = 0; sq < 64; sq++)
         for (int d = 0; d < 8; d++)
-            for (int c = 0; c < 2; c++) errors += to_piece(sq, d, c) != brute_to_piece(sq, d, c);
+            for (int c = 0; c < 2; c++) errors += to_piece(game, sq, d, c) != brute_to_piece(sq, d, c);
     return errors;
 }
 
@@ -131,14 +132,14 @@ inline std::uint64_t brute_key() {
 template <class Check>
 std::uint64_t count_leaves(int depth, Check check) {
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const int end = list_end;
     std::uint64_t leaves = 0;
     for (int i = start; i < end; i++) {
-        if (!move_list[i].make(&move_list[i])) continue;
+        if (!move_list[i].make(game, &move_list[i])) continue;
         leaves += depth > 1 ? count_leaves(depth - 1, check) : 1;
         check();
-        undo_move();
+        undo_move(game);
     }
     list_end = start;
     return leaves;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "position/board.h"
+#include "position/game.h"
 #include "position/rays.h"
 
 struct position_snapshot {

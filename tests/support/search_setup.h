@@ -11,6 +11,7 @@
 #include "main/turn.h"
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/rays.h"
 #include "position/unmake.h"
@@ -25,7 +26,7 @@
 inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
     chatter = 0;
     post_thinking = 0;
-    reset_game();
+    reset_game(game);
     hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, 0, do_nothing};
     key_seed = 12345;
     tt_count = table_entries;
@@ -43,12 +44,12 @@ inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
 }
 
 // Sets up a position from FEN text through the SETBOARD reader.
-inline bool set_fen(const std::string &fen) { return setup_fen(fen.c_str()) == 1; }
+inline bool set_fen(const std::string &fen) { return setup_fen(game, fen.c_str()) == 1; }
 
 // Puts the pieces of a FEN placement field on an empty board, for tests that
 // need only the placement and the side to move (no castling rights).
 inline void place_pieces(const char *placement, int side) {
-    init_tables();
+    init_tables(game);
     for (auto &sq : board) sq[BLACK] = sq[WHITE] = EMPTY;
     int rank = 7, file = 0;
     for (const char *p = placement; *p; p++) {
@@ -63,7 +64,7 @@ inline void place_pieces(const char *placement, int side) {
                 static_cast<int>(std::strchr(" PNBRQK", std::toupper(static_cast<unsigned char>(*p))) - " PNBRQK");
             const int sq = rank * 8 + file++;
             board[sq][c] = type;
-            drop_piece(sq, c);
+            drop_piece(game, sq, c);
             if (type == KING) king_pos[c] = sq;
         }
     }

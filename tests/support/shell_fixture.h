@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/keys.h"
 #include "position/notation.h"
 #include "position/rays.h"
@@ -27,8 +28,8 @@
 // The initial position, an empty record and the console's start settings.
 inline void fresh_game() {
     fill_dir_offset();
-    init_tables();
-    init_board();
+    init_tables(game);
+    init_board(game);
     for (auto &e : hist) e = {0, 0, EMPTY, 0, 0, 0, 0, 0, do_nothing};
     move_num = 0;
     hist[0].flags = 31;
@@ -36,7 +37,7 @@ inline void fresh_game() {
     list_end = 2;
     key_seed = 20240;
     fill_hash_lookup();
-    hist[0].key = hash_position();
+    hist[0].key = hash_position(game);
     comp_moves[BLACK] = 1;
     comp_moves[WHITE] = 0;
     xboard_mode = 0;
@@ -101,7 +102,7 @@ inline void expect_lines(std::initializer_list<line_case> cases) {
 // Plays moves for whichever side is to move; false at the first refused one.
 inline bool play(std::initializer_list<const char *> moves) {
     for (const char *m : moves)
-        if (!do_move(m)) return false;
+        if (!do_move(game, m)) return false;
     return true;
 }
 

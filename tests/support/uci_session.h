@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "position/board.h"
+#include "position/game.h"
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "position/unmake.h"
@@ -226,13 +227,13 @@ std::string position_line(const game_setup &g) {
 // Unlike find_move it plays past MAX_GAME_PLY: a pv may run beyond the game.
 bool play(const std::string &text) {
     const int start = list_end;
-    gen_moves();
+    gen_moves(game);
     const std::vector<move_entry> moves(move_list + start, move_list + list_end);
     list_end = start;
     for (move_entry m : moves) {
         char t[MOVE_TEXT_SIZE];
         move_text(t, m);
-        if (text == t && m.make(&m)) return true;
+        if (text == t && m.make(game, &m)) return true;
     }
     return false;
 }
@@ -277,7 +278,7 @@ void expect_sound(const search_reply &r) {
             }
             played++;
         }
-        while (played-- > 0) undo_move();
+        while (played-- > 0) undo_move(game);
     }
     if (!r.infos.empty() && !r.infos.back().pv.empty()) {
         EXPECT_EQ(r.best, r.infos.back().pv[0]) << "the bestmove is not the last pv's first move";
