@@ -16,7 +16,7 @@ namespace {
 // on and returns how many there are; *played counts those it could play.
 int walk(move_entry *out, int n, int max, int *played) {
     if (n >= max) return n;
-    tt_entry *e = tt_probe(hist[move_num].key);
+    tt_entry *e = tt_probe(game_table, hist[move_num].key);
     if (!e) return n;
     const move_entry move = e->move;
     out[n++] = move;

@@ -24,28 +24,49 @@ struct tt_entry {
     move_entry move;
 };
 
-extern tt_entry *table;
-extern std::uint64_t mask;
-extern std::uint64_t tt_count;  // entries the next allocation asks for
+// A table and its state: the entries (a power of two of them), its
+// generation, and whether every entry is known to be stale.
+struct trans_table {
+    tt_entry *entries = nullptr;
+    std::uint64_t mask = 0;  // entries - 1
+    std::uint64_t size = 0;  // entries of the current allocation
+    // The generation; an entry of another one is stale. A cleared entry has
+    // generation 0, which the table's never is.
+    std::uint16_t generation = 1;
+    // True after a reset or a marking until a store or a probe hit makes an
+    // entry fresh, so that a marking right after one is skipped.
+    bool all_stale = false;
+};
+
+// The game's table, which NEW sizes and the searches of the game use.
+extern trans_table game_table;
+extern std::uint64_t tt_count;  // entries the game's next allocation asks for
 
 // NEW's key and table step: messages (when verbose), key table,
 // (re)allocation, reset, hist[0].key. False when not even a table of one
 // entry could be allocated.
 bool init_hash(bool verbose);
-// Gives the table count entries (or fewer, halving while memory runs out),
-// all fresh, keeping the keys. False when not even one entry could be allocated.
+// Gives the game's table count entries (or fewer, halving while memory runs
+// out), all fresh, keeping the keys. False when not even one entry could be allocated.
 bool resize_table(std::uint64_t count);
-// Makes every entry fresh, as a new table's.
-void clear_table();
-// Frees the table (exit hook).
+// Frees the game's table (exit hook).
 void clean_up_hash();
+
+// Gives a table count entries (or fewer, halving while memory runs out), all
+// fresh; its old entries are freed unless their number is the same. False
+// when not even one entry could be allocated.
+bool allocate_table(trans_table &t, std::uint64_t count);
+// Frees a table's entries.
+void free_table(trans_table &t);
+// Makes every entry fresh, as a new table's.
+void clear_table(trans_table &t);
 // Makes every entry stale: a new generation of the table begins, so that a
 // new search's results replace the old ones (no sweep of the table).
-void mark_all_stale();
+void mark_all_stale(trans_table &t);
 // Whether the entry is stale.
-bool tt_stale(const tt_entry &e);
+inline bool tt_stale(const trans_table &t, const tt_entry &e) { return e.generation != t.generation; }
 // The entry holding this key, made fresh again, or nullptr.
-tt_entry *tt_probe(std::uint64_t key);
+tt_entry *tt_probe(trans_table &t, std::uint64_t key);
 // Asks the processor to fetch this cache line, compiled with SSE enabled: the
 // 32-bit build's baseline processor has no prefetch instruction, and the
 // compiler drops the request there. Kept out of line and out of the compiler's
@@ -54,22 +75,22 @@ tt_entry *tt_probe(std::uint64_t key);
 [[gnu::target("sse"), gnu::noipa]] void tt_prefetch_sse(const void *p);
 // Asks the processor to fetch the slot of this key, so that a probe after some
 // other work finds it in the cache.
-inline void tt_prefetch(std::uint64_t key) {
-    if (!table) return;
+inline void tt_prefetch(const trans_table &t, std::uint64_t key) {
+    if (!t.entries) return;
     if constexpr (sizeof(void *) == 4)
-        tt_prefetch_sse(&table[key & mask]);
+        tt_prefetch_sse(&t.entries[key & t.mask]);
     else
-        __builtin_prefetch(&table[key & mask]);
+        __builtin_prefetch(&t.entries[key & t.mask]);
 }
 // Stores a result under the replacement rule.
-void tt_store(std::uint64_t key, int depth, int score, int kind, const move_entry &move);
+void tt_store(trans_table &t, std::uint64_t key, int depth, int score, int kind, const move_entry &move);
 
 // The strong search's replacement rule: a fresh entry of another position
 // searched more than two plies deeper is kept, and so is a deeper entry of
 // the same position unless the new result is exact; a result without a best
 // move keeps the move the entry had.
-void tt_store_keep(std::uint64_t key, int depth, int score, int kind, const move_entry &move);
+void tt_store_keep(trans_table &t, std::uint64_t key, int depth, int score, int kind, const move_entry &move);
 // Puts a best move for this key into its slot without a score (depth -1,
 // no bound), keeping what a same-key entry holds: the principal variation
 // stays walkable after a search whose deeper entries replaced it.
-void tt_store_move(std::uint64_t key, const move_entry &move);
+void tt_store_move(trans_table &t, std::uint64_t key, const move_entry &move);

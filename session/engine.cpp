@@ -17,7 +17,7 @@ constexpr const char *names[2] = {"classic", "strong"};
 
 void choose_search(int kind) {
     if (kind != SEARCH_CLASSIC && kind != SEARCH_STRONG) return;
-    if (kind != search_kind) clear_table();
+    if (kind != search_kind) clear_table(game_table);
     search_kind = kind;
 }
 

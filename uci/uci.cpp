@@ -517,7 +517,7 @@ void uci_setoption(const char *line) {
         if (!numeric) return tell("Move Overhead: a number of ms expected, not '%s'", value);
         move_overhead_ms = static_cast<int>(number < 0 ? 0 : number > OVERHEAD_MAX ? OVERHEAD_MAX : number);
     } else if (!strcasecmp(name, "Clear Hash")) {
-        clear_table();
+        clear_table(game_table);
     } else if (!strcasecmp(name, "Search")) {
         const int kind = search_by_name(value);
         if (kind < 0) return tell("Search: classic or strong expected, not '%s'", value);

@@ -260,7 +260,7 @@ int search(int alpha, int depth, int beta) {
     // is fetched; neither reads what the probe changes, and a table answer
     // drops the moves again.
     const std::uint64_t key = hist[move_num].key;
-    tt_prefetch(key);
+    tt_prefetch(game_table, key);
     const int start = list_end;
     const bool repeated = repetition_count(game) > 2;
     // At the capacity of the record or the move stack the line ends with the
@@ -269,7 +269,7 @@ int search(int alpha, int depth, int beta) {
     if (room && !repeated) gen_moves(game);
 
     // Table probe: a deep enough result answers; otherwise its move goes first.
-    if (tt_entry *e = tt_probe(key)) {
+    if (tt_entry *e = tt_probe(game_table, key)) {
         if (depth <= e->depth) {
             const bool answers = e->bound == TT_EXACT || (e->bound == TT_LOWER && e->score >= beta) ||
                                  (e->bound == TT_UPPER && e->score <= alpha);
@@ -318,7 +318,7 @@ int search(int alpha, int depth, int beta) {
             if (best >= beta) *killer[move_num][1] = best_move;
             add_history(best_move, depth);
             const int kind = best < alpha0 ? TT_UPPER : best < beta ? TT_EXACT : TT_LOWER;
-            tt_store(key, depth, best, kind, best_move);
+            tt_store(game_table, key, depth, best, kind, best_move);
             return best;
         }
     }
@@ -326,6 +326,6 @@ int search(int alpha, int depth, int beta) {
 
     // No move searched: mate, stalemate, or the beta guard.
     const int result = in_check ? mated_score(move_num) : SCORE_DRAW;
-    tt_store(key, 0, result, TT_EXACT, move_list[0]);
+    tt_store(game_table, key, 0, result, TT_EXACT, move_list[0]);
     return result;
 }

@@ -21,9 +21,9 @@ int quiesent(int alpha, int beta) {
     // nothing the probe changes).
     const std::uint64_t key = hist[move_num].key;
     const bool in_check = hist[move_num].flags & FLAG_CHECK;
-    tt_prefetch(key);
+    tt_prefetch(game_table, key);
     const int static_score = in_check ? 0 : mid_game_eval();
-    if (tt_entry *e = tt_probe(key)) {
+    if (tt_entry *e = tt_probe(game_table, key)) {
         if (e->bound == TT_EXACT) return e->score;
         if (e->bound == TT_LOWER && e->score >= beta) return e->score;
         if (e->bound == TT_UPPER && e->score <= alpha) return e->score;
@@ -65,6 +65,6 @@ int quiesent(int alpha, int beta) {
 
     // In check with no move searched: mated (or the beta guard).
     const int result = mated_score(move_num);
-    tt_store(key, 0, result, TT_EXACT, move_list[0]);
+    tt_store(game_table, key, 0, result, TT_EXACT, move_list[0]);
     return result;
 }

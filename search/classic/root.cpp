@@ -74,7 +74,7 @@ search_result root_search(int depth_limit, const search_client &client) {
     // 1. Root moves, stale marking, start time.
     gen_moves(game);
     const int end = list_end;
-    mark_all_stale();
+    mark_all_stale(game_table);
     const std::int64_t t0 = cpu_clock();
     const std::uint64_t root_key = hist[move_num].key;
     nodes_at_start = total_nodes;
@@ -91,7 +91,7 @@ search_result root_search(int depth_limit, const search_client &client) {
     for (int d = 0;; d++) {
         const std::int64_t t1 = cpu_clock();
         age_history();
-        if (tt_entry *e = tt_probe(root_key)) killer[move_num][0] = &e->move;
+        if (tt_entry *e = tt_probe(game_table, root_key)) killer[move_num][0] = &e->move;
         sort_moves(start, end);
         // The first iteration always completes; from the second on the
         // limits (and the protocol's input) may cut a subtree short.
@@ -159,7 +159,7 @@ search_result root_search(int depth_limit, const search_client &client) {
             best_move = move_list[best_i];
             have_best = true;
             add_history(best_move, d);
-            tt_store(root_key, d, g, TT_EXACT, best_move);
+            tt_store(game_table, root_key, d, g, TT_EXACT, best_move);
         }
         total_nodes += nodes;
 

@@ -49,7 +49,7 @@ void store_pv() {
     int made = 0;
     for (int i = 0; i < strong_pv_length[0]; i++) {
         const move_entry &m = strong_pv[0][i];
-        tt_store_move(strong_table_key(), m);
+        tt_store_move(game_table, strong_table_key(), m);
         if (!m.make(game, &m)) break;
         made++;
     }
@@ -115,7 +115,7 @@ bool gather_root_moves() {
 // their state for a search; returns the protocol's node limit, which the
 // tree takes over until the search ends.
 std::uint64_t begin_search(const search_client &client) {
-    mark_all_stale();
+    mark_all_stale(game_table);
     strong_age_history();
     strong_nodes_at_start = total_nodes;
     nodes = 0;
@@ -264,7 +264,7 @@ search_result strong_root_search(int depth_limit, const search_client &client) {
             best_score = score;
             have_best = true;
             store_pv();
-            tt_store_keep(strong_table_key(), d + 1, strong_score_to_table(score), TT_EXACT, best_move);
+            tt_store_keep(game_table, strong_table_key(), d + 1, strong_score_to_table(score), TT_EXACT, best_move);
         }
         total_nodes += nodes;
         if (client.iteration) report_iteration(client, d, it, best_move, t1);

@@ -228,7 +228,7 @@ int strong_quiesce(int alpha, int beta, int qply) {
     // is the score (every depth is at least the frontier's).
     const std::uint64_t key = strong_table_key();
     move_entry hash_move = no_move;
-    if (tt_entry *e = tt_probe(key)) {
+    if (tt_entry *e = tt_probe(game_table, key)) {
         const int s = score_from_table(e->score);
         if (bound_answers(e->bound, s, alpha, beta)) return s;
         if (e->move.make != do_not_move) hash_move = e->move;
@@ -291,7 +291,7 @@ int strong_quiesce(int alpha, int beta, int qply) {
     // Quiescence step 8. Mate when no evasion was legal; the score goes into the table.
     list_end = start;
     if (in_check && legal == 0) return mated_score(move_num);
-    tt_store_keep(key, 0, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
+    tt_store_keep(game_table, key, 0, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
     return best;
 }
 
@@ -330,7 +330,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     // variation an entry deep enough, whose bound answers the window, is the score.
     const std::uint64_t key = strong_table_key();
     move_entry hash_move = no_move;
-    if (tt_entry *e = tt_probe(key)) {
+    if (tt_entry *e = tt_probe(game_table, key)) {
         if (e->move.make != do_not_move) hash_move = e->move;
         const int s = score_from_table(e->score);
         if (!pv_node && e->depth >= depth && bound_answers(e->bound, s, alpha, beta)) return s;
@@ -469,6 +469,6 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     // into the table with the bound it is for this window.
     list_end = start;
     if (legal == 0) return in_check ? mated_score(move_num) : DRAW;
-    tt_store_keep(key, depth, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
+    tt_store_keep(game_table, key, depth, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
     return best;
 }

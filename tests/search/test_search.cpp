@@ -79,7 +79,7 @@ TEST_P(Terminal, ScoresAndStoresTheEnd) {
     EXPECT_EQ(search(-1000000, 2, 1000000), c.search_score);
     EXPECT_EQ(list_end, start);
     // Stored exact at depth 0 with the placeholder move.
-    const tt_entry *e = tt_probe(hist[move_num].key);
+    const tt_entry *e = tt_probe(game_table, hist[move_num].key);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->depth, 0);
     EXPECT_EQ(e->bound, TT_EXACT);
@@ -108,7 +108,7 @@ TEST_F(Search, TableAnswersOnlyShallowerOrEqualDepths) {
     setup("rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5");
     const std::uint64_t key = hist[move_num].key;
     const move_entry stored = {5, 14, normal_move};  // f1e2
-    tt_store(key, 3, 4321, TT_EXACT, stored);
+    tt_store(game_table, key, 3, 4321, TT_EXACT, stored);
     for (int depth : {1, 3}) {
         nodes = 0;
         EXPECT_EQ(search(-1000000, depth, 1000000), 4321) << depth;
@@ -127,7 +127,7 @@ TEST_F(Search, InCheckNodeLeavesTheOrderingMemoryAlone) {
     const int score = search(-1000000, 1, 1000000);
     EXPECT_GT(score, -1000000);
     EXPECT_LT(score, 1000000);
-    EXPECT_EQ(tt_probe(key), nullptr);
+    EXPECT_EQ(tt_probe(game_table, key), nullptr);
     EXPECT_EQ(killer_record[move_num].make, nullptr);
     for (auto &row : history_table)
         for (auto h : row) ASSERT_EQ(h, 0);

@@ -323,7 +323,7 @@ TEST_F(StrongSearch, ChoosingTheOtherSearchEmptiesTheTable) {
 
     const auto used = [] {
         std::uint64_t n = 0;
-        for (std::uint64_t i = 0; i <= mask; i++) n += table[i].key != 0;
+        for (std::uint64_t i = 0; i <= game_table.mask; i++) n += game_table.entries[i].key != 0;
         return n;
     };
     ASSERT_TRUE(set_fen("r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7"));

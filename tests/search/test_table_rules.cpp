@@ -52,11 +52,11 @@ TEST_P(KeepRule, KeepsOrReplacesAsTheRuleSays) {
     fresh_engine(1024);
     const std::uint64_t key = 0x0123456789ABCDEFull;
     const std::uint64_t other = key + 1024;  // the same slot
-    tt_store_keep(key, c.stored_depth, 10, TT_EXACT, stored_move);
-    if (c.stale) mark_all_stale();
+    tt_store_keep(game_table, key, c.stored_depth, 10, TT_EXACT, stored_move);
+    if (c.stale) mark_all_stale(game_table);
     const move_entry none = {0, 0, nullptr};
-    tt_store_keep(c.same_key ? key : other, c.new_depth, 20, c.new_bound, c.with_move ? new_move : none);
-    const tt_entry &e = table[key & mask];
+    tt_store_keep(game_table, c.same_key ? key : other, c.new_depth, 20, c.new_bound, c.with_move ? new_move : none);
+    const tt_entry &e = game_table.entries[key & game_table.mask];
     if (!c.replaced) {
         EXPECT_EQ(e.key, key);
         EXPECT_EQ(e.depth, c.stored_depth);
@@ -69,7 +69,7 @@ TEST_P(KeepRule, KeepsOrReplacesAsTheRuleSays) {
     EXPECT_EQ(e.depth, c.new_depth);
     EXPECT_EQ(e.score, 20);
     EXPECT_EQ(e.bound, c.new_bound);
-    EXPECT_FALSE(tt_stale(e));
+    EXPECT_FALSE(tt_stale(game_table, e));
     if (c.with_move)
         EXPECT_TRUE(same_move(e.move, new_move));
     else if (c.move_kept)
@@ -87,25 +87,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeepRule, ::testing::ValuesIn(keep_cases),
 TEST(TableMove, StoredWithoutAScore) {
     fresh_engine(1024);
     const std::uint64_t key = 4242, other = key + 1024;
-    tt_store_keep(other, 9, 33, TT_LOWER, stored_move);
-    mark_all_stale();
-    tt_store_move(key, new_move);
-    const tt_entry &e = table[key & mask];
+    tt_store_keep(game_table, other, 9, 33, TT_LOWER, stored_move);
+    mark_all_stale(game_table);
+    tt_store_move(game_table, key, new_move);
+    const tt_entry &e = game_table.entries[key & game_table.mask];
     EXPECT_EQ(e.key, key);
     EXPECT_EQ(e.depth, -1);
     EXPECT_EQ(e.bound, 0);
     EXPECT_EQ(e.score, 0);
     EXPECT_TRUE(same_move(e.move, new_move));
-    EXPECT_FALSE(tt_stale(e));
+    EXPECT_FALSE(tt_stale(game_table, e));
 
-    tt_store_keep(key, 6, -70, TT_UPPER, stored_move);
-    mark_all_stale();
-    tt_store_move(key, new_move);
+    tt_store_keep(game_table, key, 6, -70, TT_UPPER, stored_move);
+    mark_all_stale(game_table);
+    tt_store_move(game_table, key, new_move);
     EXPECT_EQ(e.depth, 6);
     EXPECT_EQ(e.score, -70);
     EXPECT_EQ(e.bound, TT_UPPER);
     EXPECT_TRUE(same_move(e.move, new_move));
-    EXPECT_FALSE(tt_stale(e));
+    EXPECT_FALSE(tt_stale(game_table, e));
 }
 
 // ---- A mate through the table at different plies ----
@@ -184,12 +184,12 @@ TEST_P(MateAtOtherPlies, ComesOutCountedFromTheNewNode) {
     };
     for (const auto &[first, second] : {std::pair{1, 31}, std::pair{31, 1}}) {
         SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
-        clear_table();
+        clear_table(game_table);
         reset_thinking();
         ASSERT_EQ(strong_score(at_move(c.position, first), c.depth), mate_score(first));
         ASSERT_TRUE(set_fen(at_move(c.position, second)));
         EXPECT_EQ(null_window_score(mate_score(second), 1), mate_score(second));
-        clear_table();
+        clear_table(game_table);
         EXPECT_NE(null_window_score(mate_score(second), 1), mate_score(second));
     }
 }

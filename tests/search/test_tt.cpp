@@ -12,7 +12,7 @@
 namespace {
 
 bool is_fresh(const tt_entry &e) {
-    return e.key == 0 && e.depth == -1 && e.score == 0 && e.bound == 0 && tt_stale(e) && e.move.from == 0 &&
+    return e.key == 0 && e.depth == -1 && e.score == 0 && e.bound == 0 && tt_stale(game_table, e) && e.move.from == 0 &&
            e.move.to == 0 && e.move.make == do_not_move;
 }
 
@@ -29,7 +29,7 @@ TEST(TranspositionTable, NewAnnouncesTheSameSizeEveryTime) {
     tt_count = 4194304;
     EXPECT_EQ(init_hash_output(), "Initializing hash...4194304 entries allocated\n");
     EXPECT_EQ(init_hash_output(), "Initializing hash...4194304 entries allocated\n");
-    EXPECT_EQ(mask, 4194303u);
+    EXPECT_EQ(game_table.mask, 4194303u);
     chatter = 0;
     EXPECT_EQ(init_hash_output(), "");
 }
@@ -38,11 +38,11 @@ TEST(TranspositionTable, NewAnnouncesTheSameSizeEveryTime) {
 // and a fresh entry carries the placeholder move.
 TEST(TranspositionTable, NewLeavesEveryEntryFresh) {
     fresh_engine(1024);
-    for (std::uint64_t k = 1; k <= 4096; k++) tt_store(k * 7919, 3, 55, TT_LOWER, {12, 28, normal_move});
+    for (std::uint64_t k = 1; k <= 4096; k++) tt_store(game_table, k * 7919, 3, 55, TT_LOWER, {12, 28, normal_move});
     init_hash(false);
-    EXPECT_EQ(mask, 1023u);
+    EXPECT_EQ(game_table.mask, 1023u);
     int fresh = 0;
-    for (std::uint64_t i = 0; i <= mask; i++) fresh += is_fresh(table[i]);
+    for (std::uint64_t i = 0; i <= game_table.mask; i++) fresh += is_fresh(game_table.entries[i]);
     EXPECT_EQ(fresh, 1024);
 }
 
@@ -73,10 +73,10 @@ TEST_P(StoreRule, ReplacesAsTheRuleSays) {
     fresh_engine(1024);
     const std::uint64_t key = 0x1234567890ABCDEFull;
     const std::uint64_t other = key + 1024;  // same slot
-    tt_store(key, c.stored_depth, 10, TT_EXACT, {1, 2, normal_move});
-    if (c.stale) mark_all_stale();
-    tt_store(c.same_key ? key : other, c.new_depth, 20, TT_UPPER, {3, 4, king_move});
-    const tt_entry &e = table[key & mask];
+    tt_store(game_table, key, c.stored_depth, 10, TT_EXACT, {1, 2, normal_move});
+    if (c.stale) mark_all_stale(game_table);
+    tt_store(game_table, c.same_key ? key : other, c.new_depth, 20, TT_UPPER, {3, 4, king_move});
+    const tt_entry &e = game_table.entries[key & game_table.mask];
     if (c.replaced) {
         EXPECT_EQ(e.key, c.same_key ? key : other);
         EXPECT_EQ(e.depth, c.new_depth);
@@ -98,33 +98,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoreRule, ::testing::ValuesIn(store_cases),
 // the generation's count wraps without making old entries look fresh.
 TEST(TranspositionTable, OldEntriesStayStaleWhenTheGenerationWraps) {
     fresh_engine(1024);
-    tt_store(777, 9, 1, TT_EXACT, {5, 6, normal_move});
+    tt_store(game_table, 777, 9, 1, TT_EXACT, {5, 6, normal_move});
     for (int search = 0; search < 70000; search++) {
-        tt_store(1000 + search % 7, 1, 2, TT_EXACT, {5, 6, normal_move});
-        mark_all_stale();
-        ASSERT_TRUE(tt_stale(table[777 & mask])) << search;
+        tt_store(game_table, 1000 + search % 7, 1, 2, TT_EXACT, {5, 6, normal_move});
+        mark_all_stale(game_table);
+        ASSERT_TRUE(tt_stale(game_table, game_table.entries[777 & game_table.mask])) << search;
     }
-    tt_store(777, 2, 3, TT_UPPER, {7, 8, normal_move});
-    EXPECT_EQ(table[777 & mask].score, 3) << "a stale entry takes any result";
+    tt_store(game_table, 777, 2, 3, TT_UPPER, {7, 8, normal_move});
+    EXPECT_EQ(game_table.entries[777 & game_table.mask].score, 3) << "a stale entry takes any result";
 }
 
 // A stale entry is still found; finding it protects it again against shallower results.
 TEST(TranspositionTable, ProbeMakesTheEntryFresh) {
     fresh_engine(1024);
     const std::uint64_t key = 777;
-    tt_store(key, 4, 99, TT_EXACT, {5, 6, normal_move});
-    EXPECT_FALSE(tt_stale(table[key & mask]));
-    mark_all_stale();
-    EXPECT_TRUE(tt_stale(table[key & mask]));
-    EXPECT_EQ(table[key & mask].bound, TT_EXACT);
-    EXPECT_EQ(tt_probe(key + 1024), nullptr);
-    tt_entry *e = tt_probe(key);
+    tt_store(game_table, key, 4, 99, TT_EXACT, {5, 6, normal_move});
+    EXPECT_FALSE(tt_stale(game_table, game_table.entries[key & game_table.mask]));
+    mark_all_stale(game_table);
+    EXPECT_TRUE(tt_stale(game_table, game_table.entries[key & game_table.mask]));
+    EXPECT_EQ(game_table.entries[key & game_table.mask].bound, TT_EXACT);
+    EXPECT_EQ(tt_probe(game_table, key + 1024), nullptr);
+    tt_entry *e = tt_probe(game_table, key);
     ASSERT_NE(e, nullptr);
-    EXPECT_FALSE(tt_stale(*e));
+    EXPECT_FALSE(tt_stale(game_table, *e));
     EXPECT_EQ(e->bound, TT_EXACT);
     EXPECT_EQ(e->score, 99);
-    tt_store(key, 2, -5, TT_LOWER, {7, 8, normal_move});
-    EXPECT_EQ(table[key & mask].score, 99);
+    tt_store(game_table, key, 2, -5, TT_LOWER, {7, 8, normal_move});
+    EXPECT_EQ(game_table.entries[key & game_table.mask].score, 99);
 }
 
 // An allocation that fails is retried at half the size, and that size is kept.
@@ -145,9 +145,9 @@ TEST(TranspositionTableDeathTest, AllocationHalvesUntilItFits) {
             setrlimit(RLIMIT_AS, &lim);
             tt_count = 4194304;
             init_hash(false);
-            bool ok = table && tt_count < 4194304 && tt_count >= 65536 && mask == tt_count - 1;
+            bool ok = game_table.entries && tt_count < 4194304 && tt_count >= 65536 && game_table.mask == tt_count - 1;
             init_hash(false);
-            ok = ok && mask == tt_count - 1;
+            ok = ok && game_table.mask == tt_count - 1;
             std::exit(ok ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
