@@ -6,7 +6,6 @@
 
 #include "position/attack_sets.h"
 #include "position/board.h"
-#include "position/game.h"
 #include "position/rays.h"
 
 namespace {
@@ -136,14 +135,14 @@ inline int relative_rank(int c, int sq) { return c == WHITE ? rank_of(sq) : 7 - 
 // Colour c's pieces: material, squares, mobility, the rooks' files, the
 // attacks on the enemy king, and the pawns' structure.
 template <int c>
-tapered side_terms(const side_info &own, const side_info &enemy, uint64_t all) {
+tapered side_terms(const position &pos, const side_info &own, const side_info &enemy, uint64_t all) {
     tapered t;
     const uint64_t enemy_king_zone = king_attacks(enemy.king) | square_bit(enemy.king);
-    const uint64_t reachable = ~occupied[c] & ~enemy.pawn_attacks;
+    const uint64_t reachable = ~pos.occupied[c] & ~enemy.pawn_attacks;
     int attackers = 0, attack_units = 0;
-    for (uint64_t w = occupied[c]; w; w &= w - 1) {
+    for (uint64_t w = pos.occupied[c]; w; w &= w - 1) {
         const int sq = lowest_square(w);
-        const int p = board[sq][c];
+        const int p = pos.board[sq][c];
         const int rs = relative_sq(c, sq);
         t.add(mg_value[p] + piece_squares.mg[p][rs], eg_value[p] + piece_squares.eg[p][rs]);
         if (p == PAWN || p == KING) continue;
@@ -204,12 +203,12 @@ tapered side_terms(const side_info &own, const side_info &enemy, uint64_t all) {
 }
 
 template <int c>
-side_info gather() {
+side_info gather(const position &pos) {
     side_info s;
-    s.king = king_pos[c];
-    for (uint64_t w = occupied[c]; w; w &= w - 1) {
+    s.king = pos.king_pos[c];
+    for (uint64_t w = pos.occupied[c]; w; w &= w - 1) {
         const int sq = lowest_square(w);
-        const int p = board[sq][c];
+        const int p = pos.board[sq][c];
         s.phase += phase_weight[p];
         if (p == PAWN) {
             s.pawns |= square_bit(sq);
@@ -238,17 +237,17 @@ inline bool bare(const side_info &s) { return cannot_win(s) && s.minors == 0; }
 
 }  // namespace
 
-bool strong_material_draw() {
-    if (popcount(occupied[WHITE] | occupied[BLACK]) > 4) return false;
-    const side_info white = gather<WHITE>(), black = gather<BLACK>();
+bool strong_material_draw(const position &pos) {
+    if (popcount(pos.occupied[WHITE] | pos.occupied[BLACK]) > 4) return false;
+    const side_info white = gather<WHITE>(pos), black = gather<BLACK>(pos);
     return (bare(black) && cannot_force_mate(white)) || (bare(white) && cannot_force_mate(black));
 }
 
-int strong_eval() {
-    const side_info white = gather<WHITE>(), black = gather<BLACK>();
-    const uint64_t all = occupied[WHITE] | occupied[BLACK];
-    tapered t = side_terms<WHITE>(white, black, all);
-    const tapered b = side_terms<BLACK>(black, white, all);
+int strong_eval(const position &pos) {
+    const side_info white = gather<WHITE>(pos), black = gather<BLACK>(pos);
+    const uint64_t all = pos.occupied[WHITE] | pos.occupied[BLACK];
+    tapered t = side_terms<WHITE>(pos, white, black, all);
+    const tapered b = side_terms<BLACK>(pos, black, white, all);
     t.add(-b.mg, -b.eg);
     int phase = white.phase + black.phase;
     if (phase > 24) phase = 24;
@@ -264,5 +263,5 @@ int strong_eval() {
         score /= 8;
 
     const int tempo = 10;
-    return (side_to_move(game) == WHITE ? score : -score) + tempo;
+    return (side_to_move(pos) == WHITE ? score : -score) + tempo;
 }

@@ -3,12 +3,14 @@
 // structure, passed pawns and king safety. Centipawns for the side to move.
 #pragma once
 
-int strong_eval();
+#include "position/board.h"
+
+int strong_eval(const position &pos);
 
 // Whether the material on the board is a draw for the strong search: kings
 // alone, a king and a minor piece against a king, or a king and two knights
 // against a king, with nothing else.
-bool strong_material_draw();
+bool strong_material_draw(const position &pos);
 
 // The material of the middle game by piece type, for the search's exchange
 // and pruning margins.

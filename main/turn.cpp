@@ -25,16 +25,6 @@ constexpr int LINE_SIZE = 200;
 // A line read while thinking that stopped the search, run once it has ended.
 char pending_line[LINE_SIZE];
 bool line_pending = false;
-// The record index of the position the search under way starts from.
-int root_ply = 0;
-
-// Whether line is the protocol's PAUSE.
-bool pauses(const char *line) {
-    char word[WORD_SIZE];
-    int refused;
-    const command_entry *e = find_command(xboard_commands, line, 0, word, &refused);
-    return e && e->handler == xb_pause;
-}
 
 // "best_score = %d" before the first root move of a search.
 void print_best_score(int score) { std::printf("best_score = %d\n", score); }
@@ -74,21 +64,21 @@ void print_resignation() {
 // A line that arrived while thinking runs at level 1. A command that may only
 // run between moves stops the search and runs afterwards; MOVE and "?" stop
 // it and play at once. At end of input the search goes on as if no line had
-// come, unless a command read then (PAUSE) met the end. Inside the tree the
-// board and the record stand below the root, so PAUSE, which charges the turn
-// to the record, waits there for the search to end too.
+// come, unless a command read then (PAUSE) met the end. The game stands at
+// the root while either search thinks (the strong one searches a copy), so
+// a line read inside the tree runs as it would between root moves.
 int thinking_input() {
     if (!poll() || !read_input_line(pending_line, LINE_SIZE)) return SEARCH_ON;
-    const int r = move_num != root_ply && pauses(pending_line) ? -1 : parse_command(pending_line, 1);
+    const int r = parse_command(pending_line, 1);
     if (exit_status >= 0 || input_ended) return SEARCH_STOP;
     if (r == 0) return SEARCH_ON;
     line_pending = true;
     return r == -2 ? SEARCH_PLAY_NOW : SEARCH_STOP;
 }
 
-// The clients: input between root moves only, and input inside the tree too
-// (the strong search under xboard, so that "?", force, result and quit are
-// heard at once in a long search).
+// The clients: input between root moves only (the console), and input inside
+// the tree too under xboard, where the search takes it (the strong search:
+// "?", force, result and quit are heard at once in a long search).
 constexpr search_client thinking = {print_best_score, print_thinking, print_resignation, thinking_input, false};
 constexpr search_client thinking_in_tree = {print_best_score, print_thinking, print_resignation, thinking_input, true};
 
@@ -121,15 +111,16 @@ int record_full() {
 // reported in protocol mode, whatever colour the engine plays, and the game's
 // clock at the console. A period of LEVEL counts the moves played since the
 // record's start, as the front-end does after a set-up position.
-void plan_turn() {
+move_limits plan_turn() {
     const std::int64_t left_ms = xboard_mode ? own_clock_ms() : remaining_time(side_to_move(game)) * 10;
     const int moves_to_go = level_moves > 0 ? level_moves - ((move_num - record_base(game)) / 2) % level_moves : 0;
-    limits = plan_move_time(wall_clock(), left_ms, moves_to_go, level_increment_ms, fixed_move_ms);
+    move_limits limits = plan_move_time(wall_clock(), left_ms, moves_to_go, level_increment_ms, fixed_move_ms);
     limits.cpu_secs = my_secs;
+    return limits;
 }
 
 // The book while it knows the position, then the search.
-int book_or_search() {
+int book_or_search(const move_limits &limits) {
     const int depth = search_depth >= 0 ? search_depth : 32;
     if (game_mode == 0) {
         char text[16];
@@ -140,22 +131,22 @@ int book_or_search() {
         game_mode = 1;
     }
     if (game_mode == 1) {
-        if (search_turn(depth)) return 1;
+        if (search_turn(depth, limits)) return 1;
         game_mode = 2;
         // A resignation ends the thinking; only a search that found no move
         // is tried again.
         if (have_resigned) return 0;
     }
-    return search_turn(depth) ? 1 : 0;
+    return search_turn(depth, limits) ? 1 : 0;
 }
 
 }  // namespace
 
-int search_turn(int depth_limit) {
+int search_turn(int depth_limit, const move_limits &limits) {
     if (move_num >= PLY_LIMIT || !move_list_has_room(game)) return record_full();
-    root_ply = move_num;
-    const search_result r =
-        think(depth_limit, search_kind == SEARCH_STRONG && xboard_mode ? thinking_in_tree : thinking);
+    search_control ctl;
+    ctl.limits = limits;
+    const search_result r = think(depth_limit, ctl, xboard_mode ? thinking_in_tree : thinking);
     if (r.request == SEARCH_PLAY_NOW) {
         if (r.have_move) play_move(r.move);
         run_pending_line();
@@ -172,9 +163,7 @@ int search_turn(int depth_limit) {
 // wall time counts against the engine's own clock until the next TIME.
 int computer_turn() {
     own_turn_started(wall_clock());
-    plan_turn();
-    const int played = book_or_search();
-    limits = no_limits;
+    const int played = book_or_search(plan_turn());
     own_turn_ended(wall_clock());
     return played;
 }

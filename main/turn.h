@@ -2,16 +2,17 @@
 #pragma once
 
 #include "search/classic/root.h"
+#include "search/timectl.h"
 
 // Plays the computer's turn within its clock; returns 1 when the turn is to
 // be charged (0: no move was played).
 int computer_turn();
 
-// The search's part of the turn within the current limits: thinking lines,
-// input read while thinking, and the move announced and played. Nonzero when
-// the turn is over (a move was played, or a line read while thinking ended
-// it); 0 when no move was played.
-int search_turn(int depth_limit);
+// The search's part of the turn within these limits: thinking lines, input
+// read while thinking, and the move announced and played. Nonzero when the
+// turn is over (a move was played, or a line read while thinking ended it);
+// 0 when no move was played.
+int search_turn(int depth_limit, const move_limits &limits = no_limits);
 
 // Prints an iteration's thinking line, when thinking is posted.
 void print_thinking(const iteration_report &r);

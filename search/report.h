@@ -1,6 +1,7 @@
 // What every search shares with the protocol that runs it: the client it
-// reports through, its result, the root counters of the game (best score,
-// resignation, nodes) and the root moves searchmoves allows.
+// reports through, its result, and the root counters of the game (best
+// score, resignation), which the classic search keeps and the session keeps
+// for the strong one.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +13,6 @@ extern int best_score;
 extern int resigncounter;
 extern int have_resigned;
 extern int show_score;
-extern std::uint64_t nodes;  // nodes of the current iteration
-// Nodes of every iteration of every search, added after each iteration (the
-// bench's count).
-extern std::uint64_t total_nodes;
-// total_nodes when the classic search under way began.
-extern std::uint64_t nodes_at_start;
-// Nodes of the search under way: its completed iterations and the current one.
-std::uint64_t search_nodes();
 
 // What a line read while thinking asks of the search.
 enum search_request {
@@ -31,6 +24,7 @@ enum search_request {
 // One iteration, as the protocol reports it.
 struct iteration_report {
     int depth;                   // plies below the root move
+    int seldepth;                // the deepest ply the iteration reached (0: not counted)
     int score;                   // its best score (-SCORE_INFINITE before any move)
     int centiseconds;            // processor time of the iteration
     std::uint64_t nodes;         // nodes of the iteration
@@ -63,23 +57,13 @@ struct search_result {
     bool have_move;   // a move to play: not after a resignation, not without legal moves
     move_entry move;  // the move of the last completed iteration
     int request;      // the input's request that ended the search, or SEARCH_ON
+    bool scored;      // an iteration completed, and score is its score
+    int score;
+    std::uint64_t nodes;  // nodes of the whole search
 };
 
-// Root moves the search is restricted to (none: all), as searchmoves asks.
+// Root moves that searchmoves may name.
 constexpr int MAX_ROOT_CHOICE = 256;
-extern move_entry root_choice[MAX_ROOT_CHOICE];
-extern int root_choice_count;
-// Whether searchmoves leaves this root move to the search.
-bool root_move_chosen(const move_entry &m);
-
-// The input of the search under way: from start_input to end_input the
-// client's input is also looked at inside the tree where the client asks for
-// it, and input_request keeps the first request that stopped the search.
-void start_input(const search_client &client);
-void end_input();
-// Asks the client's input now (between root moves); its request.
-int ask_input(const search_client &client);
-int input_request();
 
 // NEW: best_score 0, no searches cut short, no resignation.
 void reset_root_counters();

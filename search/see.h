@@ -3,11 +3,10 @@
 #pragma once
 
 #include "position/board.h"
-#include "position/game.h"
 
 // The material the side to move gains by playing m and the exchange on its
 // square that follows, in strong_piece_value units (the side that would lose
 // by going on stops).
-int see(const move_entry &m);
+int see(const position &pos, const move_entry &m);
 // Whether see(m) >= threshold, stopping as soon as the answer is known.
-bool see_at_least(const move_entry &m, int threshold);
+bool see_at_least(const position &pos, const move_entry &m, int threshold);

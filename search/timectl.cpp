@@ -3,19 +3,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include "search/report.h"
-
-move_limits limits = no_limits;
-bool search_stopped = false;
-bool hard_limit_armed = false;
-int tick_countdown = 0;
-int (*tree_input)() = nullptr;
-
-namespace {
-// Nodes between two looks at the limits: well under a millisecond of search.
-constexpr int TICK_NODES = 2048;
-}  // namespace
-
 // Processor time of the process in microseconds.
 std::int64_t cpu_clock() {
     timespec ts{};
@@ -64,14 +51,4 @@ move_limits plan_move_time(std::int64_t start_us, std::int64_t left_ms, int move
         soft = std::min(soft, hard);
     }
     return {start_us, soft * 1000, hard * 1000, fixed_ms < 0, 0, 0};
-}
-
-// Looks at the limits and the protocol's input: past a limit, or at its
-// word, the search unwinds.
-void check_limits() {
-    tick_countdown = TICK_NODES;
-    if (!hard_limit_armed) return;
-    if (limits.hard_us >= 0 && wall_clock() - limits.start_us >= limits.hard_us) search_stopped = true;
-    if (limits.nodes && search_nodes() >= limits.nodes) search_stopped = true;
-    if (tree_input && tree_input() != 0) search_stopped = true;
 }

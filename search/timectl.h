@@ -1,5 +1,5 @@
-// Time for the search: the processor and wall clocks, the limits of one
-// search, and the hard limit looked at inside the tree.
+// Time for the search: the processor and wall clocks, and the limits of one
+// search planned from a clock.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ std::int64_t cpu_clock();
 // front-end's clock counts.
 std::int64_t wall_clock();
 
-// The limits of the current search, in wall time from start_us: at a root
+// The limits of a search, in wall time from start_us: at a root
 // move it stops once soft_us have passed, and inside the tree it unwinds at
 // once after hard_us (negative: no such limit). With cpu_budget it also stops
 // at a root move by processor time, after more than cpu_secs / 2 whole
@@ -25,7 +25,6 @@ struct move_limits {
     int cpu_secs;
     std::uint64_t nodes;
 };
-extern move_limits limits;
 // No limit at all: the search goes to its depth limit.
 constexpr move_limits no_limits = {0, -1, -1, false, 0, 0};
 
@@ -39,21 +38,3 @@ constexpr std::int64_t NO_CLOCK = INT64_MIN;
 // way there; negative leaves that to the engine's own margin.
 move_limits plan_move_time(std::int64_t start_us, std::int64_t left_ms, int moves_to_go, std::int64_t increment_ms,
                            std::int64_t fixed_ms, std::int64_t overhead_ms = -1);
-
-// Set when a limit has been reached inside the tree: every node returns at
-// once, and the root plays the move of its last completed iteration.
-extern bool search_stopped;
-// Whether the tree looks at the limits yet (from the second iteration on).
-extern bool hard_limit_armed;
-// Nodes until the tree next looks at the limits.
-extern int tick_countdown;
-// Asked inside the tree along with the limits, when set: nonzero stops the
-// search (the protocol's input, read while thinking).
-extern int (*tree_input)();
-// Looks at the limits (every few thousand nodes); sets search_stopped.
-void check_limits();
-// Counts a node of the tree; true when the search is to unwind.
-inline bool search_tick() {
-    if (--tick_countdown <= 0) check_limits();
-    return search_stopped;
-}

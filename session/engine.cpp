@@ -1,17 +1,61 @@
 #include "session/engine.h"
 
 #include <cstring>
+#include <memory>
 
+#include "position/game.h"
+#include "position/movegen.h"
+#include "search/classic/alphabeta.h"
+#include "search/score.h"
+#include "search/strong/params.h"
 #include "search/strong/root.h"
 #include "search/tt.h"
 
 int search_kind = SEARCH_CLASSIC;
+std::uint64_t total_nodes = 0;
 
 namespace {
 
-using search_fn = search_result (*)(int, const search_client &);
-constexpr search_fn searches[2] = {root_search, strong_root_search};
 constexpr const char *names[2] = {"classic", "strong"};
+
+// The game's strong worker, made at its first search.
+std::unique_ptr<strong_worker> worker;
+
+strong_worker &game_worker() {
+    if (!worker) {
+        worker = std::make_unique<strong_worker>();
+        worker->reset();
+    }
+    return *worker;
+}
+
+// The strong search of the game, with the game's root counters around it:
+// the best score announced before it, and resignation after a run of
+// hopeless searches.
+search_result strong_think(int depth_limit, search_control &ctl, const search_client &client) {
+    search_result none = {false, {0, 0, nullptr}, SEARCH_ON, false, 0, 0};
+    if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room(game)) return none;
+    const bool announce = show_score && has_legal_move(game);
+    if (announce) {
+        if (client.best_score) client.best_score(best_score);
+        show_score = 0;
+    }
+    search_result r = strong_root_search(game_worker(), game, game_table, depth_limit, ctl, client);
+    if (announce) show_score = 1;
+    if (!r.have_move) return r;
+    if (r.scored) best_score = r.score;
+    if (client.resign && r.scored) {
+        if (r.score < SCORE_HOPELESS) {
+            if (++resigncounter >= HopelessSearches) {
+                client.resign();
+                have_resigned = 1;
+            }
+        } else
+            resigncounter = 0;
+    }
+    r.have_move = !have_resigned;
+    return r;
+}
 
 }  // namespace
 
@@ -29,9 +73,18 @@ int search_by_name(const char *name) {
 
 const char *search_name(int kind) { return names[kind == SEARCH_STRONG ? 1 : 0]; }
 
-search_result think(int depth_limit, const search_client &client) { return searches[search_kind](depth_limit, client); }
+search_result think(int depth_limit, search_control &ctl, const search_client &client) {
+    const search_result r =
+        search_kind == SEARCH_STRONG ? strong_think(depth_limit, ctl, client) : root_search(depth_limit, ctl, client);
+    total_nodes += r.nodes;
+    return r;
+}
 
 void reset_thinking() {
     reset_search_memory();
-    reset_strong_memory();
+    game_worker().reset();
 }
+
+void table_resized() { reset_killers(); }
+
+bool search_takes_otim_depth() { return search_kind == SEARCH_CLASSIC; }

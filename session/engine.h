@@ -2,7 +2,10 @@
 // that a setting chooses instead.
 #pragma once
 
+#include <cstdint>
+
 #include "search/classic/root.h"
+#include "search/control.h"
 
 constexpr int SEARCH_CLASSIC = 0;
 constexpr int SEARCH_STRONG = 1;
@@ -16,7 +19,16 @@ void choose_search(int kind);
 int search_by_name(const char *name);
 const char *search_name(int kind);
 
-// Thinks with the chosen search, as root_search does.
-search_result think(int depth_limit, const search_client &client);
+// Nodes of every search of the session (the bench's count).
+extern std::uint64_t total_nodes;
+
+// Thinks about the game with the chosen search, within the control's limits,
+// as root_search does: the strong search searches a copy of the game with
+// the game's table, and its resignation and best score are the game's too.
+search_result think(int depth_limit, search_control &ctl, const search_client &client);
 // A new game's search memory, for both searches.
 void reset_thinking();
+// The killers' hash-move slots point into the table: after a resize they go.
+void table_resized();
+// Whether a low OTIM limits the depth: a rule of the classic search only.
+bool search_takes_otim_depth();

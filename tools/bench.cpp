@@ -70,7 +70,6 @@ int main(int argc, char **argv) {
     }
 
     // Unlimited in time, and nothing reported or read while it searches.
-    limits = no_limits;
     move_count = 0;
     constexpr search_client silent = {nullptr, nullptr, nullptr, nullptr, false};
 
@@ -86,7 +85,8 @@ int main(int argc, char **argv) {
         }
         const std::uint64_t before = total_nodes;
         const auto started = std::chrono::steady_clock::now();
-        think(depth, silent);
+        search_control ctl;
+        think(depth, ctl, silent);
         const std::uint64_t ms = elapsed_ms(started);
         const std::uint64_t count = total_nodes - before;
         total += count;

@@ -21,7 +21,6 @@
 #include "position/notation.h"
 #include "position/numbers.h"
 #include "position/unmake.h"
-#include "search/classic/alphabeta.h"
 #include "search/classic/root.h"
 #include "search/pv.h"
 #include "search/score.h"
@@ -76,6 +75,8 @@ bool ponder_infinite = false;
 // The time from go to the start of the search's limits (a ponderhit's):
 // the info lines count from go.
 std::int64_t limits_after_go_us = 0;
+// The control of the search under way, whose limits ponderhit sets.
+search_control *running = nullptr;
 
 char session_line[LINE_SIZE];   // lines read between searches
 char thinking_line[LINE_SIZE];  // lines read while searching
@@ -396,8 +397,9 @@ void uci_go(const char *line) {
     const go_request go = read_go(line);
     const bool infinite = go.infinite, ponder = go.ponder;
     const std::int64_t depth = go.depth, node_limit = go.nodes;
-    root_choice_count = go.search_move_count;
-    std::copy(go.search_moves, go.search_moves + go.search_move_count, root_choice);
+    search_control ctl;
+    ctl.choice = go.search_moves;
+    ctl.choice_count = go.search_move_count;
 
     // No legal move (or no room left in the record): nothing to search.
     if (move_num >= MAX_GAME_PLY || !move_list_has_room(game)) {
@@ -410,7 +412,7 @@ void uci_go(const char *line) {
     }
 
     // The book, when it knows the position and nothing narrows the search.
-    if (own_book && !infinite && !ponder && root_choice_count == 0 && depth == NOT_GIVEN && node_limit == NOT_GIVEN) {
+    if (own_book && !infinite && !ponder && ctl.choice_count == 0 && depth == NOT_GIVEN && node_limit == NOT_GIVEN) {
         char text[16];
         if (book_probe(text)) {
             undo_move(game);
@@ -424,8 +426,8 @@ void uci_go(const char *line) {
     // go ponder. A depth or a node count below one is one.
     const int side = side_to_move(game);
     const go_clock clock = {go.time_left[side], go.increment[side], go.moves_to_go, go.move_time};
-    limits = plan_go(infinite || ponder ? go_clock{} : clock, start);
-    limits.nodes = node_limit == NOT_GIVEN ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(node_limit, 1));
+    ctl.limits = plan_go(infinite || ponder ? go_clock{} : clock, start);
+    ctl.limits.nodes = node_limit == NOT_GIVEN ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(node_limit, 1));
     const int depth_limit = depth == NOT_GIVEN ? 127 : static_cast<int>(std::clamp<std::int64_t>(depth, 1, 128)) - 1;
 
     searching = true;
@@ -434,12 +436,12 @@ void uci_go(const char *line) {
     ponder_clock = clock;
     ponder_infinite = infinite;
     limits_after_go_us = 0;
-    const search_result r = think(depth_limit, uci_client);
+    running = &ctl;
+    const search_result r = think(depth_limit, ctl, uci_client);
     if ((infinite || pondering) && !stop_asked) wait_for_stop(infinite);
+    running = nullptr;
     searching = false;
     pondering = false;
-    limits = no_limits;
-    root_choice_count = 0;
     char text[MOVE_TEXT_SIZE];
     if (r.have_move) move_text(text, r.move);
     std::printf("bestmove %s\n", r.have_move ? text : "0000");
@@ -462,6 +464,7 @@ void uci_ponderhit(const char *) {
     if (ponder_infinite) return;
     const std::int64_t now = wall_clock();
     const move_limits planned = plan_go(ponder_clock, now);
+    move_limits &limits = running->limits;
     limits_after_go_us = now - limits.start_us;
     limits.start_us = now;
     limits.soft_us = planned.soft_us;
@@ -504,8 +507,7 @@ void uci_setoption(const char *line) {
         std::uint64_t entries = 1;
         while (entries * 2 <= fit) entries *= 2;
         if (!resize_table(entries)) exit_status = 1;
-        // The killers' hash-move slots point into the table that went away.
-        reset_killers();
+        table_resized();
     } else if (!strcasecmp(name, "OwnBook")) {
         if (!strcasecmp(value, "true"))
             own_book = true;

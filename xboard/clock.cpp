@@ -138,7 +138,7 @@ void xb_otim(const char *line) {
         reported.other_cs = v;
     }
     clear_time(other);
-    if (reported.otim_given && reported.other_cs <= 999 && fixed_move_ms < 0 && search_kind == SEARCH_CLASSIC) {
+    if (reported.otim_given && reported.other_cs <= 999 && fixed_move_ms < 0 && search_takes_otim_depth()) {
         if (!otim_depth_on) depth_before_otim = search_depth;
         otim_depth_on = true;
         search_depth = 4;

@@ -15,6 +15,12 @@ move_entry *killer[HIST_SIZE][2];
 move_entry killer_record[HIST_SIZE];
 std::int32_t history_table[64][64];
 std::int64_t history_score[64];
+namespace {
+// The control between searches: nothing stops the tree (tools and tests call
+// it directly), and it counts their nodes.
+search_control idle_control;
+}  // namespace
+search_control *classic_control = &idle_control;
 
 // Points both killer slots of every ply at its own cleared record (NEW).
 void reset_killers() {
@@ -250,10 +256,10 @@ void next_move(int start, int i, int end) {
 // Negamax alpha-beta with principal variation windows, the table, and the
 // history and killer ordering; depth 0 hands over to quiesent.
 int search(int alpha, int depth, int beta) {
-    nodes++;
+    classic_control->nodes++;
     // Past the hard limit every node returns at once, and the callers drop
     // what they were searching without storing anything.
-    if (search_tick()) return 0;
+    if (search_tick(*classic_control)) return 0;
     if (depth <= 0) return quiesent(alpha, beta);
 
     // The repetition count and the moves are worked out while the table slot
@@ -298,7 +304,7 @@ int search(int alpha, int depth, int beta) {
             const int score =
                 window_search(!searched, alpha, beta, [depth](int a, int b) { return search(a, depth - 1, b); });
             searched = true;
-            if (search_stopped) {
+            if (classic_control->stopped()) {
                 undo_move(game);
                 list_end = start;
                 return 0;

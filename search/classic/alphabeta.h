@@ -5,6 +5,7 @@
 
 #include "position/board.h"
 #include "position/game.h"
+#include "search/control.h"
 #include "search/window.h"
 
 // Per ply: slot 0 the hash move, slot 1 the refutation (killer_record[ply]).
@@ -20,6 +21,10 @@ void fill_history_score();
 // Adds history_score[depth] to the move's history counter (wrapping; nothing
 // from depth 32 on).
 void add_history(const move_entry &m, int depth);
+
+// The control of the search under way, which root_search sets (between
+// searches one that never stops the tree).
+extern search_control *classic_control;
 
 int search(int alpha, int depth, int beta);
 

@@ -14,7 +14,7 @@
 // The horizon: the static evaluation outside check; in check, every evasion
 // is searched further, so that a mate at the horizon is scored as one.
 int quiesent(int alpha, int beta) {
-    nodes++;
+    classic_control->nodes++;
 
     // Table probe, whatever the stored depth. Outside check the static
     // evaluation is worked out while the slot is being fetched (it reads

@@ -49,13 +49,14 @@ namespace {
 // budget, or the wall-time limit, or the node limit. A new iteration takes
 // some times as long as the last, so where the time of the move is not fixed
 // none starts once half of it has gone.
-bool out_of_time(std::int64_t t0, bool first_move) {
+bool out_of_time(const search_control &c, std::int64_t t0, bool first_move) {
+    const move_limits &limits = c.limits;
     if (limits.cpu_budget) {
         const std::int64_t s = (cpu_clock() - t0) / 1000000;
         if (s > limits.cpu_secs / 2 || (move_count > 40 && (cpu_clock() - t0) / 1000000 > limits.cpu_secs / 4))
             return true;
     }
-    if (limits.nodes && search_nodes() >= limits.nodes) return true;
+    if (limits.nodes && c.searched() >= limits.nodes) return true;
     if (limits.soft_us < 0) return false;
     const std::int64_t spent = wall_clock() - limits.start_us;
     return spent >= limits.soft_us || (first_move && limits.soft_us < limits.hard_us && spent >= limits.soft_us / 2);
@@ -65,8 +66,8 @@ bool out_of_time(std::int64_t t0, bool first_move) {
 
 // Iterative deepening over the root moves with resignation, the clock and
 // the protocol's input; chooses the move of the last completed iteration.
-search_result root_search(int depth_limit, const search_client &client) {
-    search_result result = {false, {0, 0, nullptr}, SEARCH_ON};
+search_result root_search(int depth_limit, search_control &ctl, const search_client &client) {
+    search_result result = {false, {0, 0, nullptr}, SEARCH_ON, false, 0, 0};
     // A resigned game gets no more thought until it changes.
     if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room(game)) return result;
     const int start = list_end;
@@ -77,12 +78,11 @@ search_result root_search(int depth_limit, const search_client &client) {
     mark_all_stale(game_table);
     const std::int64_t t0 = cpu_clock();
     const std::uint64_t root_key = hist[move_num].key;
-    nodes_at_start = total_nodes;
-    nodes = 0;
-    search_stopped = false;
-    hard_limit_armed = false;
-    tick_countdown = 0;
-    start_input(client);
+    begin_control(ctl);
+    search_control *const idle = classic_control;
+    classic_control = &ctl;
+    // The protocol's input is asked between root moves only.
+    start_input(ctl, client, false);
 
     move_entry best_move = {0, 0, nullptr};
     bool have_best = false;  // a completed iteration found a legal move
@@ -95,9 +95,9 @@ search_result root_search(int depth_limit, const search_client &client) {
         sort_moves(start, end);
         // The first iteration always completes; from the second on the
         // limits (and the protocol's input) may cut a subtree short.
-        hard_limit_armed = d >= 1;
+        ctl.hard_limit_armed = d >= 1;
 
-        nodes = 0;
+        ctl.nodes = 0;
         int g = -SCORE_INFINITE;
         int best_i = -1;
         bool stopped = false;
@@ -123,26 +123,26 @@ search_result root_search(int depth_limit, const search_client &client) {
 
             // From the second iteration on: the clock, then waiting input.
             if (d >= 1) {
-                if (out_of_time(t0, i == start)) {
+                if (out_of_time(ctl, t0, i == start)) {
                     move_count++;
                     stopped = true;
                     break;
                 }
-                if (const int r = ask_input(client); r != SEARCH_ON) {
+                if (const int r = ask_input(ctl); r != SEARCH_ON) {
                     result.request = r;
                     stopped = true;
                     break;
                 }
             }
 
-            if (!root_move_chosen(move_list[i]) || !move_list[i].make(game, &move_list[i])) continue;
+            if (!root_move_chosen(ctl, move_list[i]) || !move_list[i].make(game, &move_list[i])) continue;
             if (best_i < 0) best_i = i;
             const int score = repetition_count(game) > 2 ? SCORE_DRAW : -search(-SCORE_INFINITE, d, -g);
-            if (search_stopped) {
+            if (ctl.stopped()) {
                 // A limit, or the input, inside the tree: this move's score is unfinished.
                 undo_move(game);
-                result.request = input_request();
-                if (input_request() == SEARCH_ON) move_count++;
+                result.request = ctl.request;
+                if (ctl.request == SEARCH_ON) move_count++;
                 stopped = true;
                 break;
             }
@@ -161,15 +161,16 @@ search_result root_search(int depth_limit, const search_client &client) {
             add_history(best_move, d);
             tt_store(game_table, root_key, d, g, TT_EXACT, best_move);
         }
-        total_nodes += nodes;
+        ctl.search_nodes += ctl.nodes;
 
         if (client.iteration) {
             const iteration_report report = {d,
+                                             0,
                                              g,
                                              static_cast<int>((cpu_clock() - t1) / 10000),
-                                             nodes,
-                                             total_nodes - nodes_at_start,
-                                             wall_clock() - limits.start_us,
+                                             ctl.nodes,
+                                             ctl.search_nodes,
+                                             wall_clock() - ctl.limits.start_us,
                                              completed,
                                              completed ? best_move : move_list[0],
                                              completed,
@@ -181,9 +182,9 @@ search_result root_search(int depth_limit, const search_client &client) {
         if (stopped || d >= depth_limit) break;
     }
     // Between searches nothing stops the tree (tools and tests call it directly).
-    hard_limit_armed = false;
-    search_stopped = false;
-    end_input();
+    ctl.hard_limit_armed = false;
+    end_input(ctl);
+    classic_control = idle;
 
     // 3. Finish: the move of the last completed iteration. Without one (a
     // resignation in the first iteration) the first legal root move stands in.
@@ -193,5 +194,8 @@ search_result root_search(int depth_limit, const search_client &client) {
     // A resigned game gets no move: every move played is announced.
     result.have_move = (have_best || fallback) && !have_resigned;
     result.move = have_best ? best_move : fallback ? *fallback : move_list[0];
+    result.scored = have_best;
+    result.score = best_score;
+    result.nodes = ctl.search_nodes;
     return result;
 }

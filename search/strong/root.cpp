@@ -1,9 +1,9 @@
 #include "search/strong/root.h"
 
 #include "position/board.h"
-#include "position/game.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
+#include "search/control.h"
 #include "search/score.h"
 #include "search/strong/params.h"
 #include "search/strong/tree.h"
@@ -13,47 +13,47 @@
 
 namespace {
 
-move_entry root_moves[MAX_GEN];
-int root_count = 0;
+std::int64_t spent_us(const search_control &c) { return wall_clock() - c.limits.start_us; }
 
-std::int64_t spent_us() { return wall_clock() - limits.start_us; }
-
-bool node_limit_reached() { return strong_node_limit && strong_search_nodes() >= strong_node_limit; }
+bool node_limit_reached(const search_control &c) { return c.limits.nodes && c.searched() >= c.limits.nodes; }
 
 // Whether a new iteration may start: not once the soft limit has gone, nor
 // half of it where the time of the move is not fixed (an iteration takes
 // some times as long as the one before), nor past the node limit.
-bool may_deepen() {
-    if (node_limit_reached()) return false;
-    if (limits.soft_us < 0) return true;
-    const std::int64_t spent = spent_us();
-    return spent < limits.soft_us && !(limits.soft_us < limits.hard_us && spent >= limits.soft_us / DeepenSoftDivisor);
+bool may_deepen(const search_control &c) {
+    if (node_limit_reached(c)) return false;
+    if (c.limits.soft_us < 0) return true;
+    const std::int64_t spent = spent_us(c);
+    return spent < c.limits.soft_us &&
+           !(c.limits.soft_us < c.limits.hard_us && spent >= c.limits.soft_us / DeepenSoftDivisor);
 }
 
 // Whether the search stops at a root move: the soft limit or the node limit.
-bool root_time_up() { return node_limit_reached() || (limits.soft_us >= 0 && spent_us() >= limits.soft_us); }
+bool root_time_up(const search_control &c) {
+    return node_limit_reached(c) || (c.limits.soft_us >= 0 && spent_us(c) >= c.limits.soft_us);
+}
 
 // Whether a line waiting from the protocol ends the search (its request is kept).
-bool input_stops(const search_client &client) { return ask_input(client) != SEARCH_ON; }
+bool input_stops(search_control &c) { return ask_input(c) != SEARCH_ON; }
 
 // Moves root_moves[i] to the front, keeping the order of the others.
-void bring_to_front(int i) {
-    const move_entry m = root_moves[i];
-    for (; i > 0; i--) root_moves[i] = root_moves[i - 1];
-    root_moves[0] = m;
+void bring_to_front(strong_worker &w, int i) {
+    const move_entry m = w.root_moves[i];
+    for (; i > 0; i--) w.root_moves[i] = w.root_moves[i - 1];
+    w.root_moves[0] = m;
 }
 
 // Writes the principal variation into the table, so that the next iteration
 // tries it first also where deeper entries of other positions replaced it.
-void store_pv() {
+void store_pv(strong_worker &w) {
     int made = 0;
-    for (int i = 0; i < strong_pv_length[0]; i++) {
-        const move_entry &m = strong_pv[0][i];
-        tt_store_move(game_table, strong_table_key(), m);
-        if (!m.make(game, &m)) break;
+    for (int i = 0; i < w.pv_length[0]; i++) {
+        const move_entry &m = w.pv[0][i];
+        tt_store_move(*w.table, strong_table_key(w.pos), m);
+        if (!m.make(w.pos, &m)) break;
         made++;
     }
-    while (made--) undo_move(game);
+    while (made--) undo_move(w.pos);
 }
 
 // One pass over the root moves within alpha .. beta. best_i is the move
@@ -66,19 +66,20 @@ struct pass_result {
     bool stopped;
 };
 
-pass_result root_pass(int depth, int alpha, int beta, const search_client &client) {
+pass_result root_pass(strong_worker &w, int depth, int alpha, int beta) {
+    search_control &c = *w.ctl;
     pass_result r = {-SCORE_INFINITE, -1, false, false};
-    for (int i = 0; i < root_count; i++) {
-        if (i > 0 && (root_time_up() || input_stops(client))) {
+    for (int i = 0; i < w.root_count; i++) {
+        if (i > 0 && (root_time_up(c) || input_stops(c))) {
             r.stopped = true;
             break;
         }
-        const move_entry &m = root_moves[i];
-        m.make(game, &m);
+        const move_entry &m = w.root_moves[i];
+        m.make(w.pos, &m);
         const int score =
-            window_search(i == 0, alpha, beta, [depth](int a, int b) { return strong_search(a, b, depth, true); });
-        undo_move(game);
-        if (search_stopped) {
+            window_search(i == 0, alpha, beta, [&w, depth](int a, int b) { return w.search(a, b, depth, true); });
+        undo_move(w.pos);
+        if (c.stopped()) {
             r.stopped = true;
             break;
         }
@@ -88,7 +89,7 @@ pass_result root_pass(int depth, int alpha, int beta, const search_client &clien
             if (score > alpha) {
                 alpha = score;
                 r.raised = true;
-                strong_update_pv(0, m);
+                w.update_pv(0, m);
             }
         }
         if (score >= beta) break;
@@ -98,43 +99,31 @@ pass_result root_pass(int depth, int alpha, int beta, const search_client &clien
 
 // Gathers the legal root moves (of those the protocol chose, when it chose)
 // into root_moves; whether there is one.
-bool gather_root_moves() {
-    const int start = list_end;
-    gen_moves(game);
-    root_count = 0;
-    for (int i = start; i < list_end; i++)
-        if (root_move_chosen(move_list[i]) && move_list[i].make(game, &move_list[i])) {
-            undo_move(game);
-            root_moves[root_count++] = move_list[i];
+bool gather_root_moves(strong_worker &w) {
+    position &pos = w.pos;
+    const int start = pos.list_end;
+    gen_moves(pos);
+    w.root_count = 0;
+    for (int i = start; i < pos.list_end; i++)
+        if (root_move_chosen(*w.ctl, pos.move_list[i]) && pos.move_list[i].make(pos, &pos.move_list[i])) {
+            undo_move(pos);
+            w.root_moves[w.root_count++] = pos.move_list[i];
         }
-    list_end = start;
-    return root_count > 0;
+    pos.list_end = start;
+    return w.root_count > 0;
 }
 
-// Puts the table, the history, the counters, the limits and the input in
-// their state for a search; returns the protocol's node limit, which the
-// tree takes over until the search ends.
-std::uint64_t begin_search(const search_client &client) {
-    mark_all_stale(game_table);
-    strong_age_history();
-    strong_nodes_at_start = total_nodes;
-    nodes = 0;
-    search_stopped = false;
+// Puts the table, the history, the control and the input in their state for
+// a search.
+void begin_search(strong_worker &w, const search_client &client) {
+    mark_all_stale(*w.table);
+    w.age_history();
+    begin_control(*w.ctl);
     // Every iteration may be cut: the first legal move stands in for one
     // that none completed.
-    hard_limit_armed = true;
-    tick_countdown = 0;
-    // The node limit is the tree's own: it counts this search's nodes.
-    strong_node_limit = limits.nodes;
-    const std::uint64_t saved_node_limit = limits.nodes;
-    limits.nodes = 0;
-    start_input(client);
-    if (show_score) {
-        if (client.best_score) client.best_score(best_score);
-        show_score = 0;
-    }
-    strong_pv_length[0] = 0;
-    return saved_node_limit;
+    w.ctl->hard_limit_armed = true;
+    start_input(*w.ctl, client, true);
+    w.pv_length[0] = 0;
 }
 
 // What one iteration found: its last pass, how it ended, and what it proved.
@@ -149,7 +138,7 @@ struct iteration_result {
 
 // One iteration at depth d: passes over the root moves within aspiration
 // windows around the last score, widened until one holds or a limit cuts it.
-iteration_result search_iteration(int d, int score, const search_client &client) {
+iteration_result search_iteration(strong_worker &w, int d, int score) {
     int delta = AspirationDelta;
     int alpha = -SCORE_INFINITE, beta = SCORE_INFINITE;
     if (d >= AspirationMinDepth && !is_mate_score(score)) {
@@ -163,8 +152,8 @@ iteration_result search_iteration(int d, int score, const search_client &client)
     bool failed_high = false;
     int high_score = 0;
     for (;;) {
-        p = root_pass(d, alpha, beta, client);
-        if (p.best_i > 0 && p.raised) bring_to_front(p.best_i);
+        p = root_pass(w, d, alpha, beta);
+        if (p.best_i > 0 && p.raised) bring_to_front(w, p.best_i);
         if (p.stopped) break;
         if (p.score <= alpha && alpha > -SCORE_INFINITE) {
             failed_high = false;
@@ -195,82 +184,69 @@ iteration_result search_iteration(int d, int score, const search_client &client)
 }
 
 // Reports iteration d, begun at cpu time t1, to the client.
-void report_iteration(const search_client &client, int d, const iteration_result &it, const move_entry &best_move,
-                      std::int64_t t1) {
+void report_iteration(const strong_worker &w, const search_client &client, int d, const iteration_result &it,
+                      const move_entry &best_move, std::int64_t t1) {
+    const search_control &c = *w.ctl;
     // A proved pass ends with its best move first in the root's line.
     const iteration_report report = {d,
+                                     w.seldepth,
                                      it.proved ? it.proved_score : it.pass.score,
                                      static_cast<int>((cpu_clock() - t1) / 10000),
-                                     nodes,
-                                     total_nodes - strong_nodes_at_start,
-                                     wall_clock() - limits.start_us,
+                                     c.nodes,
+                                     c.search_nodes,
+                                     spent_us(c),
                                      it.completed,
                                      best_move,
                                      it.proved,
                                      it.lower_bound,
-                                     strong_pv[0],
-                                     it.proved ? strong_pv_length[0] : 0};
+                                     w.pv[0],
+                                     it.proved ? w.pv_length[0] : 0};
     client.iteration(report);
-}
-
-// Ends a search: the limits and the input as they were, then resignation
-// after a run of hopeless searches; the move chosen, unless resigned.
-search_result end_search(const search_client &client, std::uint64_t saved_node_limit, bool have_best, int score,
-                         const move_entry &best_move) {
-    search_result result = {false, {0, 0, nullptr}, SEARCH_ON};
-    result.request = input_request();
-    hard_limit_armed = false;
-    search_stopped = false;
-    end_input();
-    limits.nodes = saved_node_limit;
-    show_score = 1;
-
-    if (client.resign && have_best) {
-        if (score < SCORE_HOPELESS) {
-            if (++resigncounter >= HopelessSearches) {
-                client.resign();
-                have_resigned = 1;
-            }
-        } else
-            resigncounter = 0;
-    }
-    result.have_move = !have_resigned;
-    result.move = best_move;
-    return result;
 }
 
 }  // namespace
 
-void reset_strong_memory() { strong_reset_tree(); }
+search_result strong_root_search(strong_worker &w, const position &from, trans_table &table, int depth_limit,
+                                 search_control &ctl, const search_client &client) {
+    search_result result = {false, {0, 0, nullptr}, SEARCH_ON, false, 0, 0};
+    if (from.move_num >= PLY_LIMIT || !move_list_has_room(from)) return result;
+    copy_position(w.pos, from);
+    w.table = &table;
+    w.ctl = &ctl;
+    w.root_ply = w.pos.move_num;
+    if (!gather_root_moves(w)) return result;
 
-search_result strong_root_search(int depth_limit, const search_client &client) {
-    const search_result none = {false, {0, 0, nullptr}, SEARCH_ON};
-    if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room(game)) return none;
-    strong_root_ply = move_num;
-    if (!gather_root_moves()) return none;
-
-    const std::uint64_t saved_node_limit = begin_search(client);
-    move_entry best_move = root_moves[0];
-    bool have_best = false;
+    begin_search(w, client);
+    move_entry best_move = w.root_moves[0];
     int score = 0;
     for (int d = 0;; d++) {
         const std::int64_t t1 = cpu_clock();
-        if (d >= 1 && (!may_deepen() || input_stops(client))) break;
-        nodes = 0;
-        const iteration_result it = search_iteration(d, score, client);
-        if (it.proved) best_move = root_moves[0];
+        if (d >= 1 && (!may_deepen(ctl) || input_stops(ctl))) break;
+        ctl.nodes = 0;
+        w.seldepth = 0;
+        const iteration_result it = search_iteration(w, d, score);
+        if (it.proved) best_move = w.root_moves[0];
         if (it.completed) {
             score = it.pass.score;
-            best_score = score;
-            have_best = true;
-            store_pv();
-            tt_store_keep(game_table, strong_table_key(), d + 1, strong_score_to_table(score), TT_EXACT, best_move);
+            result.scored = true;
+            store_pv(w);
+            tt_store_keep(table, strong_table_key(w.pos), d + 1, strong_score_to_table(score, w.pos.move_num), TT_EXACT,
+                          best_move);
         }
-        total_nodes += nodes;
-        if (client.iteration) report_iteration(client, d, it, best_move, t1);
+        ctl.search_nodes += ctl.nodes;
+        if (client.iteration) report_iteration(w, client, d, it, best_move, t1);
         if (it.pass.stopped || d >= depth_limit) break;
         // A lone legal move needs no more thought on the clock.
-        if (root_count == 1 && limits.soft_us >= 0) break;
+        if (w.root_count == 1 && ctl.limits.soft_us >= 0) break;
     }
-    return end_search(client, saved_node_limit, have_best, score, best_move);
+
+    result.request = ctl.request;
+    ctl.hard_limit_armed = false;
+    end_input(ctl);
+    result.have_move = true;
+    result.move = best_move;
+    result.score = score;
+    result.nodes = ctl.search_nodes;
+    w.ctl = nullptr;
+    return result;
 }

@@ -1,12 +1,18 @@
 // The strong search: an opt-in second search beside the classic one, with
-// the same interface (search/report.h) and the same clock.
+// the same report (search/report.h) and the same control (search/control.h).
+// It searches a copy of the position it is given, in its own worker, so that
+// several can run at once, each with its own table and control.
 #pragma once
 
+#include "position/board.h"
+#include "search/control.h"
 #include "search/report.h"
+#include "search/strong/tree.h"
+#include "search/tt.h"
 
-// Deepens from depth 0 to depth_limit within `limits` and chooses a move,
-// reporting through the client as root_search does; the position is as before.
-search_result strong_root_search(int depth_limit, const search_client &client);
-
-// Puts the strong search's memory (killers, history) in its start state.
-void reset_strong_memory();
+// Deepens from depth 0 to depth_limit within the control's limits on the
+// worker's copy of `from`, with `table`, and chooses a move, reporting
+// through the client; `from` is not touched. The result's score is that of
+// the last completed iteration (when scored).
+search_result strong_root_search(strong_worker &w, const position &from, trans_table &table, int depth_limit,
+                                 search_control &ctl, const search_client &client);

@@ -5,7 +5,6 @@
 #include "eval/strong_eval.h"
 #include "position/attack_sets.h"
 #include "position/captures.h"
-#include "position/game.h"
 #include "position/keys.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
@@ -17,42 +16,23 @@
 #include "search/timectl.h"
 #include "search/tt.h"
 
-int strong_root_ply = 0;
-move_entry strong_pv[STRONG_MAX_PLY + 1][STRONG_MAX_PLY + 1];
-int strong_pv_length[STRONG_MAX_PLY + 1];
-std::uint64_t strong_node_limit = 0;
-std::uint64_t strong_nodes_at_start = 0;
-
-std::uint64_t strong_search_nodes() { return total_nodes - strong_nodes_at_start + nodes; }
-
 namespace {
 
 constexpr int DRAW = 0;
 
-move_entry killers[HIST_SIZE][2];
-int history[2][64][64];
-int order_value[MOVE_LIST_SIZE];
-// The static evaluation by ply. The root (ply 0) is not evaluated and stays
-// at 0: the nodes two plies below compare theirs with an even score.
-int static_eval_at[STRONG_MAX_PLY + 2];
+}  // namespace
 
-// The evaluations of recent positions by key: the tree meets the same
-// positions again and again (the searches of each iteration, transpositions).
-struct eval_slot {
-    std::uint64_t key;
-    int score;
-};
-constexpr int EVAL_SLOTS = 1 << 15;
-eval_slot eval_cache[EVAL_SLOTS];
-
-inline int evaluate() {
-    const std::uint64_t key = hist[move_num].key;
+// The static evaluation of the position, through the cache.
+inline int strong_worker::evaluate() {
+    const std::uint64_t key = pos.hist[pos.move_num].key;
     eval_slot &s = eval_cache[key & (EVAL_SLOTS - 1)];
     if (s.key == key) return s.score;
     s.key = key;
-    s.score = strong_eval();
+    s.score = strong_eval(pos);
     return s.score;
 }
+
+namespace {
 
 // Reductions by depth and move number, the logarithmic rule of thumb.
 struct reduction_table {
@@ -69,9 +49,6 @@ const reduction_table reductions = [] {
 
 constexpr move_entry no_move = {0, 0, nullptr};
 
-// Whether the move takes a piece or promotes.
-inline bool tactical(const move_entry &m) { return taken_type(game, m) != EMPTY || is_promotion(m); }
-
 // Whether a table entry's bound answers the window.
 inline bool bound_answers(int bound, int score, int alpha, int beta) {
     return bound == TT_EXACT || (bound == TT_LOWER && score >= beta) || (bound == TT_UPPER && score <= alpha);
@@ -85,26 +62,27 @@ inline int history_bonus(int depth) { return depth * depth < HistoryBonusMax ? d
 // Losing captures and under-promotions, by their order value.
 inline bool losing_tactical(int value) { return value < OrderBadCapture + OrderBadCaptureBand; }
 
-// Whether the tree is to unwind: the clock, the protocol's input, and the node limit.
-inline bool tick() {
-    if (--tick_countdown <= 0) {
-        check_limits();
-        if (strong_node_limit && hard_limit_armed && strong_search_nodes() >= strong_node_limit) search_stopped = true;
-    }
-    return search_stopped;
+}  // namespace
+
+// Whether the move takes a piece or promotes.
+inline bool strong_worker::tactical(const move_entry &m) const {
+    return taken_type(pos, m) != EMPTY || is_promotion(m);
 }
 
+// Whether the tree is to unwind: the clock, the protocol's input, and the node limit.
+inline bool strong_worker::tick() { return search_tick(*ctl); }
+
 // The most valuable victim first, the least valuable attacker first among equals.
-inline int mvv_lva(const move_entry &m) {
-    return strong_piece_value[taken_type(game, m)] * MvvVictimWeight - board[m.from][side_to_move(game)];
+inline int strong_worker::mvv_lva(const move_entry &m) const {
+    return strong_piece_value[taken_type(pos, m)] * MvvVictimWeight - pos.board[m.from][side_to_move(pos)];
 }
 
 // Gives every move of move_list[start .. end - 1] its order value.
-void score_moves(int start, int end, const move_entry &hash_move) {
-    const int c = side_to_move(game);
-    const move_entry &k0 = killers[move_num][0], &k1 = killers[move_num][1];
+void strong_worker::score_moves(int start, int end, const move_entry &hash_move) {
+    const int c = side_to_move(pos);
+    const move_entry &k0 = killers[pos.move_num][0], &k1 = killers[pos.move_num][1];
     for (int i = start; i < end; i++) {
-        const move_entry &m = move_list[i];
+        const move_entry &m = pos.move_list[i];
         int v;
         if (same_move(m, hash_move))
             v = OrderHash;
@@ -114,7 +92,7 @@ void score_moves(int start, int end, const move_entry &hash_move) {
             else if (is_promotion(m))
                 v = OrderBadCapture + mvv_lva(m);
             else
-                v = (see_at_least(m, GoodCaptureSeeThreshold) ? OrderGoodCapture : OrderBadCapture) + mvv_lva(m);
+                v = (see_at_least(pos, m, GoodCaptureSeeThreshold) ? OrderGoodCapture : OrderBadCapture) + mvv_lva(m);
         } else if (same_move(m, k0))
             v = OrderKiller + 1;
         else if (same_move(m, k1))
@@ -126,30 +104,30 @@ void score_moves(int start, int end, const move_entry &hash_move) {
 }
 
 // Brings the highest-valued move of move_list[i .. end - 1] to place i.
-inline void pick(int i, int end) {
+inline void strong_worker::pick(int i, int end) {
     int best = i;
     for (int j = i + 1; j < end; j++)
         if (order_value[j] > order_value[best]) best = j;
     if (best != i) {
-        const move_entry m = move_list[i];
-        move_list[i] = move_list[best];
-        move_list[best] = m;
+        const move_entry m = pos.move_list[i];
+        pos.move_list[i] = pos.move_list[best];
+        pos.move_list[best] = m;
         const int v = order_value[i];
         order_value[i] = order_value[best];
         order_value[best] = v;
     }
 }
 
-inline void add_history(int c, const move_entry &m, int bonus) {
+inline void strong_worker::add_history(int c, const move_entry &m, int bonus) {
     int &h = history[c][m.from][m.to];
     h += bonus - h * (bonus < 0 ? -bonus : bonus) / HistoryMax;
 }
 
 // Whether colour c has a piece other than pawns and the king (null moves
 // are unsound in pawn endings, where passing may be the only loss).
-inline bool has_pieces(int c) {
-    for (std::uint64_t w = occupied[c]; w; w &= w - 1) {
-        const int p = board[lowest_square(w)][c];
+inline bool strong_worker::has_pieces(int c) const {
+    for (std::uint64_t w = pos.occupied[c]; w; w &= w - 1) {
+        const int p = pos.board[lowest_square(w)][c];
         if (p != PAWN && p != KING) return true;
     }
     return false;
@@ -157,49 +135,51 @@ inline bool has_pieces(int c) {
 
 // A score from the table as this node's: a mate counted from the node again
 // counts from the root.
-inline int score_from_table(int score) {
-    if (score >= SCORE_MATE_BOUND) return score - move_num;
-    if (score <= -SCORE_MATE_BOUND) return score + move_num;
+inline int strong_worker::score_from_table(int score) const {
+    if (score >= SCORE_MATE_BOUND) return score - pos.move_num;
+    if (score <= -SCORE_MATE_BOUND) return score + pos.move_num;
     return score;
 }
 
 // Whether the position is drawn by the fifty-move rule or by material that cannot mate.
-inline bool drawn_position() { return hist[move_num].halfmove >= FIFTY_MOVE_PLIES || strong_material_draw(); }
+inline bool strong_worker::drawn_position() const {
+    return pos.hist[pos.move_num].halfmove >= FIFTY_MOVE_PLIES || strong_material_draw(pos);
+}
 
 // The score of a drawn position: a draw, unless the side to move is mated here.
-inline int drawn_score(bool in_check) { return in_check && !has_legal_move(game) ? mated_score(move_num) : DRAW; }
+inline int strong_worker::drawn_score(bool in_check) {
+    return in_check && !has_legal_move(pos) ? mated_score(pos.move_num) : DRAW;
+}
 
 // A quiet move that cut: a killer of its ply, and a bonus in the history.
-inline void reward(const move_entry &m, int depth) {
-    if (!same_move(killers[move_num][0], m)) {
-        killers[move_num][1] = killers[move_num][0];
-        killers[move_num][0] = m;
+inline void strong_worker::reward(const move_entry &m, int depth) {
+    if (!same_move(killers[pos.move_num][0], m)) {
+        killers[pos.move_num][1] = killers[pos.move_num][0];
+        killers[pos.move_num][0] = m;
     }
-    add_history(side_to_move(game), m, history_bonus(depth));
+    add_history(side_to_move(pos), m, history_bonus(depth));
 }
 
-}  // namespace
-
-void strong_update_pv(int ply, const move_entry &m) {
-    strong_pv[ply][0] = m;
-    const int n = ply + 1 <= STRONG_MAX_PLY ? strong_pv_length[ply + 1] : 0;
-    for (int i = 0; i < n && i + 1 <= STRONG_MAX_PLY; i++) strong_pv[ply][i + 1] = strong_pv[ply + 1][i];
-    strong_pv_length[ply] = n + 1 <= STRONG_MAX_PLY ? n + 1 : STRONG_MAX_PLY;
+void strong_worker::update_pv(int ply, const move_entry &m) {
+    pv[ply][0] = m;
+    const int n = ply + 1 <= STRONG_MAX_PLY ? pv_length[ply + 1] : 0;
+    for (int i = 0; i < n && i + 1 <= STRONG_MAX_PLY; i++) pv[ply][i + 1] = pv[ply + 1][i];
+    pv_length[ply] = n + 1 <= STRONG_MAX_PLY ? n + 1 : STRONG_MAX_PLY;
 }
 
-int strong_score_to_table(int score) {
-    if (score >= SCORE_MATE_BOUND) return score + move_num;
-    if (score <= -SCORE_MATE_BOUND) return score - move_num;
+int strong_score_to_table(int score, int ply) {
+    if (score >= SCORE_MATE_BOUND) return score + ply;
+    if (score <= -SCORE_MATE_BOUND) return score - ply;
     return score;
 }
 
-void strong_age_history() {
+void strong_worker::age_history() {
     for (auto &side : history)
         for (auto &row : side)
             for (int &h : row) h /= HistoryAgeDivisor;
 }
 
-void strong_reset_tree() {
+void strong_worker::reset() {
     for (auto &k : killers) k[0] = k[1] = no_move;
     for (auto &e : eval_cache) e = {0, 0};
     for (auto &side : history)
@@ -207,28 +187,29 @@ void strong_reset_tree() {
             for (int &h : row) h = 0;
 }
 
-int strong_quiesce(int alpha, int beta, int qply) {
+int strong_worker::quiesce(int alpha, int beta, int qply) {
     // Quiescence step 1. The node count, the clock and the node limit.
-    nodes++;
+    ctl->nodes++;
     if (tick()) return 0;
-    const int ply = move_num - strong_root_ply;
-    if (ply <= STRONG_MAX_PLY) strong_pv_length[ply] = 0;
-    const bool in_check = hist[move_num].flags & FLAG_CHECK;
+    const int ply = pos.move_num - root_ply;
+    if (ply > seldepth) seldepth = ply;
+    if (ply <= STRONG_MAX_PLY) pv_length[ply] = 0;
+    const bool in_check = pos.hist[pos.move_num].flags & FLAG_CHECK;
     // Quiescence step 2. The ply limit and the draws, as in the tree; a
     // repetition only in check, where every move is searched.
-    if (ply >= STRONG_MAX_PLY || move_num >= PLY_LIMIT || !move_list_has_room(game))
+    if (ply >= STRONG_MAX_PLY || pos.move_num >= PLY_LIMIT || !move_list_has_room(pos))
         return in_check ? DRAW : evaluate();
     if (drawn_position()) return drawn_score(in_check);
-    if (in_check && repetition_count(game) >= 2) return DRAW;
+    if (in_check && repetition_count(pos) >= 2) return DRAW;
     // Quiescence step 3. Checks beyond the frontier are answered in full for a
     // few plies only: a position crowded with pieces could otherwise check for ever.
     if (in_check && qply >= QuiesceEvasionPlies) return evaluate();
 
     // Quiescence step 4. The table: any entry whose bound answers the window
     // is the score (every depth is at least the frontier's).
-    const std::uint64_t key = strong_table_key();
+    const std::uint64_t key = strong_table_key(pos);
     move_entry hash_move = no_move;
-    if (tt_entry *e = tt_probe(game_table, key)) {
+    if (tt_entry *e = tt_probe(*table, key)) {
         const int s = score_from_table(e->score);
         if (bound_answers(e->bound, s, alpha, beta)) return s;
         if (e->move.make != do_not_move) hash_move = e->move;
@@ -238,45 +219,45 @@ int strong_quiesce(int alpha, int beta, int qply) {
     // every capture, so the evaluation is a lower bound; in check every move counts.
     const int alpha0 = alpha;
     int best, stand = 0;
-    const int start = list_end;
+    const int start = pos.list_end;
     if (in_check) {
-        best = mated_score(move_num);
-        gen_moves(game);
+        best = mated_score(pos.move_num);
+        gen_moves(pos);
     } else {
         stand = evaluate();
         if (stand >= beta) return stand;
         if (stand > alpha) alpha = stand;
         best = stand;
-        gen_captures(game);
+        gen_captures(pos);
     }
     // Quiescence step 6. The order: the hash move, captures by victim and
     // attacker, evasions by history.
-    for (int i = start; i < list_end; i++)
-        order_value[i] = same_move(move_list[i], hash_move) ? OrderHash
-                         : tactical(move_list[i])           ? OrderGoodCapture + mvv_lva(move_list[i])
-                                                  : history[side_to_move(game)][move_list[i].from][move_list[i].to];
+    for (int i = start; i < pos.list_end; i++)
+        order_value[i] = same_move(pos.move_list[i], hash_move) ? OrderHash
+                         : tactical(pos.move_list[i])
+                             ? OrderGoodCapture + mvv_lva(pos.move_list[i])
+                             : history[side_to_move(pos)][pos.move_list[i].from][pos.move_list[i].to];
 
     move_entry best_move = no_move;
     int legal = 0;
-    for (int i = start; i < list_end; i++) {
-        pick(i, list_end);
-        const move_entry m = move_list[i];
+    for (int i = start; i < pos.list_end; i++) {
+        pick(i, pos.list_end);
+        const move_entry m = pos.move_list[i];
         // Quiescence step 7. Out of check, deep beyond the frontier only
         // recaptures; then delta pruning and the exchange's prune.
         if (!in_check) {
-            if (qply >= QuiesceRecapturePlies && m.to != hist[move_num].to) continue;
+            if (qply >= QuiesceRecapturePlies && m.to != pos.hist[pos.move_num].to) continue;
             // Captures that cannot lift the score to alpha, and losing ones.
-            if (m.make != pawn_to_queen &&
-                stand + strong_piece_value[taken_type(game, m)] + QuiesceDeltaMargin <= alpha)
+            if (m.make != pawn_to_queen && stand + strong_piece_value[taken_type(pos, m)] + QuiesceDeltaMargin <= alpha)
                 continue;
-            if (!see_at_least(m, QuiesceSeeThreshold)) continue;
+            if (!see_at_least(pos, m, QuiesceSeeThreshold)) continue;
         }
-        if (!m.make(game, &m)) continue;
+        if (!m.make(pos, &m)) continue;
         legal++;
-        const int score = -strong_quiesce(-beta, -alpha, qply + 1);
-        undo_move(game);
-        if (search_stopped) {
-            list_end = start;
+        const int score = -quiesce(-beta, -alpha, qply + 1);
+        undo_move(pos);
+        if (ctl->stopped()) {
+            pos.list_end = start;
             return 0;
         }
         if (score > best) {
@@ -289,48 +270,49 @@ int strong_quiesce(int alpha, int beta, int qply) {
         }
     }
     // Quiescence step 8. Mate when no evasion was legal; the score goes into the table.
-    list_end = start;
-    if (in_check && legal == 0) return mated_score(move_num);
-    tt_store_keep(game_table, key, 0, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
+    pos.list_end = start;
+    if (in_check && legal == 0) return mated_score(pos.move_num);
+    tt_store_keep(*table, key, 0, strong_score_to_table(best, pos.move_num), bound_of(best, alpha0, beta), best_move);
     return best;
 }
 
-int strong_search(int alpha, int beta, int depth, bool null_allowed) {
-    const int ply = move_num - strong_root_ply;
-    const bool in_check = hist[move_num].flags & FLAG_CHECK;
+int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
+    const int ply = pos.move_num - root_ply;
+    const bool in_check = pos.hist[pos.move_num].flags & FLAG_CHECK;
     // Step 1. Check extension: a node in check is searched a ply deeper, so
     // that a run of checks does not push a threat beyond the horizon.
     if (in_check) depth += CheckExtension;
     // Step 2. The frontier: the quiescence search settles the captures, so
     // that the score is that of a quiet position.
-    if (depth <= 0) return strong_quiesce(alpha, beta);
+    if (depth <= 0) return quiesce(alpha, beta);
     // Step 3. The node count, the clock and the node limit: checked at every
     // node, so that a stopped search unwinds at once.
-    nodes++;
+    ctl->nodes++;
     if (tick()) return 0;
-    strong_pv_length[ply] = 0;
+    if (ply > seldepth) seldepth = ply;
+    pv_length[ply] = 0;
     const bool pv_node = beta - alpha > 1;
 
     // Step 4. Repetition: a position repeated on the line scores a draw, since
     // either side can go on repeating it.
-    if (repetition_count(game) >= 2) return DRAW;
+    if (repetition_count(pos) >= 2) return DRAW;
     // Step 5. Mate distance pruning: no mate found further on can be better
     // than one found nearer the root.
-    if (alpha < mated_score(move_num)) alpha = mated_score(move_num);
-    if (beta > -mated_score(move_num + 1)) beta = -mated_score(move_num + 1);
+    if (alpha < mated_score(pos.move_num)) alpha = mated_score(pos.move_num);
+    if (beta > -mated_score(pos.move_num + 1)) beta = -mated_score(pos.move_num + 1);
     if (alpha >= beta) return alpha;
     // Step 6. The ply limit and the draws: at the tree's last ply, or with the
     // move list full, the evaluation stands; the fifty-move rule and material
     // that cannot mate draw.
-    if (ply >= STRONG_MAX_PLY - 1 || move_num >= PLY_LIMIT || !move_list_has_room(game))
+    if (ply >= STRONG_MAX_PLY - 1 || pos.move_num >= PLY_LIMIT || !move_list_has_room(pos))
         return in_check ? DRAW : evaluate();
     if (drawn_position()) return drawn_score(in_check);
 
     // Step 7. The table: its move is tried first; outside the principal
     // variation an entry deep enough, whose bound answers the window, is the score.
-    const std::uint64_t key = strong_table_key();
+    const std::uint64_t key = strong_table_key(pos);
     move_entry hash_move = no_move;
-    if (tt_entry *e = tt_probe(game_table, key)) {
+    if (tt_entry *e = tt_probe(*table, key)) {
         if (e->move.make != do_not_move) hash_move = e->move;
         const int s = score_from_table(e->score);
         if (!pv_node && e->depth >= depth && bound_answers(e->bound, s, alpha, beta)) return s;
@@ -352,21 +334,21 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             return static_eval;
         // Step 10. Null move pruning: passing the turn still leaves the
         // opponent below beta, searched shallower; a real move would do better.
-        if (null_allowed && depth >= NullMoveMinDepth && static_eval >= beta && has_pieces(side_to_move(game))) {
+        if (null_allowed && depth >= NullMoveMinDepth && static_eval >= beta && has_pieces(side_to_move(pos))) {
             const int extra = (static_eval - beta) / NullMoveEvalDivisor;
             const int r = NullMoveBaseReduction + depth / NullMoveDepthDivisor +
                           (extra < NullMoveEvalReductionMax ? extra : NullMoveEvalReductionMax);
-            make_null_move(game);
-            int score = -strong_search(-beta, -beta + 1, depth - 1 - r, false);
-            undo_null_move(game);
-            if (search_stopped) return 0;
+            make_null_move(pos);
+            int score = -search(-beta, -beta + 1, depth - 1 - r, false);
+            undo_null_move(pos);
+            if (ctl->stopped()) return 0;
             if (score >= beta) return score >= SCORE_MATE_BOUND ? beta : score;
         }
         // Step 11. Razoring: far below alpha at the frontier, only captures
         // can help, and the quiescence search looks at those.
         if (depth <= RazorMaxDepth && static_eval + RazorMarginPerDepth * depth <= alpha) {
-            const int score = strong_quiesce(alpha, alpha + 1);
-            if (search_stopped) return 0;
+            const int score = quiesce(alpha, alpha + 1);
+            if (ctl->stopped()) return 0;
             if (score <= alpha) return score;
         }
     }
@@ -376,9 +358,9 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
 
     // Step 13. The moves and their order: the hash move, good captures,
     // killers, quiet moves by history, losing captures; the best first cuts soonest.
-    const int start = list_end;
-    gen_moves(game);
-    score_moves(start, list_end, hash_move);
+    const int start = pos.list_end;
+    gen_moves(pos);
+    score_moves(start, pos.list_end, hash_move);
 
     const int alpha0 = alpha;
     int best = -SCORE_INFINITE;
@@ -386,17 +368,17 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     int legal = 0, quiets = 0;
     constexpr int QUIET_RECORD = 64;
     move_entry quiet_tried[QUIET_RECORD];
-    const int c = side_to_move(game);
+    const int c = side_to_move(pos);
     // Step 14. The move loop: each move in its order is made, and one that
     // leaves its king in check is not a move.
-    for (int i = start; i < list_end; i++) {
-        pick(i, list_end);
-        const move_entry m = move_list[i];
+    for (int i = start; i < pos.list_end; i++) {
+        pick(i, pos.list_end);
+        const move_entry m = pos.move_list[i];
         const bool quiet = !tactical(m);
         const int value = order_value[i];
-        if (!m.make(game, &m)) continue;
+        if (!m.make(pos, &m)) continue;
         legal++;
-        const bool gives_check = hist[move_num].flags & FLAG_CHECK;
+        const bool gives_check = pos.hist[pos.move_num].flags & FLAG_CHECK;
 
         // Step 15. Pruning of late, futile and losing moves: near the frontier,
         // late quiet moves, quiet moves that cannot lift the evaluation to
@@ -409,7 +391,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
                                 static_eval + FutilityMarginPerDepth * depth + FutilityMarginBase <= alpha;
             const bool losing = !quiet && depth <= LosingCapturePruningMaxDepth && losing_tactical(value);
             if (late || futile || losing) {
-                undo_move(game);
+                undo_move(pos);
                 continue;
             }
         }
@@ -421,7 +403,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
         const int new_depth = depth - 1;
         int score;
         if (legal == 1)
-            score = -strong_search(-beta, -alpha, new_depth, true);
+            score = -search(-beta, -alpha, new_depth, true);
         else {
             int r = 0;
             if (depth >= LmrMinDepth && quiet && !in_check && !gives_check) {
@@ -433,14 +415,13 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
                 if (r < 0) r = 0;
                 if (r > new_depth - 1) r = new_depth - 1 > 0 ? new_depth - 1 : 0;
             }
-            score = -strong_search(-alpha - 1, -alpha, new_depth - r, true);
-            if (score > alpha && r > 0 && !search_stopped) score = -strong_search(-alpha - 1, -alpha, new_depth, true);
-            if (score > alpha && score < beta && !search_stopped)
-                score = -strong_search(-beta, -alpha, new_depth, true);
+            score = -search(-alpha - 1, -alpha, new_depth - r, true);
+            if (score > alpha && r > 0 && !ctl->stopped()) score = -search(-alpha - 1, -alpha, new_depth, true);
+            if (score > alpha && score < beta && !ctl->stopped()) score = -search(-beta, -alpha, new_depth, true);
         }
-        undo_move(game);
-        if (search_stopped) {
-            list_end = start;
+        undo_move(pos);
+        if (ctl->stopped()) {
+            pos.list_end = start;
             return 0;
         }
         // Step 17. The best move so far, the line of the principal variation,
@@ -452,7 +433,7 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
             if (score > alpha) {
                 alpha = score;
                 best_move = m;
-                if (pv_node) strong_update_pv(ply, m);
+                if (pv_node) update_pv(ply, m);
                 if (score >= beta) {
                     if (quiet) {
                         reward(m, depth);
@@ -467,8 +448,9 @@ int strong_search(int alpha, int beta, int depth, bool null_allowed) {
     }
     // Step 18. No legal move is mate or stalemate; otherwise the score goes
     // into the table with the bound it is for this window.
-    list_end = start;
-    if (legal == 0) return in_check ? mated_score(move_num) : DRAW;
-    tt_store_keep(game_table, key, depth, strong_score_to_table(best), bound_of(best, alpha0, beta), best_move);
+    pos.list_end = start;
+    if (legal == 0) return in_check ? mated_score(pos.move_num) : DRAW;
+    tt_store_keep(*table, key, depth, strong_score_to_table(best, pos.move_num), bound_of(best, alpha0, beta),
+                  best_move);
     return best;
 }

@@ -1,14 +1,15 @@
-// The strong search below the root: principal variation search with the
-// table, null moves, late-move reductions and pruning, and a quiescence
-// search of captures, ordered by the hash move, exchanges, killers and
-// history.
+// The strong search's worker: its own position, stack and memory, and the
+// tree below the root (principal variation search with the table, null
+// moves, late-move reductions and pruning, and a quiescence search of
+// captures, ordered by the hash move, exchanges, killers and history).
 #pragma once
 
 #include <cstdint>
 
 #include "position/board.h"
-#include "position/game.h"
+#include "search/control.h"
 #include "search/strong/params.h"
+#include "search/tt.h"
 
 // Plies below the root that the tree may reach (extensions included).
 constexpr int STRONG_MAX_PLY = 120;
@@ -24,36 +25,71 @@ constexpr int FIFTY_MOVE_PLIES = 100;
 // capture or pawn move mostly lies before the root, so that transpositions
 // (lines of the same length) still meet at the same count.
 
-// The strong search's table key of the current position (the count, times an
-// odd constant, spreads over all of the key's bits).
-inline std::uint64_t strong_table_key() {
-    const hist_entry &e = hist[move_num];
+// The strong search's table key of a position (the count, times an odd
+// constant, spreads over all of the key's bits).
+inline std::uint64_t strong_table_key(const position &pos) {
+    const hist_entry &e = pos.hist[pos.move_num];
     if (e.halfmove < ClockKeyedFrom) return e.key;
     return e.key ^ (static_cast<std::uint64_t>(e.halfmove) * 0x9E3779B97F4A7C15ULL);
 }
 
-// The record index of the root: a node's ply is move_num - strong_root_ply.
-extern int strong_root_ply;
-// The principal variation of each ply, as the nodes that found it left it.
-extern move_entry strong_pv[STRONG_MAX_PLY + 1][STRONG_MAX_PLY + 1];
-extern int strong_pv_length[STRONG_MAX_PLY + 1];
-// Nodes since the search began bound the search when nonzero.
-extern std::uint64_t strong_node_limit;
-// Nodes of the search under way.
-std::uint64_t strong_search_nodes();
-// total_nodes when the search under way began.
-extern std::uint64_t strong_nodes_at_start;
+// The table's score for a score found at a node of record index ply (mates
+// counted from the node).
+int strong_score_to_table(int score, int ply);
 
-// The score of the current position searched to depth, within alpha and beta.
-int strong_search(int alpha, int beta, int depth, bool null_allowed);
-// The quiescence search, qply plies below the tree's frontier.
-int strong_quiesce(int alpha, int beta, int qply = 0);
-// The line of ply: m, then the line ply + 1 left.
-void strong_update_pv(int ply, const move_entry &m);
+// One strong search's state: everything the tree reads and writes but the
+// table it shares and the control it answers to. A worker is large (its
+// position holds a whole record): keep it on the heap.
+struct strong_worker {
+    // The evaluations of recent positions by key: the tree meets the same
+    // positions again and again (the searches of each iteration, transpositions).
+    struct eval_slot {
+        std::uint64_t key;
+        int score;
+    };
+    static constexpr int EVAL_SLOTS = 1 << 15;
 
-// Halves the history (between searches).
-void strong_age_history();
-// Clears the killers and the history (a new game).
-void strong_reset_tree();
-// The table's score for a score found at this node (mates counted from the node).
-int strong_score_to_table(int score);
+    position pos;                   // the searched position, a copy of the game's
+    trans_table *table = nullptr;   // the table of the search under way
+    search_control *ctl = nullptr;  // its control
+    int root_ply = 0;               // the record index of the root: a node's ply is move_num - root_ply
+    int seldepth = 0;               // the deepest ply the iteration reached
+    // The principal variation of each ply, as the nodes that found it left it.
+    move_entry pv[STRONG_MAX_PLY + 1][STRONG_MAX_PLY + 1];
+    int pv_length[STRONG_MAX_PLY + 1];
+    move_entry killers[HIST_SIZE][2];
+    int history[2][64][64];
+    int order_value[MOVE_LIST_SIZE];
+    // The static evaluation by ply. The root (ply 0) is not evaluated and
+    // stays at 0: the nodes two plies below compare theirs with an even score.
+    int static_eval_at[STRONG_MAX_PLY + 2];
+    eval_slot eval_cache[EVAL_SLOTS];
+    // The legal root moves, best first once an iteration has ordered them.
+    move_entry root_moves[MAX_GEN];
+    int root_count = 0;
+
+    // The score of the current position searched to depth, within alpha and beta.
+    int search(int alpha, int beta, int depth, bool null_allowed);
+    // The quiescence search, qply plies below the tree's frontier.
+    int quiesce(int alpha, int beta, int qply = 0);
+    // The line of ply: m, then the line ply + 1 left.
+    void update_pv(int ply, const move_entry &m);
+    // Halves the history (between searches).
+    void age_history();
+    // Clears the killers, the history and the evaluations (a new game).
+    void reset();
+
+private:
+    int evaluate();
+    bool tactical(const move_entry &m) const;
+    bool tick();
+    int mvv_lva(const move_entry &m) const;
+    void score_moves(int start, int end, const move_entry &hash_move);
+    void pick(int i, int end);
+    void add_history(int c, const move_entry &m, int bonus);
+    bool has_pieces(int c) const;
+    int score_from_table(int score) const;
+    bool drawn_position() const;
+    int drawn_score(bool in_check);
+    void reward(const move_entry &m, int depth);
+};

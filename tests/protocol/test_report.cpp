@@ -28,7 +28,7 @@ TEST(IterationReport, NodeCountsBeyond32Bits) {
     move_entry e2e4;
     ASSERT_TRUE(find_move(sq_of("e2"), sq_of("e4"), nullptr, e2e4));
     // 2^32 + 5 nodes in the iteration, 2^33 + 7 in 2 s of search.
-    iteration_report r = {9, 31, 250, 4294967301ULL, 8589934599ULL, 2000000, true, e2e4, true, false, &e2e4, 1};
+    iteration_report r = {9, 0, 31, 250, 4294967301ULL, 8589934599ULL, 2000000, true, e2e4, true, false, &e2e4, 1};
     const int saved_post = post_thinking, saved_xboard = xboard_mode;
     post_thinking = 1;
     xboard_mode = 1;

@@ -40,12 +40,12 @@ protected:
 TEST_F(Search, DepthZeroIsTheQuiescenceSearchAndCountsTwoNodes) {
     setup("r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq d3 0 3");
     const int start = list_end;
-    nodes = 0;
+    classic_control->nodes = 0;
     const int s = search(-1000000, 0, 1000000);
-    EXPECT_EQ(nodes, 2u);
-    nodes = 0;
+    EXPECT_EQ(classic_control->nodes, 2u);
+    classic_control->nodes = 0;
     EXPECT_EQ(quiesent(-1000000, 1000000), s);
-    EXPECT_EQ(nodes, 1u);
+    EXPECT_EQ(classic_control->nodes, 1u);
     EXPECT_EQ(s, mid_game_eval());
     EXPECT_EQ(list_end, start);
 }
@@ -97,9 +97,9 @@ TEST_F(Search, ThirdOccurrenceIsADraw) {
     ASSERT_EQ(move_num, 12);
     ASSERT_EQ(repetition_count(game), 3);
     const int start = list_end;
-    nodes = 0;
+    classic_control->nodes = 0;
     EXPECT_EQ(search(-1000000, 3, 1000000), -250);
-    EXPECT_EQ(nodes, 1u);
+    EXPECT_EQ(classic_control->nodes, 1u);
     EXPECT_EQ(list_end, start);
 }
 
@@ -110,14 +110,14 @@ TEST_F(Search, TableAnswersOnlyShallowerOrEqualDepths) {
     const move_entry stored = {5, 14, normal_move};  // f1e2
     tt_store(game_table, key, 3, 4321, TT_EXACT, stored);
     for (int depth : {1, 3}) {
-        nodes = 0;
+        classic_control->nodes = 0;
         EXPECT_EQ(search(-1000000, depth, 1000000), 4321) << depth;
-        EXPECT_EQ(nodes, 1u);
+        EXPECT_EQ(classic_control->nodes, 1u);
     }
-    nodes = 0;
+    classic_control->nodes = 0;
     const int deeper = search(-1000000, 4, 1000000);
     EXPECT_NE(deeper, 4321);
-    EXPECT_GT(nodes, 1u);
+    EXPECT_GT(classic_control->nodes, 1u);
 }
 
 // In check the node returns its best evasion and leaves killers, history and table alone.
@@ -351,10 +351,11 @@ TEST_F(Search, ResignationInCheckPlaysNoMove) {
 // A clock stop at the first root move of an iteration plays the move of the
 // last completed iteration; the stop is counted.
 TEST_F(Search, ClockStopAtTheFirstRootMovePlaysTheLastCompletedIteration) {
-    limits.cpu_budget = true;
-    limits.cpu_secs = -2;  // the budget is already spent at the first check
+    move_limits spent = no_limits;
+    spent.cpu_budget = true;
+    spent.cpu_secs = -2;  // the budget is already spent at the first check
     post_thinking = 1;
-    const std::string out = output_of([] { EXPECT_EQ(search_turn(5), 1); });
+    const std::string out = output_of([&] { EXPECT_EQ(search_turn(5, spent), 1); });
     EXPECT_EQ(move_num, 1);
     EXPECT_EQ(move_count, 1);
     EXPECT_NE(out.find("\n 1 -1000000 "), std::string::npos) << out;
@@ -364,11 +365,12 @@ TEST_F(Search, ClockStopAtTheFirstRootMovePlaysTheLastCompletedIteration) {
 // Under the protocol an iteration cut short before its first root move has no
 // score to show (a front-end would read -1000000 as a mate): it prints no line.
 TEST_F(Search, ProtocolPrintsNoLineForAnIterationWithoutAScore) {
-    limits.cpu_budget = true;
-    limits.cpu_secs = -2;
+    move_limits spent = no_limits;
+    spent.cpu_budget = true;
+    spent.cpu_secs = -2;
     post_thinking = 1;
     xboard_mode = 1;
-    const std::string out = output_of([] { EXPECT_EQ(search_turn(5), 1); });
+    const std::string out = output_of([&] { EXPECT_EQ(search_turn(5, spent), 1); });
     xboard_mode = 0;
     EXPECT_NE(out.find(" 0 "), std::string::npos) << out;
     EXPECT_EQ(out.find("-1000000"), std::string::npos) << out;
@@ -379,12 +381,11 @@ TEST_F(Search, ProtocolPrintsNoLineForAnIterationWithoutAScore) {
 // nothing of the cut iteration, and plays the last completed one's move.
 TEST_F(Search, HardLimitUnwindsInsideTheTree) {
     setup("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
-    limits = {wall_clock(), -1, 100000, false, 0, 0};
+    const move_limits limits = {wall_clock(), -1, 100000, false, 0, 0};
     const int root = move_num;
     const std::int64_t t0 = wall_clock();
-    const std::string out = output_of([] { EXPECT_EQ(search_turn(32), 1); });
+    const std::string out = output_of([&] { EXPECT_EQ(search_turn(32, limits), 1); });
     const std::int64_t spent = wall_clock() - t0;
-    limits = no_limits;
     EXPECT_EQ(move_num, root + 1);
     EXPECT_EQ(move_count, 1);
     EXPECT_GE(spent, 100000);
@@ -395,11 +396,12 @@ TEST_F(Search, HardLimitUnwindsInsideTheTree) {
 // Without LEVEL the budget is 0 seconds: the search stops at the first root
 // move after one whole second of processor time.
 TEST_F(Search, NoBudgetStopsAfterOneSecond) {
-    limits.cpu_budget = true;
-    limits.cpu_secs = 0;
+    move_limits budget = no_limits;
+    budget.cpu_budget = true;
+    budget.cpu_secs = 0;
     setup("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
     const std::int64_t t0 = cpu_clock();
-    output_of([] { search_turn(32); });
+    output_of([&] { search_turn(32, budget); });
     const std::int64_t spent = cpu_clock() - t0;
     EXPECT_EQ(move_count, 1);
     EXPECT_GE(spent, 1000000);

@@ -272,9 +272,9 @@ TEST_P(StrongSee, HandCountedExchange) {
     const bool found = find_move(game, c.move, move_forms::coordinate, &m);
     ASSERT_TRUE(found) << c.move;
     const position_snapshot before = position_snapshot::take();
-    EXPECT_EQ(see(m), c.value);
+    EXPECT_EQ(see(game, m), c.value);
     for (int threshold : {c.value - 1, c.value, c.value + 1, 0})
-        EXPECT_EQ(see_at_least(m, threshold), c.value >= threshold) << "threshold " << threshold;
+        EXPECT_EQ(see_at_least(game, m, threshold), c.value >= threshold) << "threshold " << threshold;
     EXPECT_EQ(before.difference(), nullptr);
 }
 
@@ -290,7 +290,7 @@ TEST(StrongEval, PawnOnItsLastRank) {
     for (const char *fen : {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/p3K3 w - - 0 1"}) {
         SCOPED_TRACE(fen);
         ASSERT_NO_FATAL_FAILURE(new_board(fen));
-        const int score = strong_eval();
+        const int score = strong_eval(game);
         EXPECT_GT(score, -20000);
         EXPECT_LT(score, 20000);
     }
@@ -377,9 +377,8 @@ TEST_F(StrongSearch, TableScoresStayWithTheirHalfMoveCount) {
     const auto null_window_score = [](int clock) {
         const std::string fen = "8/8/8/4k3/8/8/8/KQ6 w - - " + std::to_string(clock) + " 80";
         EXPECT_TRUE(set_fen(fen));
-        strong_root_ply = move_num;
-        const int e = strong_eval();
-        return strong_search(e + 99, e + 100, 1, false);
+        const int e = strong_eval(game);
+        return strong_tree_score(e + 99, e + 100, 1, move_num);
     };
     for (const int first : {0, 99}) {
         SCOPED_TRACE(first);

@@ -138,12 +138,10 @@ protected:
 // same mate found at any ply goes into the same entry.
 TEST_F(MateThroughTable, StoredAsCountedFromTheNode) {
     for (int ply : {0, 1, 17, 300}) {
-        move_num = ply;
-        EXPECT_EQ(strong_score_to_table(mated_score(ply + 3)), mated_score(3)) << ply;
-        EXPECT_EQ(strong_score_to_table(-mated_score(ply + 5)), -mated_score(5)) << ply;
-        EXPECT_EQ(strong_score_to_table(-250), -250) << ply;
+        EXPECT_EQ(strong_score_to_table(mated_score(ply + 3), ply), mated_score(3)) << ply;
+        EXPECT_EQ(strong_score_to_table(-mated_score(ply + 5), ply), -mated_score(5)) << ply;
+        EXPECT_EQ(strong_score_to_table(-250, ply), -250) << ply;
     }
-    move_num = 0;
 }
 
 struct mate_case {
@@ -165,10 +163,7 @@ const mate_case mate_cases[] = {
 // below `score`, as a node of a search from the game's start sees it (its
 // ply below that root is its record index): an entry of the position
 // answers it at once.
-int null_window_score(int score, int depth) {
-    strong_root_ply = 0;
-    return strong_search(score - 1, score, depth, false);
-}
+int null_window_score(int score, int depth) { return strong_tree_score(score - 1, score, depth, 0); }
 
 class MateAtOtherPlies : public MateThroughTable, public ::testing::WithParamInterface<mate_case> {};
 

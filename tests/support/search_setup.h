@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "console/console.h"
@@ -17,8 +18,10 @@
 #include "position/unmake.h"
 #include "search/classic/alphabeta.h"
 #include "search/classic/root.h"
+#include "search/strong/tree.h"
 #include "search/timectl.h"
 #include "search/tt.h"
+#include "session/engine.h"
 #include "session/input.h"
 #include "session/state.h"
 
@@ -34,9 +37,8 @@ inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
     reset_search_memory();
     show_score = 1;
     move_count = 0;
-    nodes = 0;
+    classic_control->nodes = 0;
     total_nodes = 0;
-    limits = no_limits;
     line_interpreter = parse_console_command;
     exit_status = -1;
     input_ended = true;
@@ -69,4 +71,25 @@ inline void place_pieces(const char *placement, int side) {
         }
     }
     hist[move_num].flags = side == WHITE ? FLAG_WHITE : 0;
+}
+
+// The game searched as the engine thinks, without limits.
+inline search_result think(int depth_limit, const search_client &client) {
+    search_control ctl;
+    return think(depth_limit, ctl, client);
+}
+
+// The strong tree's score of the game's position at depth within alpha ..
+// beta, searched by a worker of its own with the game's table, as a node
+// root_ply plies into the record sees it.
+inline int strong_tree_score(int alpha, int beta, int depth, int root_ply) {
+    static std::unique_ptr<strong_worker> w;
+    if (!w) w = std::make_unique<strong_worker>();
+    w->reset();
+    copy_position(w->pos, game);
+    search_control ctl;
+    w->table = &game_table;
+    w->ctl = &ctl;
+    w->root_ply = root_ply;
+    return w->search(alpha, beta, depth, false);
 }
