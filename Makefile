@@ -26,6 +26,8 @@ help:
 	@echo "  make test32       build32/ and its suite only"
 	@echo "  make sanitize     the suite, the perft suite and a scripted session under"
 	@echo "                    AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
+	@echo "  make tsan         the searches that run side by side on threads, under"
+	@echo "                    ThreadSanitizer (build-tsan/)"
 	@echo "  make checked      the suite in a debug build (build-checked/) whose test programs"
 	@echo "                    assert the position's soundness after every make and undo"
 	@echo "  make memcheck     a scripted session under valgrind's memcheck"
@@ -88,6 +90,7 @@ test:
 	  echo "runner tests skipped: run npm ci in tools/runner to install its packages."; \
 	fi
 	@$(MAKE) --no-print-directory sanitize
+	@$(MAKE) --no-print-directory tsan
 	@$(MAKE) --no-print-directory checked
 
 test64: build
@@ -104,7 +107,7 @@ install: build
 	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
-	rm -rf build build32 build-asan build-checked build-fuzz
+	rm -rf build build32 build-asan build-tsan build-checked build-fuzz
 
 format:
 	@clang-format -i $(FORMAT_FILES)
@@ -121,6 +124,8 @@ layer-check:
 #                the position after every make and undo), the scripted session
 #                and end of input in every state, with each search; any report
 #                fails
+# make tsan      build-tsan/ (ThreadSanitizer): the searches that run on
+#                threads of their own, side by side; any report fails
 # make checked   build-checked/ (debug information, VEXOL_CHECK_MOVES): the whole
 #                suite, whose test programs assert the position's soundness
 #                after every make and undo, their own and their searches'
@@ -135,7 +140,7 @@ FUZZ_JOBS ?= 7
 SOAK_ARGS ?=
 SANITIZER_LOGS = $(CURDIR)/build-asan/sanitizer-reports
 
-.PHONY: sanitize checked memcheck fuzz fuzz-build soak
+.PHONY: sanitize tsan checked memcheck fuzz fuzz-build soak
 
 sanitize:
 	@echo "== sanitizer suite (build-asan/) =="
@@ -148,6 +153,12 @@ sanitize:
 	  build-asan/vexol-soak session eof && build-asan/vexol-soak session eof --strong; status=$$?; \
 	  if ls $(SANITIZER_LOGS)/* >/dev/null 2>&1; then cat $(SANITIZER_LOGS)/*; echo "sanitizer reports above"; exit 1; fi; \
 	  exit $$status
+
+tsan:
+	@echo "== thread sanitizer (build-tsan/): searches on threads of their own =="
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DVEXOL_TSAN=ON -DVEXOL_WERROR=$(WERROR) >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target vexol_tests_search
+	@TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/vexol_tests_search --gtest_filter='StrongThreads.*'
 
 checked:
 	@echo "== checked suite (build-checked/): every make and undo asserts the position's soundness =="
