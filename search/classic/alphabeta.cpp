@@ -6,7 +6,6 @@
 #include "position/movegen.h"
 #include "position/unmake.h"
 #include "search/classic/quiesce.h"
-#include "search/classic/root.h"
 #include "search/score.h"
 #include "search/timectl.h"
 #include "search/tt.h"

@@ -7,7 +7,6 @@
 #include "position/movegen.h"
 #include "position/unmake.h"
 #include "search/classic/alphabeta.h"
-#include "search/classic/root.h"
 #include "search/score.h"
 #include "search/tt.h"
 
