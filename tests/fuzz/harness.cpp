@@ -207,7 +207,6 @@ void restore_start_state() {
     line_interpreter = parse_console_command;
     xboard_interpreter = parse_xboard_command;
     exit_status = -1;
-    limits = no_limits;
     key_seed = 20261222;
     tt_count = 1024;
     // What main does before it runs its arguments.
