@@ -77,8 +77,9 @@ int thinking_input() {
 }
 
 // The clients: input between root moves only (the console), and input inside
-// the tree too under xboard, where the search takes it (the strong search:
-// "?", force, result and quit are heard at once in a long search).
+// the tree too under xboard, where the strong search takes it ("?", force,
+// result and quit are heard at once in a long search; the classic search
+// hears them between its root moves, as ever).
 constexpr search_client thinking = {print_best_score, print_thinking, print_resignation, thinking_input, false};
 constexpr search_client thinking_in_tree = {print_best_score, print_thinking, print_resignation, thinking_input, true};
 

@@ -21,10 +21,10 @@ bool root_move_chosen(const search_control &c, const move_entry &m) {
     return false;
 }
 
-void start_input(search_control &c, const search_client &client, bool in_tree_allowed) {
+void start_input(search_control &c, const search_client &client) {
     c.client = &client;
     c.request = SEARCH_ON;
-    c.in_tree = in_tree_allowed && client.input_in_tree && client.input;
+    c.in_tree = client.input_in_tree && client.input;
 }
 
 void end_input(search_control &c) {

@@ -46,9 +46,9 @@ void begin_control(search_control &c);
 // Whether searchmoves leaves this root move to the search.
 bool root_move_chosen(const search_control &c, const move_entry &m);
 
-// Takes the client's input for the search (in the tree too where in_tree is
-// allowed and the client asks for it), until end_input.
-void start_input(search_control &c, const search_client &client, bool in_tree_allowed);
+// Takes the client's input for the search (in the tree too where the client
+// asks for it), until end_input.
+void start_input(search_control &c, const search_client &client);
 void end_input(search_control &c);
 // Asks the client's input now (between root moves); its request, which is
 // kept when it stops the search.

@@ -10,6 +10,7 @@
 #include "search/strong/params.h"
 #include "search/strong/root.h"
 #include "search/tt.h"
+#include "session/state.h"
 
 int search_kind = SEARCH_CLASSIC;
 std::uint64_t total_nodes = 0;
@@ -74,8 +75,12 @@ int search_by_name(const char *name) {
 const char *search_name(int kind) { return names[kind == SEARCH_STRONG ? 1 : 0]; }
 
 search_result think(int depth_limit, search_control &ctl, const search_client &client) {
+    // Under the xboard protocol the classic search hears input between its
+    // root moves only.
+    search_client classic = client;
+    if (xboard_mode) classic.input_in_tree = false;
     const search_result r =
-        search_kind == SEARCH_STRONG ? strong_think(depth_limit, ctl, client) : root_search(depth_limit, ctl, client);
+        search_kind == SEARCH_STRONG ? strong_think(depth_limit, ctl, client) : root_search(depth_limit, ctl, classic);
     total_nodes += r.nodes;
     return r;
 }

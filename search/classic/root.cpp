@@ -81,8 +81,7 @@ search_result root_search(int depth_limit, search_control &ctl, const search_cli
     begin_control(ctl);
     search_control *const idle = classic_control;
     classic_control = &ctl;
-    // The protocol's input is asked between root moves only.
-    start_input(ctl, client, false);
+    start_input(ctl, client);
 
     move_entry best_move = {0, 0, nullptr};
     bool have_best = false;  // a completed iteration found a legal move

@@ -122,7 +122,7 @@ void begin_search(strong_worker &w, const search_client &client) {
     // Every iteration may be cut: the first legal move stands in for one
     // that none completed.
     w.ctl->hard_limit_armed = true;
-    start_input(*w.ctl, client, true);
+    start_input(*w.ctl, client);
     w.pv_length[0] = 0;
 }
 

@@ -408,6 +408,30 @@ TEST_F(Search, NoBudgetStopsAfterOneSecond) {
     EXPECT_LT(spent, 30000000);
 }
 
+// A client that asks to be heard inside the tree (UCI's) is asked there by
+// the classic search too, every few thousand nodes; under the xboard
+// protocol it is asked between root moves only.
+int input_asks = 0;
+int count_ask() {
+    input_asks++;
+    return SEARCH_ON;
+}
+TEST_F(Search, InputInsideTheTreeExceptUnderXboard) {
+    constexpr search_client in_tree = {nullptr, nullptr, nullptr, count_ask, true};
+    int asks[2];
+    for (int mode : {0, 1}) {
+        setup("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
+        reset_search_memory();
+        xboard_mode = mode;
+        input_asks = 0;
+        think(5, in_tree);
+        asks[mode] = input_asks;
+    }
+    xboard_mode = 0;
+    EXPECT_GT(asks[1], 0);
+    EXPECT_GT(asks[0], asks[1] + 20) << "asked " << asks[0] << " times in the tree, " << asks[1] << " at the root";
+}
+
 // History counters above 1000 are halved (rounding down) before an iteration.
 TEST_F(Search, HistoryIsAgedBeforeEachIteration) {
     history_table[3][4] = 5000;
