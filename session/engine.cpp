@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "position/game.h"
 #include "position/movegen.h"
@@ -18,6 +19,7 @@ std::uint64_t total_nodes = 0;
 namespace {
 
 constexpr const char *names[2] = {"classic", "strong"};
+int threads = 1;
 
 // The game's strong worker, made at its first search.
 std::unique_ptr<strong_worker> worker;
@@ -93,3 +95,21 @@ void reset_thinking() {
 void table_resized() { reset_killers(); }
 
 bool search_takes_otim_depth() { return search_kind == SEARCH_CLASSIC; }
+
+int max_search_threads() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : n > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : static_cast<int>(n);
+}
+
+void set_search_threads(int n) { threads = n < 1 ? 1 : n > max_search_threads() ? max_search_threads() : n; }
+
+int search_threads() { return threads; }
+
+int search_hashfull() {
+    const trans_table &t = game_table;
+    if (!t.entries) return 0;
+    const std::uint64_t sample = t.size < 1000 ? t.size : 1000;
+    std::uint64_t used = 0;
+    for (std::uint64_t i = 0; i < sample; i++) used += t.entries[i].key != 0 && !tt_stale(t, t.entries[i]);
+    return static_cast<int>(used * 1000 / sample);
+}

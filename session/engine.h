@@ -32,3 +32,13 @@ void reset_thinking();
 void table_resized();
 // Whether a low OTIM limits the depth: a rule of the classic search only.
 bool search_takes_otim_depth();
+
+// The threads the strong search thinks with, 1 .. max_search_threads() (the
+// classic search has one).
+constexpr int MAX_SEARCH_THREADS = 256;
+int max_search_threads();
+void set_search_threads(int n);
+int search_threads();
+// How full the chosen search's table is, per mille of its entries (from a
+// sample of the first thousand, as front-ends are told).
+int search_hashfull();
