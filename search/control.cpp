@@ -6,7 +6,6 @@ constexpr int TICK_NODES = 2048;
 }  // namespace
 
 void begin_control(search_control &c) {
-    c.stop.store(false, std::memory_order_relaxed);
     c.hard_limit_armed = false;
     c.tick_countdown = 0;
     c.nodes = 0;

@@ -39,8 +39,9 @@ struct search_control {
     void raise_stop() { stop.store(true, std::memory_order_relaxed); }
 };
 
-// Puts the control in its state for a new search: nothing counted, no stop,
-// the limits not yet armed.
+// Puts the control in its state for a new search: nothing counted, the
+// limits not yet armed. A control serves one search: its stop signal, once
+// raised (by any thread, at any time), stays up.
 void begin_control(search_control &c);
 
 // Whether searchmoves leaves this root move to the search.

@@ -54,6 +54,7 @@ void clear_table(trans_table &t) {
     for (std::uint64_t i = 0; i < t.size; i++) t.entries[i] = fresh;
     t.generation = 1;
     t.all_stale = true;
+    t.clears++;
 }
 
 // A table of the size asked for is kept: the reset makes it fresh, and

@@ -36,6 +36,9 @@ struct trans_table {
     // True after a reset or a marking until a store or a probe hit makes an
     // entry fresh, so that a marking right after one is skipped.
     bool all_stale = false;
+    // Clears so far: a table kept in step with this one (the strong
+    // search's) is cleared when the count moves.
+    std::uint64_t clears = 0;
 };
 
 // The game's table, which NEW sizes and the searches of the game use.

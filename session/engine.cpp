@@ -3,11 +3,13 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "position/game.h"
 #include "position/movegen.h"
 #include "search/classic/alphabeta.h"
 #include "search/score.h"
+#include "search/shared_table.h"
 #include "search/strong/params.h"
 #include "search/strong/root.h"
 #include "search/tt.h"
@@ -21,15 +23,70 @@ namespace {
 constexpr const char *names[2] = {"classic", "strong"};
 int threads = 1;
 
-// The game's strong worker, made at its first search.
-std::unique_ptr<strong_worker> worker;
+// The game's strong workers, made at their first search: the first reports
+// and decides, the others (threads beyond the first) fill the table beside it.
+std::vector<std::unique_ptr<strong_worker>> workers;
+// The strong search's table: as large as the game's, and cleared with it.
+shared_table strong_table;
+std::uint64_t clears_seen = 0;
+// The game as the search began, which the other threads copy.
+std::unique_ptr<position> root_copy;
 
-strong_worker &game_worker() {
-    if (!worker) {
-        worker = std::make_unique<strong_worker>();
-        worker->reset();
+strong_worker &game_worker(std::size_t i = 0) {
+    while (workers.size() <= i) {
+        workers.push_back(std::make_unique<strong_worker>());
+        workers.back()->reset();
     }
-    return *worker;
+    return *workers[i];
+}
+
+// The strong table in step with the game's while the strong search is
+// chosen: its size, and a clear when the game's table was cleared (a new
+// game, the Hash option, a change of search). It holds no memory while the
+// classic search is chosen. Kept in step as the game's table changes, so that
+// no search spends its time on it.
+void follow_game_table_now() {
+    if (search_kind != SEARCH_STRONG) {
+        free_table(strong_table);
+        return;
+    }
+    if (strong_table.size != game_table.size) {
+        if (!game_table.size)
+            free_table(strong_table);
+        else
+            allocate_table(strong_table, game_table.size);
+    } else if (clears_seen != game_table.clears)
+        clear_table(strong_table);
+    clears_seen = game_table.clears;
+}
+
+constexpr search_client silent = {nullptr, nullptr, nullptr, nullptr, false};
+
+// One strong search of the game on every thread: the first worker on this
+// thread within the control, the others on threads of their own until it
+// has chosen its move. All of them count in the nodes.
+search_result search_on_threads(int depth_limit, search_control &ctl, const search_client &client) {
+    follow_game_table_now();
+    mark_all_stale(strong_table);
+    const int helpers = threads - 1;
+    std::vector<std::unique_ptr<search_control>> controls;
+    std::vector<std::thread> running;
+    if (helpers > 0) {
+        if (!root_copy) root_copy = std::make_unique<position>();
+        copy_position(*root_copy, game);
+    }
+    for (int i = 1; i <= helpers; i++) {
+        controls.push_back(std::make_unique<search_control>());
+        strong_worker &w = game_worker(static_cast<std::size_t>(i));
+        search_control &c = *controls.back();
+        running.emplace_back(
+            [&w, &c, depth_limit] { strong_root_search(w, *root_copy, strong_table, depth_limit, c, silent); });
+    }
+    search_result r = strong_root_search(game_worker(), game, strong_table, depth_limit, ctl, client);
+    for (auto &c : controls) c->raise_stop();
+    for (auto &t : running) t.join();
+    for (auto &c : controls) r.nodes += c->searched();
+    return r;
 }
 
 // The strong search of the game, with the game's root counters around it:
@@ -43,7 +100,7 @@ search_result strong_think(int depth_limit, search_control &ctl, const search_cl
         if (client.best_score) client.best_score(best_score);
         show_score = 0;
     }
-    search_result r = strong_root_search(game_worker(), game, game_table, depth_limit, ctl, client);
+    search_result r = search_on_threads(depth_limit, ctl, client);
     if (announce) show_score = 1;
     if (!r.have_move) return r;
     if (r.scored) best_score = r.score;
@@ -66,6 +123,7 @@ void choose_search(int kind) {
     if (kind != SEARCH_CLASSIC && kind != SEARCH_STRONG) return;
     if (kind != search_kind) clear_table(game_table);
     search_kind = kind;
+    follow_game_table_now();
 }
 
 int search_by_name(const char *name) {
@@ -89,10 +147,14 @@ search_result think(int depth_limit, search_control &ctl, const search_client &c
 
 void reset_thinking() {
     reset_search_memory();
-    game_worker().reset();
+    for (std::size_t i = 0; i < workers.size() || i == 0; i++) game_worker(i).reset();
+    follow_game_table_now();
 }
 
-void table_resized() { reset_killers(); }
+void table_resized() {
+    reset_killers();
+    follow_game_table_now();
+}
 
 bool search_takes_otim_depth() { return search_kind == SEARCH_CLASSIC; }
 
@@ -105,7 +167,13 @@ void set_search_threads(int n) { threads = n < 1 ? 1 : n > max_search_threads() 
 
 int search_threads() { return threads; }
 
+shared_table &game_strong_table() {
+    follow_game_table_now();
+    return strong_table;
+}
+
 int search_hashfull() {
+    if (search_kind == SEARCH_STRONG) return table_permille(strong_table);
     const trans_table &t = game_table;
     if (!t.entries) return 0;
     const std::uint64_t sample = t.size < 1000 ? t.size : 1000;

@@ -6,6 +6,7 @@
 
 #include "search/classic/root.h"
 #include "search/control.h"
+#include "search/shared_table.h"
 
 constexpr int SEARCH_CLASSIC = 0;
 constexpr int SEARCH_STRONG = 1;
@@ -28,7 +29,8 @@ extern std::uint64_t total_nodes;
 search_result think(int depth_limit, search_control &ctl, const search_client &client);
 // A new game's search memory, for both searches.
 void reset_thinking();
-// The killers' hash-move slots point into the table: after a resize they go.
+// After the game's table was resized: the killers' hash-move slots, which
+// point into it, go, and the strong search's table follows its size.
 void table_resized();
 // Whether a low OTIM limits the depth: a rule of the classic search only.
 bool search_takes_otim_depth();
@@ -39,6 +41,8 @@ constexpr int MAX_SEARCH_THREADS = 256;
 int max_search_threads();
 void set_search_threads(int n);
 int search_threads();
+// The strong search's table, as large as the game's and cleared with it.
+shared_table &game_strong_table();
 // How full the chosen search's table is, per mille of its entries (from a
 // sample of the first thousand, as front-ends are told).
 int search_hashfull();

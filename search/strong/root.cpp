@@ -116,7 +116,6 @@ bool gather_root_moves(strong_worker &w) {
 // Puts the table, the history, the control and the input in their state for
 // a search.
 void begin_search(strong_worker &w, const search_client &client) {
-    mark_all_stale(*w.table);
     w.age_history();
     begin_control(*w.ctl);
     // Every iteration may be cut: the first legal move stands in for one
@@ -206,7 +205,7 @@ void report_iteration(const strong_worker &w, const search_client &client, int d
 
 }  // namespace
 
-search_result strong_root_search(strong_worker &w, const position &from, trans_table &table, int depth_limit,
+search_result strong_root_search(strong_worker &w, const position &from, shared_table &table, int depth_limit,
                                  search_control &ctl, const search_client &client) {
     search_result result = {false, {0, 0, nullptr}, SEARCH_ON, false, 0, 0};
     if (from.move_num >= PLY_LIMIT || !move_list_has_room(from)) return result;

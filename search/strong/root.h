@@ -7,12 +7,13 @@
 #include "position/board.h"
 #include "search/control.h"
 #include "search/report.h"
+#include "search/shared_table.h"
 #include "search/strong/tree.h"
-#include "search/tt.h"
 
 // Deepens from depth 0 to depth_limit within the control's limits on the
 // worker's copy of `from`, with `table`, and chooses a move, reporting
 // through the client; `from` is not touched. The result's score is that of
-// the last completed iteration (when scored).
-search_result strong_root_search(strong_worker &w, const position &from, trans_table &table, int depth_limit,
+// the last completed iteration (when scored). The caller marks the table's
+// entries stale first (mark_all_stale), once for all the workers that share it.
+search_result strong_root_search(strong_worker &w, const position &from, shared_table &table, int depth_limit,
                                  search_control &ctl, const search_client &client);

@@ -209,10 +209,10 @@ int strong_worker::quiesce(int alpha, int beta, int qply) {
     // is the score (every depth is at least the frontier's).
     const std::uint64_t key = strong_table_key(pos);
     move_entry hash_move = no_move;
-    if (tt_entry *e = tt_probe(*table, key)) {
-        const int s = score_from_table(e->score);
-        if (bound_answers(e->bound, s, alpha, beta)) return s;
-        if (e->move.make != do_not_move) hash_move = e->move;
+    if (tt_entry e; tt_probe(*table, key, e)) {
+        const int s = score_from_table(e.score);
+        if (bound_answers(e.bound, s, alpha, beta)) return s;
+        if (e.move.make != do_not_move) hash_move = e.move;
     }
 
     // Quiescence step 5. Stand pat: out of check the side to move may decline
@@ -312,10 +312,10 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
     // variation an entry deep enough, whose bound answers the window, is the score.
     const std::uint64_t key = strong_table_key(pos);
     move_entry hash_move = no_move;
-    if (tt_entry *e = tt_probe(*table, key)) {
-        if (e->move.make != do_not_move) hash_move = e->move;
-        const int s = score_from_table(e->score);
-        if (!pv_node && e->depth >= depth && bound_answers(e->bound, s, alpha, beta)) return s;
+    if (tt_entry e; tt_probe(*table, key, e)) {
+        if (e.move.make != do_not_move) hash_move = e.move;
+        const int s = score_from_table(e.score);
+        if (!pv_node && e.depth >= depth && bound_answers(e.bound, s, alpha, beta)) return s;
     }
 
     // Step 8. The static evaluation, and whether it improved on the one two

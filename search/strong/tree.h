@@ -8,6 +8,7 @@
 
 #include "position/board.h"
 #include "search/control.h"
+#include "search/shared_table.h"
 #include "search/strong/params.h"
 #include "search/tt.h"
 
@@ -50,7 +51,7 @@ struct strong_worker {
     static constexpr int EVAL_SLOTS = 1 << 15;
 
     position pos;                   // the searched position, a copy of the game's
-    trans_table *table = nullptr;   // the table of the search under way
+    shared_table *table = nullptr;  // the table of the search under way, which other workers may share
     search_control *ctl = nullptr;  // its control
     int root_ply = 0;               // the record index of the root: a node's ply is move_num - root_ply
     int seldepth = 0;               // the deepest ply the iteration reached

@@ -321,9 +321,14 @@ TEST_F(StrongSearch, ChoosingTheOtherSearchEmptiesTheTable) {
     EXPECT_STREQ(search_name(SEARCH_CLASSIC), "classic");
     EXPECT_STREQ(search_name(SEARCH_STRONG), "strong");
 
+    // The strong search's table, which follows the game's.
     const auto used = [] {
+        const shared_table &t = game_strong_table();
         std::uint64_t n = 0;
-        for (std::uint64_t i = 0; i <= game_table.mask; i++) n += game_table.entries[i].key != 0;
+        for (std::uint64_t i = 0; i < t.size; i++) {
+            const shared_entry &e = t.entries[i];
+            n += (e.check.load() ^ e.data.load() ^ e.move.load()) != 0;
+        }
         return n;
     };
     ASSERT_TRUE(set_fen("r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7"));

@@ -1,9 +1,11 @@
-// Two strong searches at once: each with its own worker, table and control,
-// on two threads. Each must find exactly what it finds alone (nodes, move
-// and score), which it cannot if the two share any state that the search
-// writes. The ThreadSanitizer build (make tsan) runs this test too.
+// Strong searches on threads: two at once, each with its own worker, table
+// and control, must find exactly what each finds alone (nodes, move and
+// score), which they cannot if they share any state that the search writes;
+// and the game's search on several threads, sharing one table. The
+// ThreadSanitizer build (make tsan) runs these tests too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,8 +14,11 @@
 #include "position/fen.h"
 #include "position/notation.h"
 #include "search/control.h"
+#include "search/shared_table.h"
 #include "search/strong/root.h"
-#include "search/tt.h"
+#include "session/engine.h"
+#include "tests/support/game_driver.h"
+#include "tests/support/position_setup.h"
 #include "tests/support/search_setup.h"
 
 namespace {
@@ -26,7 +31,7 @@ struct side_search {
     int depth;
     std::unique_ptr<position> start = std::make_unique<position>();
     std::unique_ptr<strong_worker> worker = std::make_unique<strong_worker>();
-    trans_table table;
+    shared_table table;
     std::uint64_t nodes = 0;
     std::string move;
     int score = 0;
@@ -38,6 +43,7 @@ struct side_search {
     void run() {
         worker->reset();
         allocate_table(table, 1u << 16);
+        mark_all_stale(table);
         search_control ctl;
         const search_result r = strong_root_search(*worker, *start, table, depth, ctl, silent);
         nodes = r.nodes;
@@ -75,6 +81,44 @@ TEST(StrongThreads, TwoSearchesAtOnceFindWhatEachFindsAlone) {
     EXPECT_EQ(b.nodes, nodes[1]);
     EXPECT_EQ(b.move, moves[1]);
     EXPECT_EQ(b.score, scores[1]);
+}
+
+// The game's search on several threads: the first worker reports and
+// decides, the others share its table until it has chosen. The game is as it
+// was, the move legal, and one thread gives exactly the search of one.
+TEST(StrongThreads, GameSearchOnSeveralThreads) {
+    fresh_engine();
+    choose_search(SEARCH_STRONG);
+    reset_thinking();
+    const char *fen = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7";
+    ASSERT_TRUE(set_fen(fen));
+    const search_result one = think(8, silent);
+
+    for (int n : {2, 4}) {
+        SCOPED_TRACE(n);
+        fresh_engine();
+        reset_thinking();
+        set_search_threads(n);
+        ASSERT_TRUE(set_fen(fen));
+        const position_snapshot before = position_snapshot::take();
+        const std::vector<std::string> legal = legal_moves();
+        const search_result r = think(8, silent);
+        EXPECT_EQ(before.difference(), nullptr);
+        ASSERT_TRUE(r.have_move);
+        char text[MOVE_TEXT_SIZE];
+        move_text(text, r.move);
+        EXPECT_NE(std::find(legal.begin(), legal.end(), text), legal.end()) << text;
+        EXPECT_GT(r.nodes, 0u);
+    }
+
+    fresh_engine();
+    reset_thinking();
+    set_search_threads(1);
+    ASSERT_TRUE(set_fen(fen));
+    const search_result again = think(8, silent);
+    EXPECT_EQ(again.nodes, one.nodes);
+    EXPECT_TRUE(same_move(again.move, one.move));
+    choose_search(SEARCH_CLASSIC);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ inline search_result think(int depth_limit, const search_client &client) {
 }
 
 // The strong tree's score of the game's position at depth within alpha ..
-// beta, searched by a worker of its own with the game's table, as a node
+// beta, searched by a worker of its own with the game's strong table, as a node
 // root_ply plies into the record sees it.
 inline int strong_tree_score(int alpha, int beta, int depth, int root_ply) {
     static std::unique_ptr<strong_worker> w;
@@ -88,7 +88,7 @@ inline int strong_tree_score(int alpha, int beta, int depth, int root_ply) {
     w->reset();
     copy_position(w->pos, game);
     search_control ctl;
-    w->table = &game_table;
+    w->table = &game_strong_table();
     w->ctl = &ctl;
     w->root_ply = root_ply;
     return w->search(alpha, beta, depth, false);
