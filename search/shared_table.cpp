@@ -11,9 +11,8 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 // The kinds of move an entry names, by the make function that plays them.
 constexpr make_fn kinds[] = {
-    nullptr,        do_not_move,   normal_move,   rook_move,     king_move,      pawn_jump,
-    wh_en_passant,  bl_en_passant, wk_castle,     wq_castle,     bk_castle,      bq_castle,
-    pawn_to_queen,  pawn_to_rook,  pawn_to_bishop, pawn_to_knight,
+    nullptr,   do_not_move, normal_move, rook_move, king_move,     pawn_jump,    wh_en_passant,  bl_en_passant,
+    wk_castle, wq_castle,   bk_castle,   bq_castle, pawn_to_queen, pawn_to_rook, pawn_to_bishop, pawn_to_knight,
 };
 constexpr int KIND_COUNT = sizeof kinds / sizeof kinds[0];
 

@@ -14,6 +14,7 @@
 #include "position/fen.h"
 #include "position/game.h"
 #include "position/keys.h"
+#include "position/numbers.h"
 #include "search/classic/alphabeta.h"
 #include "search/classic/root.h"
 #include "search/timectl.h"
@@ -28,8 +29,10 @@ constexpr int STRONG_BENCH_DEPTH = 11;
 constexpr std::int64_t BENCH_SEED = 20240601;
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: vexol-bench [--search=strong] [DEPTH]   (DEPTH 0..20, default %d, strong %d)\n",
-                 BENCH_DEPTH, STRONG_BENCH_DEPTH);
+    std::fprintf(stderr,
+                 "usage: vexol-bench [--search=strong [--threads=N]] [DEPTH]   (DEPTH 0..20, default %d, strong %d;"
+                 " N 1..%d)\n",
+                 BENCH_DEPTH, STRONG_BENCH_DEPTH, max_search_threads());
     std::exit(2);
 }
 
@@ -58,6 +61,14 @@ int main(int argc, char **argv) {
         depth = STRONG_BENCH_DEPTH;
         argv++;
         argc--;
+        // Several threads: the time to the depth, and nodes that vary from run to run.
+        if (argc > 1 && !std::strncmp(argv[1], "--threads=", 10)) {
+            std::int64_t n = 0;
+            if (!read_int(argv[1] + 10, 1, max_search_threads(), &n, out_of_range::refuse)) usage();
+            set_search_threads(static_cast<int>(n));
+            argv++;
+            argc--;
+        }
     }
     if (argc > 2) usage();
     if (argc == 2) {
