@@ -10,6 +10,7 @@
 #include "main/loop.h"
 #include "position/board.h"
 #include "position/game.h"
+#include "position/numbers.h"
 #include "position/rays.h"
 #include "session/commands.h"
 #include "session/engine.h"
@@ -27,6 +28,7 @@ void show_usage() {
         "       vexol -h | --help      prints this text\n"
         "       vexol -v | --version   prints the version\n"
         "       vexol --search=strong  thinks with the strong search (default: classic)\n"
+        "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
         "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
         "UCI engine.\n"
         "Each argument is one console command line, run before the game starts:\n"
@@ -73,9 +75,19 @@ int main(int argc, char **argv) {
     // sound empty board; NEW fills it again.
     fill_dir_offset();
     init_tables(game);
-    // --search=NAME chooses the search, in every mode; it is no command line.
+    // --search=NAME chooses the search and --threads=N its threads, in every
+    // mode; they are no command lines.
     int kept = 1;
     for (int i = 1; i < argc; i++) {
+        if (!std::strncmp(argv[i], "--threads=", 10)) {
+            std::int64_t n = 0;
+            if (!read_int(argv[i] + 10, 1, max_search_threads(), &n, out_of_range::refuse)) {
+                std::fprintf(stderr, "vexol: --threads=N with N from 1 to %d, not %s\n", max_search_threads(), argv[i]);
+                return 2;
+            }
+            set_search_threads(static_cast<int>(n));
+            continue;
+        }
         if (std::strncmp(argv[i], "--search=", 9) != 0) {
             argv[kept++] = argv[i];
             continue;

@@ -326,3 +326,18 @@ TEST(ConsoleStream, UnknownSearchNameExitsWithStatusTwo) {
         EXPECT_EQ(r.err, "") << name;
     }
 }
+
+// --threads=N takes 1 up to the machine's processors; anything else ends the
+// program with status 2 and one line on standard error.
+TEST(ConsoleStream, ThreadsArgument) {
+    for (const char *bad : {"--threads=0", "--threads=", "--threads=-3", "--threads=2x", "--threads=100000"}) {
+        SCOPED_TRACE(bad);
+        const split_output r = run_split({"--search=strong", bad, "xboard"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("vexol: --threads=N with N from 1 to ", 0), 0u) << r.err;
+    }
+    const split_output r = run_split({"--search=strong", "--threads=1", "xboard"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
