@@ -16,6 +16,8 @@ struct search_control {
     // The root moves that searchmoves leaves to the search (none: all).
     const move_entry *choice = nullptr;
     int choice_count = 0;
+    // The best root moves to search and report, each with its line (MultiPV).
+    int lines = 1;
 
     // The stop signal: raised by a limit, by the protocol's input, or by
     // another thread; every node of the tree returns once it is up.

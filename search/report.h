@@ -40,6 +40,7 @@ struct iteration_report {
     bool lower_bound;        // the score is only a lower bound
     const move_entry *line;  // the strong search's line from best on (nullptr: the table's)
     int line_length;
+    int multipv = 1;  // which of the best lines this is, from 1 (several when the protocol asks)
 };
 
 // The protocol's side of a search: how it reports, and what it does with
@@ -62,8 +63,9 @@ struct search_result {
     std::uint64_t nodes;  // nodes of the whole search
 };
 
-// Root moves that searchmoves may name.
+// Root moves that searchmoves may name, and lines that a search may report.
 constexpr int MAX_ROOT_CHOICE = 256;
+constexpr int MAX_ROOT_LINES = 256;
 
 // NEW: best_score 0, no searches cut short, no resignation.
 void reset_root_counters();

@@ -1,5 +1,8 @@
 #include "search/strong/root.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "position/board.h"
 #include "position/movegen.h"
 #include "position/unmake.h"
@@ -36,11 +39,11 @@ bool root_time_up(const search_control &c) {
 // Whether a line waiting from the protocol ends the search (its request is kept).
 bool input_stops(search_control &c) { return ask_input(c) != SEARCH_ON; }
 
-// Moves root_moves[i] to the front, keeping the order of the others.
-void bring_to_front(strong_worker &w, int i) {
+// Moves root_moves[i] to place `first`, keeping the order of the others.
+void bring_to_front(strong_worker &w, int i, int first) {
     const move_entry m = w.root_moves[i];
-    for (; i > 0; i--) w.root_moves[i] = w.root_moves[i - 1];
-    w.root_moves[0] = m;
+    for (; i > first; i--) w.root_moves[i] = w.root_moves[i - 1];
+    w.root_moves[first] = m;
 }
 
 // Writes the principal variation into the table, so that the next iteration
@@ -66,18 +69,20 @@ struct pass_result {
     bool stopped;
 };
 
-pass_result root_pass(strong_worker &w, int depth, int alpha, int beta) {
+// The moves before `first` are the lines an iteration of several has
+// already found.
+pass_result root_pass(strong_worker &w, int depth, int alpha, int beta, int first) {
     search_control &c = *w.ctl;
     pass_result r = {-SCORE_INFINITE, -1, false, false};
-    for (int i = 0; i < w.root_count; i++) {
-        if (i > 0 && (root_time_up(c) || input_stops(c))) {
+    for (int i = first; i < w.root_count; i++) {
+        if (i > first && (root_time_up(c) || input_stops(c))) {
             r.stopped = true;
             break;
         }
         const move_entry &m = w.root_moves[i];
         m.make(w.pos, &m);
         const int score =
-            window_search(i == 0, alpha, beta, [&w, depth](int a, int b) { return w.search(a, b, depth, true); });
+            window_search(i == first, alpha, beta, [&w, depth](int a, int b) { return w.search(a, b, depth, true); });
         undo_move(w.pos);
         if (c.stopped()) {
             r.stopped = true;
@@ -135,9 +140,10 @@ struct iteration_result {
     bool lower_bound;  // proved_score is a lower bound (a pass that failed high)
 };
 
-// One iteration at depth d: passes over the root moves within aspiration
-// windows around the last score, widened until one holds or a limit cuts it.
-iteration_result search_iteration(strong_worker &w, int d, int score) {
+// One iteration at depth d for line `first` (the root moves from there on):
+// passes within aspiration windows around the line's last score, widened
+// until one holds or a limit cuts it.
+iteration_result search_iteration(strong_worker &w, int d, int score, int first) {
     int delta = AspirationDelta;
     int alpha = -SCORE_INFINITE, beta = SCORE_INFINITE;
     if (d >= AspirationMinDepth && !is_mate_score(score)) {
@@ -151,8 +157,8 @@ iteration_result search_iteration(strong_worker &w, int d, int score) {
     bool failed_high = false;
     int high_score = 0;
     for (;;) {
-        p = root_pass(w, d, alpha, beta);
-        if (p.best_i > 0 && p.raised) bring_to_front(w, p.best_i);
+        p = root_pass(w, d, alpha, beta, first);
+        if (p.best_i > first && p.raised) bring_to_front(w, p.best_i, first);
         if (p.stopped) break;
         if (p.score <= alpha && alpha > -SCORE_INFINITE) {
             failed_high = false;
@@ -182,9 +188,9 @@ iteration_result search_iteration(strong_worker &w, int d, int score) {
     return {p, completed, raised_when_cut, proved, proved_score, proved && !completed && !raised_when_cut};
 }
 
-// Reports iteration d, begun at cpu time t1, to the client.
+// Reports line `line` of iteration d, begun at cpu time t1, to the client.
 void report_iteration(const strong_worker &w, const search_client &client, int d, const iteration_result &it,
-                      const move_entry &best_move, std::int64_t t1) {
+                      const move_entry &best_move, std::int64_t t1, int line) {
     const search_control &c = *w.ctl;
     // A proved pass ends with its best move first in the root's line.
     const iteration_report report = {d,
@@ -199,8 +205,72 @@ void report_iteration(const strong_worker &w, const search_client &client, int d
                                      it.proved,
                                      it.lower_bound,
                                      w.pv[0],
-                                     it.proved ? w.pv_length[0] : 0};
+                                     it.proved ? w.pv_length[0] : 0,
+                                     line + 1};
     client.iteration(report);
+}
+
+// Several lines (MultiPV): in each iteration line k is the best of the root
+// moves that the lines before it left, searched with a window of its own
+// around its last score; the lines are then put in the order of their
+// scores (the root moves too, for the next iteration) and reported so, and
+// the first is the search's choice.
+void search_lines(strong_worker &w, int depth_limit, const search_client &client, search_result &result,
+                  move_entry &best_move, int &score) {
+    search_control &ctl = *w.ctl;
+    struct found_line {
+        move_entry move;
+        std::vector<move_entry> pv;
+        int score;
+        iteration_result it;
+    };
+    const int lines = std::min({ctl.lines, MAX_ROOT_LINES, w.root_count});
+    std::vector<int> last(static_cast<std::size_t>(lines), 0);
+    for (int d = 0;; d++) {
+        const std::int64_t t1 = cpu_clock();
+        if (d >= 1 && (!may_deepen(ctl) || input_stops(ctl))) break;
+        std::vector<found_line> found;
+        bool stopped = false;
+        ctl.nodes = 0;
+        for (int k = 0; k < lines && !stopped; k++) {
+            w.seldepth = 0;
+            const iteration_result it = search_iteration(w, d, last[static_cast<std::size_t>(k)], k);
+            stopped = it.pass.stopped;
+            if (!it.proved) continue;
+            const int s = it.proved_score;
+            found.push_back({w.root_moves[k], std::vector<move_entry>(w.pv[0], w.pv[0] + w.pv_length[0]), s, it});
+            if (it.completed) last[static_cast<std::size_t>(k)] = s;
+        }
+        ctl.search_nodes += ctl.nodes;
+        std::stable_sort(found.begin(), found.end(),
+                         [](const found_line &a, const found_line &b) { return a.score > b.score; });
+        // The lines' moves first, in their order; the rest as they stood.
+        for (std::size_t k = 0; k < found.size(); k++)
+            for (int i = static_cast<int>(k); i < w.root_count; i++)
+                if (same_move(w.root_moves[i], found[k].move)) {
+                    bring_to_front(w, i, static_cast<int>(k));
+                    break;
+                }
+        if (!found.empty()) {
+            best_move = found[0].move;
+            if (found[0].it.completed) {
+                score = found[0].score;
+                result.scored = true;
+                std::copy(found[0].pv.begin(), found[0].pv.end(), w.pv[0]);
+                w.pv_length[0] = static_cast<int>(found[0].pv.size());
+                store_pv(w);
+                tt_store_keep(*w.table, strong_table_key(w.pos), d + 1, strong_score_to_table(score, w.pos.move_num),
+                              TT_EXACT, best_move);
+            }
+        }
+        if (client.iteration)
+            for (std::size_t k = 0; k < found.size(); k++) {
+                std::copy(found[k].pv.begin(), found[k].pv.end(), w.pv[0]);
+                w.pv_length[0] = static_cast<int>(found[k].pv.size());
+                report_iteration(w, client, d, found[k].it, found[k].move, t1, static_cast<int>(k));
+            }
+        if (stopped || d >= depth_limit) break;
+    }
 }
 
 }  // namespace
@@ -218,25 +288,29 @@ search_result strong_root_search(strong_worker &w, const position &from, shared_
     begin_search(w, client);
     move_entry best_move = w.root_moves[0];
     int score = 0;
-    for (int d = 0;; d++) {
-        const std::int64_t t1 = cpu_clock();
-        if (d >= 1 && (!may_deepen(ctl) || input_stops(ctl))) break;
-        ctl.nodes = 0;
-        w.seldepth = 0;
-        const iteration_result it = search_iteration(w, d, score);
-        if (it.proved) best_move = w.root_moves[0];
-        if (it.completed) {
-            score = it.pass.score;
-            result.scored = true;
-            store_pv(w);
-            tt_store_keep(table, strong_table_key(w.pos), d + 1, strong_score_to_table(score, w.pos.move_num), TT_EXACT,
-                          best_move);
+    if (ctl.lines > 1 && w.root_count > 1) {
+        search_lines(w, depth_limit, client, result, best_move, score);
+    } else {
+        for (int d = 0;; d++) {
+            const std::int64_t t1 = cpu_clock();
+            if (d >= 1 && (!may_deepen(ctl) || input_stops(ctl))) break;
+            ctl.nodes = 0;
+            w.seldepth = 0;
+            const iteration_result it = search_iteration(w, d, score, 0);
+            if (it.proved) best_move = w.root_moves[0];
+            if (it.completed) {
+                score = it.pass.score;
+                result.scored = true;
+                store_pv(w);
+                tt_store_keep(table, strong_table_key(w.pos), d + 1, strong_score_to_table(score, w.pos.move_num),
+                              TT_EXACT, best_move);
+            }
+            ctl.search_nodes += ctl.nodes;
+            if (client.iteration) report_iteration(w, client, d, it, best_move, t1, 0);
+            if (it.pass.stopped || d >= depth_limit) break;
+            // A lone legal move needs no more thought on the clock.
+            if (w.root_count == 1 && ctl.limits.soft_us >= 0) break;
         }
-        ctl.search_nodes += ctl.nodes;
-        if (client.iteration) report_iteration(w, client, d, it, best_move, t1);
-        if (it.pass.stopped || d >= depth_limit) break;
-        // A lone legal move needs no more thought on the clock.
-        if (w.root_count == 1 && ctl.limits.soft_us >= 0) break;
     }
 
     result.request = ctl.request;

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "position/fen.h"
 #include "position/notation.h"
@@ -119,6 +120,72 @@ TEST(StrongThreads, GameSearchOnSeveralThreads) {
     EXPECT_EQ(again.nodes, one.nodes);
     EXPECT_TRUE(same_move(again.move, one.move));
     choose_search(SEARCH_CLASSIC);
+}
+
+// Several lines (MultiPV): each iteration reports lines 1 .. N in order, each
+// with its own legal first move, their scores from best down; the move
+// chosen is the first line's. More lines than legal moves give one a move.
+// What each report said, its line's first move kept as text (the line it
+// points to is the search's own, which the next line overwrites).
+struct kept_report {
+    iteration_report r;
+    std::string first;
+};
+std::vector<kept_report> reported;
+void keep_report(const iteration_report &r) {
+    char text[MOVE_TEXT_SIZE] = "";
+    if (r.line_length > 0) move_text(text, r.line[0]);
+    reported.push_back({r, text});
+}
+
+TEST(StrongLines, EachIterationReportsTheBestLinesInOrder) {
+    constexpr search_client keeping = {nullptr, keep_report, nullptr, nullptr, false};
+    struct line_case {
+        const char *fen;
+        int lines, expected;
+    } cases[] = {
+        {"r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7", 3, 3},
+        {"8/8/8/8/8/5k2/8/K6q w - - 0 1", 10, 2},  // the king has two moves
+    };
+    fresh_engine();
+    for (const line_case &c : cases) {
+        SCOPED_TRACE(c.fen);
+        position start;
+        reset_game(start);
+        ASSERT_EQ(setup_fen(start, c.fen), 1);
+        auto w = std::make_unique<strong_worker>();
+        w->reset();
+        shared_table table;
+        allocate_table(table, 1u << 16);
+        mark_all_stale(table);
+        search_control ctl;
+        ctl.lines = c.lines;
+        reported.clear();
+        const search_result r = strong_root_search(*w, start, table, 6, ctl, keeping);
+        free_table(table);
+        ASSERT_TRUE(r.have_move);
+        ASSERT_EQ(reported.size() % c.expected, 0u);
+        for (std::size_t i = 0; i < reported.size(); i += c.expected) {
+            std::vector<std::string> firsts;
+            for (int k = 0; k < c.expected; k++) {
+                const iteration_report &line = reported[i + k].r;
+                EXPECT_EQ(line.multipv, k + 1);
+                EXPECT_EQ(line.depth, reported[i].r.depth);
+                ASSERT_TRUE(line.proved && line.line_length > 0);
+                firsts.push_back(reported[i + k].first);
+                if (k > 0) {
+                    EXPECT_LE(line.score, reported[i + k - 1].r.score) << "depth " << line.depth;
+                }
+            }
+            std::string all;
+            for (const auto &f : firsts) all += f + " ";
+            std::sort(firsts.begin(), firsts.end());
+            EXPECT_EQ(std::unique(firsts.begin(), firsts.end()), firsts.end()) << "a move in two lines: " << all;
+        }
+        char chosen[MOVE_TEXT_SIZE];
+        move_text(chosen, r.move);
+        EXPECT_EQ(chosen, reported[reported.size() - c.expected].first);
+    }
 }
 
 }  // namespace
