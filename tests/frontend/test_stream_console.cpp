@@ -187,6 +187,7 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "       vexol -h | --help      prints this text\n"
         "       vexol -v | --version   prints the version\n"
         "       vexol --search=strong  thinks with the strong search (default: classic)\n"
+        "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
         "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
         "UCI engine.\n"
         "Each argument is one console command line, run before the game starts:\n"
