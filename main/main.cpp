@@ -29,6 +29,7 @@ void show_usage() {
         "       vexol -v | --version   prints the version\n"
         "       vexol --search=strong  thinks with the strong search (default: classic)\n"
         "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
+        "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2400)\n"
         "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
         "UCI engine.\n"
         "Each argument is one console command line, run before the game starts:\n"
@@ -75,8 +76,8 @@ int main(int argc, char **argv) {
     // sound empty board; NEW fills it again.
     fill_dir_offset();
     init_tables(game);
-    // --search=NAME chooses the search and --threads=N its threads, in every
-    // mode; they are no command lines.
+    // --search=NAME chooses the search, --threads=N its threads and --elo=N
+    // its strength, in every mode; they are no command lines.
     int kept = 1;
     for (int i = 1; i < argc; i++) {
         if (!std::strncmp(argv[i], "--threads=", 10)) {
@@ -86,6 +87,16 @@ int main(int argc, char **argv) {
                 return 2;
             }
             set_search_threads(static_cast<int>(n));
+            continue;
+        }
+        if (!std::strncmp(argv[i], "--elo=", 6)) {
+            std::int64_t n = 0;
+            if (!read_int(argv[i] + 6, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, &n, out_of_range::refuse)) {
+                std::fprintf(stderr, "vexol: --elo=N with N from %d to %d, not %s\n", STRENGTH_ELO_MIN,
+                             STRENGTH_ELO_MAX, argv[i]);
+                return 2;
+            }
+            set_strength(static_cast<int>(n));
             continue;
         }
         if (std::strncmp(argv[i], "--search=", 9) != 0) {

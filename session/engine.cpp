@@ -1,7 +1,10 @@
 #include "session/engine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -92,6 +95,54 @@ search_result search_on_threads(int depth_limit, search_control &ctl, const sear
 // The strong search of the game, with the game's root counters around it:
 // the best score announced before it, and resignation after a run of
 // hopeless searches.
+// The held-back strength: its Elo, the lines of the search's latest
+// iteration, and the protocol's own client, which sees the lines it asked for.
+int elo_limit = 0;
+std::mt19937 noise(static_cast<std::uint32_t>(std::random_device{}()));
+struct seen_line {
+    move_entry move;
+    int score;
+};
+std::vector<seen_line> last_lines;
+const search_client *outer_client = nullptr;
+int outer_lines = 1;
+
+void note_line(const iteration_report &r) {
+    if (r.proved && r.line_length > 0) {
+        if (r.multipv == 1) last_lines.clear();
+        last_lines.push_back({r.line[0], r.score});
+    }
+    if (outer_client->iteration && r.multipv <= outer_lines) outer_client->iteration(r);
+}
+
+// A move among the lines of the last iteration that score within the margin
+// of the best, the nearer the best the likelier.
+move_entry held_back_choice(const move_entry &best) {
+    if (last_lines.empty()) return best;
+    const int margin = strength_margin(elo_limit), top = last_lines[0].score;
+    std::vector<int> weights;
+    for (const seen_line &l : last_lines) weights.push_back(top - l.score <= margin ? margin - (top - l.score) + 1 : 0);
+    std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+    return last_lines[pick(noise)].move;
+}
+
+// The strong search held back: the node budget, and lines enough to choose from.
+search_result held_back_search(int depth_limit, search_control &ctl, const search_client &client) {
+    constexpr int CHOICE_LINES = 4;
+    search_client held = client;
+    held.iteration = note_line;
+    outer_client = &client;
+    outer_lines = ctl.lines;
+    last_lines.clear();
+    const std::uint64_t budget = strength_nodes(elo_limit);
+    if (!ctl.limits.nodes || ctl.limits.nodes > budget) ctl.limits.nodes = budget;
+    ctl.lines = std::max(ctl.lines, CHOICE_LINES);
+    search_result r = search_on_threads(depth_limit, ctl, held);
+    outer_client = nullptr;
+    if (r.have_move) r.move = held_back_choice(r.move);
+    return r;
+}
+
 search_result strong_think(int depth_limit, search_control &ctl, const search_client &client) {
     search_result none = {false, {0, 0, nullptr}, SEARCH_ON, false, 0, 0};
     if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room(game)) return none;
@@ -100,7 +151,8 @@ search_result strong_think(int depth_limit, search_control &ctl, const search_cl
         if (client.best_score) client.best_score(best_score);
         show_score = 0;
     }
-    search_result r = search_on_threads(depth_limit, ctl, client);
+    search_result r =
+        elo_limit ? held_back_search(depth_limit, ctl, client) : search_on_threads(depth_limit, ctl, client);
     if (announce) show_score = 1;
     if (!r.have_move) return r;
     if (r.scored) best_score = r.score;
@@ -181,3 +233,18 @@ int search_hashfull() {
     for (std::uint64_t i = 0; i < sample; i++) used += t.entries[i].key != 0 && !tt_stale(t, t.entries[i]);
     return static_cast<int>(used * 1000 / sample);
 }
+
+void set_strength(int elo) { elo_limit = elo <= 0 ? 0 : std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX); }
+
+int strength_elo() { return elo_limit; }
+
+// A thousand nodes at the bottom of the scale, twice as many every 110 Elo.
+std::uint64_t strength_nodes(int elo) {
+    return static_cast<std::uint64_t>(
+        1000.0 * std::exp2((std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX) - STRENGTH_ELO_MIN) / 110.0));
+}
+
+// An eighth of the way to the top of the scale, in centipawns.
+int strength_margin(int elo) { return (STRENGTH_ELO_MAX - std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) / 8; }
+
+void seed_strength(std::uint32_t seed) { noise.seed(seed); }

@@ -41,6 +41,20 @@ constexpr int MAX_SEARCH_THREADS = 256;
 int max_search_threads();
 void set_search_threads(int n);
 int search_threads();
+// Playing strength held back to an Elo (0: full strength), for the strong
+// search: a node budget for each move that grows with the Elo, and a choice
+// among the best lines within a margin that shrinks with it. The scale is
+// meant to be that of the reference engine the levels are measured against.
+constexpr int STRENGTH_ELO_MIN = 1350;
+constexpr int STRENGTH_ELO_MAX = 2400;
+void set_strength(int elo);
+int strength_elo();
+// The node budget and the margin, in centipawns, of a held-back move.
+std::uint64_t strength_nodes(int elo);
+int strength_margin(int elo);
+// Seeds the choice among the lines (tests: the same choices every run).
+void seed_strength(std::uint32_t seed);
+
 // The strong search's table, as large as the game's and cleared with it.
 shared_table &game_strong_table();
 // How full the chosen search's table is, per mille of its entries (from a

@@ -188,6 +188,7 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "       vexol -v | --version   prints the version\n"
         "       vexol --search=strong  thinks with the strong search (default: classic)\n"
         "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
+        "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2400)\n"
         "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
         "UCI engine.\n"
         "Each argument is one console command line, run before the game starts:\n"
@@ -328,17 +329,31 @@ TEST(ConsoleStream, UnknownSearchNameExitsWithStatusTwo) {
     }
 }
 
-// --threads=N takes 1 up to the machine's processors; anything else ends the
-// program with status 2 and one line on standard error.
-TEST(ConsoleStream, ThreadsArgument) {
-    for (const char *bad : {"--threads=0", "--threads=", "--threads=-3", "--threads=2x", "--threads=100000"}) {
-        SCOPED_TRACE(bad);
-        const split_output r = run_split({"--search=strong", bad, "xboard"});
+// --threads=N takes 1 up to the machine's processors, --elo=N 1350 to 2400;
+// anything else ends the program with status 2 and one line on standard error.
+TEST(ConsoleStream, ThreadsAndEloArguments) {
+    const struct {
+        const char *arg, *error;
+    } bad[] = {
+        {"--threads=0", "vexol: --threads=N with N from 1 to "},
+        {"--threads=", "vexol: --threads=N with N from 1 to "},
+        {"--threads=-3", "vexol: --threads=N with N from 1 to "},
+        {"--threads=2x", "vexol: --threads=N with N from 1 to "},
+        {"--threads=100000", "vexol: --threads=N with N from 1 to "},
+        {"--elo=1349", "vexol: --elo=N with N from 1350 to 2400, not --elo=1349"},
+        {"--elo=2401", "vexol: --elo=N with N from 1350 to 2400, not --elo=2401"},
+        {"--elo=strong", "vexol: --elo=N with N from 1350 to 2400, not --elo=strong"},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.arg);
+        const split_output r = run_split({"--search=strong", c.arg, "xboard"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("vexol: --threads=N with N from 1 to ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
     }
-    const split_output r = run_split({"--search=strong", "--threads=1", "xboard"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    for (const char *good : {"--threads=1", "--elo=1350", "--elo=2400"}) {
+        const split_output r = run_split({"--search=strong", good, "xboard"});
+        EXPECT_EQ(r.status, 0) << good;
+        EXPECT_EQ(r.err, "") << good;
+    }
 }

@@ -188,4 +188,55 @@ TEST(StrongLines, EachIterationReportsTheBestLinesInOrder) {
     }
 }
 
+// Strength held back: the node budget bounds the search (to within the few
+// thousand nodes between two looks at the limits), the move is legal, and a
+// choice among near-best lines never gives up a queen for nothing: a queen
+// left hanging is taken at the lowest level too.
+TEST(StrongStrength, BudgetAndNoAbsurdBlunders) {
+    fresh_engine();
+    choose_search(SEARCH_STRONG);
+    seed_strength(7);
+    EXPECT_LT(strength_nodes(STRENGTH_ELO_MIN), strength_nodes(2000));
+    EXPECT_LT(strength_nodes(2000), strength_nodes(STRENGTH_ELO_MAX));
+    EXPECT_GT(strength_margin(STRENGTH_ELO_MIN), strength_margin(2000));
+    for (int elo : {STRENGTH_ELO_MIN, 1800}) {
+        SCOPED_TRACE(elo);
+        set_strength(elo);
+        EXPECT_EQ(strength_elo(), elo);
+        for (int i = 0; i < 8; i++) {
+            fresh_engine();
+            reset_thinking();
+            // White's queen on d5 stands attacked by the knight on c3 and by nothing else.
+            ASSERT_TRUE(set_fen("rnb1kbnr/ppp2ppp/8/3qp3/8/2N5/PPPP1PPP/R1BQKBNR w KQkq - 0 4"));
+            const search_result r = think(20, silent);
+            ASSERT_TRUE(r.have_move);
+            EXPECT_LE(r.nodes, strength_nodes(elo) + 8192);
+            char text[MOVE_TEXT_SIZE];
+            move_text(text, r.move);
+            EXPECT_STREQ(text, "c3d5");
+        }
+    }
+    // In a quiet position the choice varies among the near-best moves.
+    set_strength(STRENGTH_ELO_MIN);
+    std::vector<std::string> chosen;
+    for (std::uint32_t seed = 1; seed <= 12; seed++) {
+        fresh_engine();
+        reset_thinking();
+        seed_strength(seed);
+        ASSERT_TRUE(set_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
+        const search_result r = think(20, silent);
+        char text[MOVE_TEXT_SIZE];
+        move_text(text, r.move);
+        chosen.push_back(text);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_GT(std::unique(chosen.begin(), chosen.end()) - chosen.begin(), 1);
+    set_strength(0);
+    EXPECT_EQ(strength_elo(), 0);
+    set_strength(99999);
+    EXPECT_EQ(strength_elo(), STRENGTH_ELO_MAX);
+    set_strength(0);
+    choose_search(SEARCH_CLASSIC);
+}
+
 }  // namespace
