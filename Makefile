@@ -13,11 +13,20 @@ MAKEFLAGS += --no-print-directory
 
 .PHONY: all build build32 run test test64 test32 install clean help format format-check layer-check
 
+# make EXE=PATH [CXX=COMPILER], as test frameworks build an engine: the
+# engine, with that compiler, copied to PATH.
+ifeq ($(origin CXX),command line)
+CONFIGURE += -DCMAKE_CXX_COMPILER=$(CXX)
+endif
 all: build
+ifneq ($(EXE),)
+	@cp build/vexol "$(EXE)"
+endif
 
 help:
 	@echo "Targets:"
 	@echo "  make, make build  build the 64-bit programs into build/"
+	@echo "  make EXE=PATH     the same, and the engine copied to PATH (CXX=COMPILER to choose one)"
 	@echo "  make build32      build the 32-bit programs into build32/"
 	@echo "  make run          build the engine and start it at the console with the shipped book"
 	@echo "  make test         build both and run every test: test64, test32, sanitize, checked"

@@ -12,6 +12,7 @@
 #include "position/game.h"
 #include "position/numbers.h"
 #include "position/rays.h"
+#include "session/bench.h"
 #include "session/commands.h"
 #include "session/engine.h"
 #include "session/newgame.h"
@@ -30,6 +31,8 @@ void show_usage() {
         "       vexol --search=strong  thinks with the strong search (default: classic)\n"
         "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
         "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2400)\n"
+        "       vexol bench [DEPTH]    searches the bench positions (the strong search unless\n"
+        "                              --search=classic) and prints \"NODES nodes NPS nps\" last\n"
         "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
         "UCI engine.\n"
         "Each argument is one console command line, run before the game starts:\n"
@@ -43,6 +46,24 @@ void show_usage() {
         std::printf("Opening book: book.txt in the working folder.\n");
     else
         std::printf("Opening book: book.txt in the working folder, else %s.\n", installed.c_str());
+}
+
+// "bench [DEPTH]": the bench of the strong search (or of the one named) to
+// its depth or DEPTH, its last line the node total and the speed.
+int bench(int argc, char **argv, bool search_named) {
+    if (!search_named) choose_search(SEARCH_STRONG);
+    int depth = search_kind == SEARCH_STRONG ? STRONG_BENCH_DEPTH : BENCH_DEPTH;
+    std::int64_t d = 0;
+    if (argc > 3 || (argc == 3 && !read_int(argv[2], 0, 20, &d, out_of_range::refuse))) {
+        std::fprintf(stderr, "vexol: bench [DEPTH], DEPTH from 0 to 20\n");
+        return 2;
+    }
+    if (argc == 3) depth = static_cast<int>(d);
+    const bench_total t = run_bench(depth);
+    if (t.refused) return 1;
+    std::printf("%llu nodes %llu nps\n", static_cast<unsigned long long>(t.nodes),
+                static_cast<unsigned long long>(per_second(t.nodes, t.ms)));
+    return 0;
 }
 
 // The first of --help ('h') and --version ('v') among the arguments, or 0.
@@ -79,6 +100,7 @@ int main(int argc, char **argv) {
     // --search=NAME chooses the search, --threads=N its threads and --elo=N
     // its strength, in every mode; they are no command lines.
     int kept = 1;
+    bool search_named = false;
     for (int i = 1; i < argc; i++) {
         if (!std::strncmp(argv[i], "--threads=", 10)) {
             std::int64_t n = 0;
@@ -103,6 +125,7 @@ int main(int argc, char **argv) {
             argv[kept++] = argv[i];
             continue;
         }
+        search_named = true;
         const int kind = search_by_name(argv[i] + 9);
         if (kind < 0) {
             std::fprintf(stderr, "vexol: --search=classic or --search=strong, not %s\n", argv[i]);
@@ -111,6 +134,7 @@ int main(int argc, char **argv) {
         choose_search(kind);
     }
     argc = kept;
+    if (argc >= 2 && !std::strcmp(argv[1], "bench")) return bench(argc, argv, search_named);
     // The arguments before "uci" are console lines; those after it UCI lines.
     int uci_at = 1;
     while (uci_at < argc && strcasecmp(argv[uci_at], "uci") != 0) uci_at++;

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "session/bench_positions.h"
 #include "tests/support/engine_process.h"
-#include "tools/bench_positions.h"
 
 namespace {
 

@@ -189,6 +189,8 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "       vexol --search=strong  thinks with the strong search (default: classic)\n"
         "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
         "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2400)\n"
+        "       vexol bench [DEPTH]    searches the bench positions (the strong search unless\n"
+        "                              --search=classic) and prints \"NODES nodes NPS nps\" last\n"
         "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
         "UCI engine.\n"
         "Each argument is one console command line, run before the game starts:\n"

@@ -15,7 +15,8 @@ namespace {
 
 // Runs the bench of this build with the given arguments and returns its
 // output ("" after the timeout).
-std::string run_bench(int timeout_s, const std::vector<std::string> &args = {}) {
+std::string run_bench(int timeout_s, const std::vector<std::string> &args = {},
+                      const char *path = VEXOL_BUILD_DIR "/vexol-bench") {
     int out[2];
     if (pipe(out) != 0) return "";
     const pid_t pid = fork();
@@ -23,7 +24,6 @@ std::string run_bench(int timeout_s, const std::vector<std::string> &args = {}) 
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        const char *path = VEXOL_BUILD_DIR "/vexol-bench";
         std::vector<char *> argv = {const_cast<char *>(path)};
         for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
@@ -103,6 +103,27 @@ TEST(Bench, StrongNodeTotalMatchesItsSignature) {
     ASSERT_EQ(word_depth, "depth");
     ASSERT_EQ(word_nodes, "nodes");
     expect_signature(run_bench(240, {"--search=strong", std::to_string(depth)}), expected);
+}
+
+// The engine's own "bench" (as a test framework runs it): the strong
+// search's bench, its last line "NODES nodes NPS nps" with the signature's
+// total at the signature's depth.
+TEST(Bench, EnginesBenchCommand) {
+    std::ifstream f(VEXOL_SOURCE_DIR "/tests/data/strong_bench_signature.txt");
+    std::string word_depth, word_nodes;
+    int depth = 0;
+    unsigned long long expected = 0;
+    ASSERT_TRUE(f >> word_depth >> depth >> word_nodes >> expected);
+    const std::string out = run_bench(240, {"bench", std::to_string(depth)}, VEXOL_BINARY);
+    ASSERT_FALSE(out.empty());
+    const std::size_t last = out.rfind('\n', out.size() - 2);
+    std::istringstream tail(out.substr(last + 1));
+    std::string word_nps;
+    unsigned long long total = 0, nps = 0;
+    ASSERT_TRUE(tail >> total >> word_nodes >> nps >> word_nps) << out;
+    EXPECT_EQ(word_nodes, "nodes");
+    EXPECT_EQ(word_nps, "nps");
+    EXPECT_EQ(total, expected);
 }
 
 }  // namespace
