@@ -40,6 +40,7 @@ int ask_input(search_control &c) {
 // Past a limit, or at the input's word, the search unwinds.
 void check_limits(search_control &c) {
     c.tick_countdown = TICK_NODES;
+    c.published.store(c.searched(), std::memory_order_relaxed);
     if (!c.hard_limit_armed) return;
     if (c.limits.hard_us >= 0 && wall_clock() - c.limits.start_us >= c.limits.hard_us) c.raise_stop();
     if (c.limits.nodes && c.searched() >= c.limits.nodes) c.raise_stop();

@@ -35,8 +35,21 @@ struct search_control {
     bool in_tree = false;
     int request = SEARCH_ON;  // the first request that stopped the search
 
+    // The controls of the searches on other threads beside this one, whose
+    // nodes this one's report counts in: each publishes its count when it
+    // looks at its limits.
+    search_control *const *others = nullptr;
+    int other_count = 0;
+    std::atomic<std::uint64_t> published{0};
+
     // Nodes since the search began.
     std::uint64_t searched() const { return search_nodes + nodes; }
+    // Nodes of the other threads' searches, as they last published them.
+    std::uint64_t others_searched() const {
+        std::uint64_t n = 0;
+        for (int i = 0; i < other_count; i++) n += others[i]->published.load(std::memory_order_relaxed);
+        return n;
+    }
     bool stopped() const { return stop.load(std::memory_order_relaxed); }
     void raise_stop() { stop.store(true, std::memory_order_relaxed); }
 };

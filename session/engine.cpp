@@ -85,7 +85,13 @@ search_result search_on_threads(int depth_limit, search_control &ctl, const sear
         running.emplace_back(
             [&w, &c, depth_limit] { strong_root_search(w, *root_copy, strong_table, depth_limit, c, silent); });
     }
+    std::vector<search_control *> others;
+    for (auto &c : controls) others.push_back(c.get());
+    ctl.others = others.data();
+    ctl.other_count = helpers;
     search_result r = strong_root_search(game_worker(), game, strong_table, depth_limit, ctl, client);
+    ctl.other_count = 0;
+    ctl.others = nullptr;
     for (auto &c : controls) c->raise_stop();
     for (auto &t : running) t.join();
     for (auto &c : controls) r.nodes += c->searched();

@@ -198,7 +198,7 @@ void report_iteration(const strong_worker &w, const search_client &client, int d
                                      it.proved ? it.proved_score : it.pass.score,
                                      static_cast<int>((cpu_clock() - t1) / 10000),
                                      c.nodes,
-                                     c.search_nodes,
+                                     c.search_nodes + c.others_searched(),
                                      spent_us(c),
                                      it.completed,
                                      best_move,
