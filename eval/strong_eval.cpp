@@ -119,8 +119,22 @@ constexpr int mobility_eg[7] = {0, 0, 4, 5, 4, 2, 0};
 constexpr int mobility_base[7] = {0, 0, 4, 6, 7, 14, 0};
 // The weight of an attack on a square next to the enemy king, by piece type.
 constexpr int king_attack_weight[7] = {0, 0, 2, 2, 3, 5, 0};
+// Threats, per enemy piece: a knight, bishop, rook or queen attacked by a
+// pawn; a rook or queen attacked by a knight or bishop; a queen attacked by a
+// rook; and a piece other than a pawn attacked and not defended at all.
+constexpr int pawn_threat_mg = 60, pawn_threat_eg = 40;
+constexpr int minor_threat_mg = 40, minor_threat_eg = 30;
+constexpr int rook_threat_mg = 35, rook_threat_eg = 20;
+constexpr int hanging_mg = 25, hanging_eg = 20;
+
+// The squares one side's pieces attack, by the attacking piece type and all together.
+struct attack_map {
+    std::array<uint64_t, 7> by{};
+    uint64_t all = 0;
+};
 
 struct side_info {
+    std::array<uint64_t, 7> pieces{};  // by piece type
     uint64_t pawns = 0;
     uint64_t pawn_attacks = 0;
     int king = 0;
@@ -135,8 +149,11 @@ inline int relative_rank(int c, int sq) { return c == WHITE ? rank_of(sq) : 7 - 
 // Colour c's pieces: material, squares, mobility, the rooks' files, the
 // attacks on the enemy king, and the pawns' structure.
 template <int c>
-tapered side_terms(const position &pos, const side_info &own, const side_info &enemy, uint64_t all) {
+tapered side_terms(const position &pos, const side_info &own, const side_info &enemy, uint64_t all,
+                   attack_map &attacks) {
     tapered t;
+    attacks.by[PAWN] = own.pawn_attacks;
+    attacks.by[KING] = king_attacks(own.king);
     const uint64_t enemy_king_zone = king_attacks(enemy.king) | square_bit(enemy.king);
     const uint64_t reachable = ~pos.occupied[c] & ~enemy.pawn_attacks;
     int attackers = 0, attack_units = 0;
@@ -147,6 +164,7 @@ tapered side_terms(const position &pos, const side_info &own, const side_info &e
         t.add(mg_value[p] + piece_squares.mg[p][rs], eg_value[p] + piece_squares.eg[p][rs]);
         if (p == PAWN || p == KING) continue;
         const uint64_t att = piece_attacks(p, c, sq, all);
+        attacks.by[p] |= att;
         const int n = popcount(att & reachable) - mobility_base[p];
         t.add(n * mobility_mg[p], n * mobility_eg[p]);
         if (const uint64_t hits = att & enemy_king_zone) {
@@ -158,6 +176,7 @@ tapered side_terms(const position &pos, const side_info &own, const side_info &e
             if (!(file & own.pawns)) t.add(file & enemy.pawns ? 12 : 25, file & enemy.pawns ? 6 : 10);
         }
     }
+    for (int p = PAWN; p <= KING; p++) attacks.all |= attacks.by[p];
     if (own.bishops >= 2) t.add(30, 50);
     // Attacks on the enemy king count once two pieces join them, and grow
     // faster than the pieces do; they matter while queens and rooks remain.
@@ -202,6 +221,20 @@ tapered side_terms(const position &pos, const side_info &own, const side_info &e
     return t;
 }
 
+// What one side's attacks (us) threaten among the other side's pieces (enemy, whose own attacks are them).
+tapered threat_terms(const side_info &enemy, const attack_map &us, const attack_map &them) {
+    tapered t;
+    const uint64_t majors = enemy.pieces[ROOK] | enemy.pieces[QUEEN];
+    const uint64_t targets = enemy.pieces[KNIGHT] | enemy.pieces[BISHOP] | majors;
+    const int by_pawn = popcount(us.by[PAWN] & targets);
+    const int by_minor = popcount((us.by[KNIGHT] | us.by[BISHOP]) & majors);
+    const int by_rook = popcount(us.by[ROOK] & enemy.pieces[QUEEN]);
+    const int hanging = popcount(targets & us.all & ~them.all);
+    t.add(by_pawn * pawn_threat_mg + by_minor * minor_threat_mg + by_rook * rook_threat_mg + hanging * hanging_mg,
+          by_pawn * pawn_threat_eg + by_minor * minor_threat_eg + by_rook * rook_threat_eg + hanging * hanging_eg);
+    return t;
+}
+
 template <int c>
 side_info gather(const position &pos) {
     side_info s;
@@ -210,6 +243,7 @@ side_info gather(const position &pos) {
         const int sq = lowest_square(w);
         const int p = pos.board[sq][c];
         s.phase += phase_weight[p];
+        s.pieces[p] |= square_bit(sq);
         if (p == PAWN) {
             s.pawns |= square_bit(sq);
             s.pawn_attacks |= pawn_attacks(c, sq);
@@ -246,8 +280,13 @@ bool strong_material_draw(const position &pos) {
 int strong_eval(const position &pos) {
     const side_info white = gather<WHITE>(pos), black = gather<BLACK>(pos);
     const uint64_t all = pos.occupied[WHITE] | pos.occupied[BLACK];
-    tapered t = side_terms<WHITE>(pos, white, black, all);
-    const tapered b = side_terms<BLACK>(pos, black, white, all);
+    attack_map white_attacks, black_attacks;
+    tapered t = side_terms<WHITE>(pos, white, black, all, white_attacks);
+    tapered b = side_terms<BLACK>(pos, black, white, all, black_attacks);
+    const tapered wt = threat_terms(black, white_attacks, black_attacks);
+    const tapered bt = threat_terms(white, black_attacks, white_attacks);
+    t.add(wt.mg, wt.eg);
+    b.add(bt.mg, bt.eg);
     t.add(-b.mg, -b.eg);
     int phase = white.phase + black.phase;
     if (phase > 24) phase = 24;

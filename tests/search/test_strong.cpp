@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,58 @@ TEST(StrongEval, PawnOnItsLastRank) {
         const int score = strong_eval(game);
         EXPECT_GT(score, -20000);
         EXPECT_LT(score, 20000);
+    }
+}
+
+// The same position with the colours exchanged: ranks reversed, the case of
+// every letter swapped, the other side to move, castling and en passant
+// mirrored.
+std::string colour_mirror(const std::string &fen) {
+    std::istringstream in(fen);
+    std::string placement, side, castling, passant, rest;
+    in >> placement >> side >> castling >> passant;
+    std::getline(in, rest);
+    std::vector<std::string> ranks(1);
+    for (const char ch : placement)
+        if (ch == '/')
+            ranks.emplace_back();
+        else
+            ranks.back().push_back(ch);
+    const auto swap_case = [](std::string text) {
+        for (char &ch : text)
+            ch = std::isupper(static_cast<unsigned char>(ch)) ? static_cast<char>(std::tolower(ch))
+                                                              : static_cast<char>(std::toupper(ch));
+        return text;
+    };
+    std::string out;
+    for (auto r = ranks.rbegin(); r != ranks.rend(); ++r) out += (out.empty() ? "" : "/") + swap_case(*r);
+    if (passant != "-") passant[1] = passant[1] == '3' ? '6' : '3';
+    return out + (side == "w" ? " b " : " w ") + (castling == "-" ? "-" : swap_case(castling)) + " " + passant + rest;
+}
+
+// The evaluation knows no colour: a position and its colour mirror score the
+// same for the side to move, so every term fires for each side alike. The
+// positions hold threats, hanging pieces, passed, doubled, isolated and
+// chained pawns, outposts, open files and kings castled to either wing.
+TEST(StrongEval, ColourMirrorScoresTheSame) {
+    const char *fens[] = {
+        START_FEN,
+        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+        "r2q1rk1/pp2bppp/2n1pn2/3p4/2PP1B2/2N1PN2/PP3PPP/R2QKB1R w KQ d6 0 9",
+        "2kr3r/ppp2ppp/2n5/3Np3/1b2P1b1/5N2/PPPP1PPP/R1B1KB1R b KQ - 3 10",
+        "6k1/5p1p/p5p1/1p1P4/1P2N3/P4nP1/5P1P/3R2K1 w - - 0 30",
+        "8/2p5/1p1k4/pP1p4/P2P2K1/8/8/8 b - - 0 45",
+        "r4rk1/1b3ppp/p3p3/1p1nP3/3N1Q2/P1q5/1PP3PP/R4R1K w - - 0 22",
+        "3q1rk1/1p3pp1/p2p3p/P1pPn3/2P1Pb2/1N3P2/1P1Q2PP/R4RK1 b - - 2 24",
+        "8/8/3k4/8/2P1P3/1K6/8/8 w - - 0 1",
+    };
+    for (const char *fen : fens) {
+        const std::string mirror = colour_mirror(fen);
+        SCOPED_TRACE(std::string(fen) + " / " + mirror);
+        ASSERT_NO_FATAL_FAILURE(new_fen(fen));
+        const int score = strong_eval(game);
+        ASSERT_NO_FATAL_FAILURE(new_fen(mirror));
+        EXPECT_EQ(strong_eval(game), score);
     }
 }
 
