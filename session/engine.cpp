@@ -244,13 +244,13 @@ void set_strength(int elo) { elo_limit = elo <= 0 ? 0 : std::clamp(elo, STRENGTH
 
 int strength_elo() { return elo_limit; }
 
-// A thousand nodes at the bottom of the scale, twice as many every 110 Elo.
+// Fifteen thousand nodes at 1400, twice as many every 150 Elo.
 std::uint64_t strength_nodes(int elo) {
-    return static_cast<std::uint64_t>(
-        1000.0 * std::exp2((std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX) - STRENGTH_ELO_MIN) / 110.0));
+    return static_cast<std::uint64_t>(15000.0 *
+                                      std::exp2((std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX) - 1400) / 150.0));
 }
 
-// An eighth of the way to the top of the scale, in centipawns.
-int strength_margin(int elo) { return (STRENGTH_ELO_MAX - std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) / 8; }
+// A twelfth of the way to the top of the scale, in centipawns.
+int strength_margin(int elo) { return (STRENGTH_ELO_MAX - std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) / 12; }
 
 void seed_strength(std::uint32_t seed) { noise.seed(seed); }
