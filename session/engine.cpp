@@ -244,13 +244,13 @@ void set_strength(int elo) { elo_limit = elo <= 0 ? 0 : std::clamp(elo, STRENGTH
 
 int strength_elo() { return elo_limit; }
 
-// Fifteen thousand nodes at 1400, twice as many every 150 Elo.
+// Five thousand nodes at 1400, twice as many every 150 Elo.
 std::uint64_t strength_nodes(int elo) {
-    return static_cast<std::uint64_t>(15000.0 *
+    return static_cast<std::uint64_t>(5000.0 *
                                       std::exp2((std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX) - 1400) / 150.0));
 }
 
-// A twelfth of the way to the top of the scale, in centipawns.
-int strength_margin(int elo) { return (STRENGTH_ELO_MAX - std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) / 12; }
+// A tenth of the way to the top of the scale, in centipawns.
+int strength_margin(int elo) { return (STRENGTH_ELO_MAX - std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) / 10; }
 
 void seed_strength(std::uint32_t seed) { noise.seed(seed); }
