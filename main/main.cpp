@@ -26,7 +26,8 @@ void show_usage() {
         "usage: vexol [COMMAND]... [uci [UCI-LINE]...]\n"
         "       vexol -h | --help      prints this text\n"
         "       vexol -v | --version   prints the version\n"
-        "       vexol --search=strong  thinks with the strong search (default: classic)\n"
+        "       vexol --search=NAME    thinks with the classic or the strong search (default:\n"
+        "                              classic at the console and under xboard, strong in UCI)\n"
         "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
         "UCI engine.\n"
         "Each argument is one console command line, run before the game starts:\n"
@@ -86,6 +87,7 @@ int main(int argc, char **argv) {
             return 2;
         }
         choose_search(kind);
+        search_given = true;
     }
     argc = kept;
     // The arguments before "uci" are console lines; those after it UCI lines.

@@ -49,6 +49,8 @@ constexpr int HASH_MB_DEFAULT = 128, HASH_MB_MAX = 2048;
 constexpr int OVERHEAD_DEFAULT = 10, OVERHEAD_MAX = 5000;
 bool own_book = true;
 int move_overhead_ms = OVERHEAD_DEFAULT;
+// The search the session started with: the Search option's default.
+int first_search = SEARCH_STRONG;
 
 // Set while a go is being answered, and when stop (or quit, or the end of
 // input) asks for its bestmove.
@@ -212,7 +214,7 @@ void uci_uci(const char *) {
     std::printf("option name OwnBook type check default true\n");
     std::printf("option name Move Overhead type spin default %d min 0 max %d\n", OVERHEAD_DEFAULT, OVERHEAD_MAX);
     std::printf("option name Clear Hash type button\n");
-    std::printf("option name Search type combo default classic var classic var strong\n");
+    std::printf("option name Search type combo default %s var classic var strong\n", search_name(first_search));
     std::printf("uciok\n");
 }
 
@@ -227,7 +229,7 @@ void describe_uci_options() {
     std::printf("  Move Overhead  ms kept back from each move for the front-end, 0 to %d (%d)\n", OVERHEAD_MAX,
                 OVERHEAD_DEFAULT);
     std::printf("  Clear Hash     a button that empties the table\n");
-    std::printf("  Search         the search to think with, classic or strong (classic)\n");
+    std::printf("  Search         the search to think with, classic or strong (strong)\n");
 }
 
 namespace {
@@ -570,7 +572,11 @@ bool cut(const char *line) {
 
 }  // namespace
 
+bool search_given = false;
+
 int uci_session(const char *const *first_lines, int count) {
+    if (!search_given) choose_search(SEARCH_STRONG);
+    first_search = search_kind;
     chatter = 0;
     post_thinking = 0;
     line_interpreter = uci_line;

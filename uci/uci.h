@@ -12,6 +12,10 @@
 // quit or the end of input. Returns the exit status.
 int uci_session(const char *const *first_lines, int count);
 
+// Whether an argument (--search=NAME) chose the search; UCI mode thinks with
+// the strong search when none did.
+extern bool search_given;
+
 // Prints the info line of an iteration that proved its move.
 void uci_report_iteration(const iteration_report &r);
 

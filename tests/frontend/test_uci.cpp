@@ -22,11 +22,16 @@ TEST_P(UciStart, FrontEndSession) {
         EXPECT_EQ(s.opened, 0u) << s.e.output;
     }
     const std::string hello = s.e.output.substr(s.opened);
+    // The Search option's default is the search the session started with:
+    // strong unless --search chose another.
+    const std::string search_option = std::string("option name Search type combo default ") +
+                                      (GetParam() == start_form::argument ? "classic" : "strong") +
+                                      " var classic var strong\n";
     for (const char *line :
          {"id name Vexol v0.8.2 TZ\n", "id author ", "option name Hash type spin default 128 min 1 max 2048\n",
           "option name OwnBook type check default true\n",
           "option name Move Overhead type spin default 10 min 0 max 5000\n", "option name Clear Hash type button\n",
-          "option name Search type combo default classic var classic var strong\n"})
+          search_option.c_str()})
         EXPECT_NE(hello.find(line), std::string::npos) << line << " missing from\n" << hello;
 
     EXPECT_EQ(ready(s), "");

@@ -362,4 +362,37 @@ TEST(Uci, ClassicSearchPrintsTheSameAfterTheStrongOne) {
     close_session(fresh);
 }
 
+// UCI mode thinks with the strong search unless told otherwise: a session
+// that chose no search prints what one that chose the strong search prints,
+// and the Search option still brings the classic search back.
+TEST(Uci, StrongSearchUnlessAnotherIsChosen) {
+    uci_session plain, strong, classic;
+    plain.e = start_engine(make_engine_dir(nullptr), {"uci"});
+    send_line(plain.e, "uci");
+    ASSERT_TRUE(read_until(plain.e, "uciok\n", 20000)) << plain.e.output;
+    plain.from = plain.e.output.rfind("uciok\n") + 6;
+    ASSERT_NO_FATAL_FAILURE(open_session(strong, start_form::argument, nullptr, search_choice::strong));
+    ASSERT_NO_FATAL_FAILURE(open_session(classic, start_form::first_line, nullptr, search_choice::classic));
+
+    bool same_second = false;
+    for (int tries = 0; tries < 5 && !same_second; tries++) {
+        wait_for_next_second();
+        const std::time_t began = std::time(nullptr);
+        for (uci_session *s : {&plain, &strong, &classic}) send_line(s->e, "ucinewgame");
+        for (uci_session *s : {&plain, &strong, &classic}) EXPECT_EQ(ready(*s), "");
+        same_second = std::time(nullptr) == began;
+    }
+    ASSERT_TRUE(same_second) << "no three new games within one second";
+
+    std::string text[3];
+    int i = 0;
+    for (uci_session *s : {&plain, &strong, &classic}) {
+        send_line(s->e, position_line({MIDDLE_GAME, ""}));
+        text[i++] = timeless(go_text(*s, "go depth 6"));
+    }
+    EXPECT_EQ(text[0], text[1]);
+    EXPECT_NE(text[0], text[2]);
+    for (uci_session *s : {&plain, &strong, &classic}) close_session(*s);
+}
+
 }  // namespace

@@ -43,9 +43,9 @@ const start_form both_forms[] = {start_form::first_line, start_form::argument};
 
 std::string form_name(start_form f) { return f == start_form::first_line ? "UciFirstLine" : "UciArgument"; }
 
-// The search a session thinks with. The strong one is chosen the way the
-// session starts: by the argument --search=strong where "uci" is an
-// argument, by "setoption name Search value strong" where it is a line.
+// The search a session thinks with, chosen the way the session starts: by
+// the argument --search=NAME where "uci" is an argument, by "setoption name
+// Search value NAME" where it is a line.
 enum class search_choice { classic, strong };
 
 // The engine's side of one UCI session, and how far its output has been read.
@@ -62,7 +62,7 @@ void open_session(uci_session &s, start_form form, const char *book = nullptr,
                   search_choice search = search_choice::classic) {
     std::vector<std::string> args;
     if (form == start_form::argument) {
-        if (search == search_choice::strong) args.push_back("--search=strong");
+        args.push_back(search == search_choice::strong ? "--search=strong" : "--search=classic");
         args.push_back("uci");
     }
     s.e = start_engine(make_engine_dir(book), args);
@@ -71,8 +71,9 @@ void open_session(uci_session &s, start_form form, const char *book = nullptr,
     s.opened = s.e.output.find("id name ");
     ASSERT_NE(s.opened, std::string::npos) << s.e.output;
     s.from = s.e.output.find("uciok\n") + 6;
-    if (form == start_form::first_line && search == search_choice::strong)
-        send_line(s.e, "setoption name Search value strong");
+    if (form == start_form::first_line)
+        send_line(s.e, search == search_choice::strong ? "setoption name Search value strong"
+                                                       : "setoption name Search value classic");
     s.search = search;
 }
 
