@@ -57,6 +57,16 @@ int first_search = SEARCH_STRONG;
 bool searching = false;
 bool stop_asked = false;
 
+// The moves of go mate (0: none sought), and whether an iteration proved one.
+int mate_sought = 0;
+bool mate_found = false;
+
+// The reply expected to the last reported best move: the second move of its
+// line, when the line has one.
+move_entry reported_best;
+move_entry reply_move;
+bool have_reply = false;
+
 // A number go was not given (read_number never gives it).
 constexpr std::int64_t NOT_GIVEN = GO_NOT_GIVEN;
 
@@ -117,8 +127,8 @@ bool read_number(const char *token, std::int64_t *value) {
 
 // The words of go.
 bool go_word(const char *token) {
-    for (const char *w : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "infinite",
-                          "ponder", "searchmoves"})
+    for (const char *w : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "mate",
+                          "infinite", "ponder", "searchmoves"})
         if (!std::strcmp(token, w)) return true;
     return false;
 }
@@ -135,26 +145,43 @@ std::uint64_t per_second(std::uint64_t count, std::int64_t elapsed_us) {
 }  // namespace
 
 // An info line for every iteration that proved its move: depth counting the
-// root move, the score (mates in moves; lowerbound where it is only a
-// bound), nodes, time and speed since go, and the line from the move that
-// is played if the search ends now.
+// root move, the deepest ply reached where the search counts it, the score
+// (mates in moves; lowerbound where it is only a bound), nodes, time and
+// speed since go, the table's fill (the strong search's), and the line from
+// the move that is played if the search ends now.
 void uci_report_iteration(const iteration_report &r) {
     if (!r.proved) return;
     const std::int64_t elapsed_us = r.elapsed_us + limits_after_go_us;
     const int mate = mate_moves(r.score, move_num);
-    std::printf("info depth %d score %s %d%s nodes %llu time %lld nps %llu pv", r.depth + 1, mate ? "mate" : "cp",
-                mate ? mate : r.score, r.lower_bound ? " lowerbound" : "",
-                static_cast<unsigned long long>(r.search_nodes), static_cast<long long>(elapsed_us / 1000),
+    std::printf("info depth %d", r.depth + 1);
+    if (r.seldepth > 0) std::printf(" seldepth %d", r.seldepth);
+    std::printf(" score %s %d%s nodes %llu time %lld nps %llu", mate ? "mate" : "cp", mate ? mate : r.score,
+                r.lower_bound ? " lowerbound" : "", static_cast<unsigned long long>(r.search_nodes),
+                static_cast<long long>(elapsed_us / 1000),
                 static_cast<unsigned long long>(per_second(r.search_nodes, elapsed_us)));
+    // The classic search's lines stay as they always were.
+    if (search_kind == SEARCH_STRONG) std::printf(" hashfull %d", search_hashfull());
+    std::printf(" pv");
+    // A mate as short as go mate asked for ends the search.
+    if (mate_sought && mate > 0 && mate <= mate_sought) {
+        mate_found = true;
+        stop_asked = true;
+    }
     // The best move, then the line after it as far as it can be played.
     char text[MOVE_TEXT_SIZE];
     move_text(text, r.best);
     std::printf(" %s", text);
+    reported_best = r.best;
+    have_reply = false;
     if (r.line) {
         // The strong search keeps its line itself; its first move is the best.
         for (int i = 1; i < r.line_length && same_move(r.line[0], r.best); i++) {
             move_text(text, r.line[i]);
             std::printf(" %s", text);
+            if (i == 1) {
+                reply_move = r.line[1];
+                have_reply = true;
+            }
         }
         std::printf("\n");
         return;
@@ -166,6 +193,10 @@ void uci_report_iteration(const iteration_report &r) {
         for (int i = 0; i < played; i++) {
             move_text(text, line[i]);
             std::printf(" %s", text);
+        }
+        if (played > 0) {
+            reply_move = line[0];
+            have_reply = true;
         }
         undo_move(game);
     }
@@ -364,6 +395,8 @@ go_request read_go(const char *line) {
             target = &go.depth;
         else if (!std::strcmp(token, "nodes"))
             target = &go.nodes;
+        else if (!std::strcmp(token, "mate"))
+            target = &go.mate;
         else if (!std::strcmp(token, "infinite"))
             go.infinite = true;
         else if (!std::strcmp(token, "ponder"))
@@ -414,7 +447,8 @@ void uci_go(const char *line) {
     }
 
     // The book, when it knows the position and nothing narrows the search.
-    if (own_book && !infinite && !ponder && ctl.choice_count == 0 && depth == NOT_GIVEN && node_limit == NOT_GIVEN) {
+    if (own_book && !infinite && !ponder && ctl.choice_count == 0 && depth == NOT_GIVEN && node_limit == NOT_GIVEN &&
+        go.mate == NOT_GIVEN) {
         char text[16];
         if (book_probe(text)) {
             undo_move(game);
@@ -430,7 +464,13 @@ void uci_go(const char *line) {
     const go_clock clock = {go.time_left[side], go.increment[side], go.moves_to_go, go.move_time};
     ctl.limits = plan_go(infinite || ponder ? go_clock{} : clock, start);
     ctl.limits.nodes = node_limit == NOT_GIVEN ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(node_limit, 1));
-    const int depth_limit = depth == NOT_GIVEN ? 127 : static_cast<int>(std::clamp<std::int64_t>(depth, 1, 128)) - 1;
+    int depth_limit = depth == NOT_GIVEN ? 127 : static_cast<int>(std::clamp<std::int64_t>(depth, 1, 128)) - 1;
+    // go mate N: a mate in N moves lies within 2N - 1 plies.
+    mate_sought = go.mate == NOT_GIVEN ? 0 : static_cast<int>(std::clamp<std::int64_t>(go.mate, 1, 64));
+    if (go.mate != NOT_GIVEN && go.mate != mate_sought)
+        tell("go: mate %lld taken as %d", static_cast<long long>(go.mate), mate_sought);
+    if (mate_sought) depth_limit = std::min(depth_limit, 2 * mate_sought - 2);
+    mate_found = false;
 
     searching = true;
     stop_asked = false;
@@ -444,6 +484,8 @@ void uci_go(const char *line) {
     running = nullptr;
     searching = false;
     pondering = false;
+    if (mate_sought && !mate_found) tell("no mate in %d found", mate_sought);
+    mate_sought = 0;
     char text[MOVE_TEXT_SIZE];
     if (r.have_move) move_text(text, r.move);
     std::printf("bestmove %s\n", r.have_move ? text : "0000");

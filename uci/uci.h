@@ -26,7 +26,7 @@ void describe_uci_options();
 constexpr std::int64_t GO_NOT_GIVEN = INT64_MIN;
 
 // What a go line said: each side's clock and increment (ms), the moves to
-// go, a fixed move time, depth and node limits, infinite and ponder, and the
+// go, a fixed move time, depth, node and mate limits, infinite and ponder, and the
 // legal moves its searchmoves named (none: every move).
 struct go_request {
     std::int64_t time_left[2] = {GO_NOT_GIVEN, GO_NOT_GIVEN};
@@ -35,6 +35,7 @@ struct go_request {
     std::int64_t move_time = GO_NOT_GIVEN;
     std::int64_t depth = GO_NOT_GIVEN;
     std::int64_t nodes = GO_NOT_GIVEN;
+    std::int64_t mate = GO_NOT_GIVEN;  // a mate in this many moves is sought
     bool infinite = false;
     bool ponder = false;
     int search_move_count = 0;

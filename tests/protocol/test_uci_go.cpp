@@ -24,7 +24,8 @@ TEST(ReadGo, EveryWordAndItsNumber) {
     new_start();
     std::string printed;
     const go_request go = read_printed(
-        "go wtime 300000 btime -5 winc 2000 binc +1000 movestogo 40 movetime 99999999999999999 depth 7 nodes 0",
+        "go wtime 300000 btime -5 winc 2000 binc +1000 movestogo 40 movetime 99999999999999999 depth 7 nodes 0 "
+        "mate 3",
         &printed);
     EXPECT_EQ(printed, "");
     EXPECT_EQ(go.time_left[WHITE], 300000);
@@ -35,6 +36,7 @@ TEST(ReadGo, EveryWordAndItsNumber) {
     EXPECT_EQ(go.move_time, 1000000000000LL);  // held within 10^12
     EXPECT_EQ(go.depth, 7);
     EXPECT_EQ(go.nodes, 0);
+    EXPECT_EQ(go.mate, 3);
     EXPECT_FALSE(go.infinite);
     EXPECT_FALSE(go.ponder);
     EXPECT_EQ(go.search_move_count, 0);
@@ -45,6 +47,7 @@ TEST(ReadGo, EveryWordAndItsNumber) {
     EXPECT_EQ(bare.move_time, GO_NOT_GIVEN);
     EXPECT_EQ(bare.depth, GO_NOT_GIVEN);
     EXPECT_EQ(bare.nodes, GO_NOT_GIVEN);
+    EXPECT_EQ(bare.mate, GO_NOT_GIVEN);
 }
 
 struct go_case {
@@ -58,6 +61,7 @@ TEST(ReadGo, WhatItLeavesOutIsTold) {
         {"go depth infinite", "info string go: a number expected after depth\n"},
         {"go depth x5", "info string go: a number expected after depth, not 'x5'\n"},
         {"go nodes 5k", "info string go: a number expected after nodes, not '5k'\n"},
+        {"go mate ponder", "info string go: a number expected after mate\n"},
         {"go fast", "info string go: 'fast' ignored\n"},
         {"go searchmoves e2e4 e2e5 E7E5 depth 3",
          "info string searchmoves: e2e5 is no legal move, left out\n"
