@@ -79,10 +79,16 @@ struct go_clock {
     std::int64_t move_time = NOT_GIVEN;
 };
 
-// A go ponder under way: its clock, planned from at ponderhit, and whether
-// it was go infinite as well.
+// The Ponder option: whether the front-end may send go ponder. The classic
+// search's bestmove carries its ponder move only then, as it always printed
+// none before.
+bool ponder_option = false;
+
+// A go ponder under way: its clock and when go came, planned from at
+// ponderhit, and whether it was go infinite as well.
 bool pondering = false;
 go_clock ponder_clock;
+std::int64_t ponder_go_us = 0;
 bool ponder_infinite = false;
 // The time from go to the start of the search's limits (a ponderhit's):
 // the info lines count from go.
@@ -246,6 +252,7 @@ void uci_uci(const char *) {
     std::printf("option name Move Overhead type spin default %d min 0 max %d\n", OVERHEAD_DEFAULT, OVERHEAD_MAX);
     std::printf("option name Clear Hash type button\n");
     std::printf("option name Search type combo default %s var classic var strong\n", search_name(first_search));
+    std::printf("option name Ponder type check default false\n");
     std::printf("uciok\n");
 }
 
@@ -261,6 +268,7 @@ void describe_uci_options() {
                 OVERHEAD_DEFAULT);
     std::printf("  Clear Hash     a button that empties the table\n");
     std::printf("  Search         the search to think with, classic or strong (strong)\n");
+    std::printf("  Ponder         whether the front-end ponders: go ponder and ponderhit (false)\n");
 }
 
 namespace {
@@ -423,6 +431,15 @@ go_request read_go(const char *line) {
     return go;
 }
 
+move_limits ponderhit_limits(const move_limits &planned_at_go, std::int64_t go_us, std::int64_t now_us) {
+    const std::int64_t spent = std::max<std::int64_t>(now_us - go_us, 0);
+    move_limits l = planned_at_go;
+    l.start_us = now_us;
+    if (l.soft_us >= 0) l.soft_us = std::max<std::int64_t>(l.soft_us - spent, 0);
+    if (l.hard_us >= 0) l.hard_us = std::max<std::int64_t>(l.hard_us - spent, 0);
+    return l;
+}
+
 namespace {
 
 // go: the limits that read_go gives; the book first when it knows the
@@ -474,8 +491,10 @@ void uci_go(const char *line) {
 
     searching = true;
     stop_asked = false;
+    have_reply = false;
     pondering = ponder;
     ponder_clock = clock;
+    ponder_go_us = start;
     ponder_infinite = infinite;
     limits_after_go_us = 0;
     running = &ctl;
@@ -487,8 +506,18 @@ void uci_go(const char *line) {
     if (mate_sought && !mate_found) tell("no mate in %d found", mate_sought);
     mate_sought = 0;
     char text[MOVE_TEXT_SIZE];
-    if (r.have_move) move_text(text, r.move);
-    std::printf("bestmove %s\n", r.have_move ? text : "0000");
+    if (!r.have_move) {
+        std::printf("bestmove 0000\n");
+    } else {
+        move_text(text, r.move);
+        std::printf("bestmove %s", text);
+        // The reply the line expects, for the front-end to ponder on.
+        if (have_reply && same_move(reported_best, r.move) && (search_kind == SEARCH_STRONG || ponder_option)) {
+            move_text(text, reply_move);
+            std::printf(" ponder %s", text);
+        }
+        std::printf("\n");
+    }
     if (line_pending) {
         line_pending = false;
         uci_line(thinking_line, 0);
@@ -500,14 +529,15 @@ void uci_stop(const char *) {
 }
 
 // ponderhit: the move pondered on was played, and the ponder search goes on
-// as the search of its go without ponder, its time planned from now on the
-// clock that go gave. A search that has already ended answers at once.
+// as the search of its go without ponder, with the time that go's clock
+// gives less the time already spent pondering. A search that has already
+// ended answers at once.
 void uci_ponderhit(const char *) {
     if (!searching || !pondering) return tell("ponderhit ignored: no ponder search under way");
     pondering = false;
     if (ponder_infinite) return;
     const std::int64_t now = wall_clock();
-    const move_limits planned = plan_go(ponder_clock, now);
+    const move_limits planned = ponderhit_limits(plan_go(ponder_clock, ponder_go_us), ponder_go_us, now);
     move_limits &limits = running->limits;
     limits_after_go_us = now - limits.start_us;
     limits.start_us = now;
@@ -564,6 +594,13 @@ void uci_setoption(const char *line) {
         move_overhead_ms = static_cast<int>(number < 0 ? 0 : number > OVERHEAD_MAX ? OVERHEAD_MAX : number);
     } else if (!strcasecmp(name, "Clear Hash")) {
         clear_table(game_table);
+    } else if (!strcasecmp(name, "Ponder")) {
+        if (!strcasecmp(value, "true"))
+            ponder_option = true;
+        else if (!strcasecmp(value, "false"))
+            ponder_option = false;
+        else
+            tell("Ponder: true or false expected, not '%s'", value);
     } else if (!strcasecmp(name, "Search")) {
         const int kind = search_by_name(value);
         if (kind < 0) return tell("Search: classic or strong expected, not '%s'", value);

@@ -6,6 +6,7 @@
 
 #include "search/classic/root.h"
 #include "search/report.h"
+#include "search/timectl.h"
 
 // Runs UCI lines from standard input, after the given lines (the "uci" that
 // switched the engine into this mode, or lines given as arguments), until
@@ -45,3 +46,8 @@ struct go_request {
 // Reads a go line (the word go first) for the position set up, telling the
 // front-end with an info string line of every word or number it leaves out.
 go_request read_go(const char *line);
+
+// The limits of a ponder search from its ponderhit at now_us on: the budget
+// planned at go (go_us) from go's clock, less the time spent pondering since
+// go, and never below none left. Limits that were none stay none.
+move_limits ponderhit_limits(const move_limits &planned_at_go, std::int64_t go_us, std::int64_t now_us);

@@ -31,7 +31,7 @@ TEST_P(UciStart, FrontEndSession) {
          {"id name Vexol v0.8.2 TZ\n", "id author ", "option name Hash type spin default 128 min 1 max 2048\n",
           "option name OwnBook type check default true\n",
           "option name Move Overhead type spin default 10 min 0 max 5000\n", "option name Clear Hash type button\n",
-          search_option.c_str()})
+          search_option.c_str(), "option name Ponder type check default false\n"})
         EXPECT_NE(hello.find(line), std::string::npos) << line << " missing from\n" << hello;
 
     EXPECT_EQ(ready(s), "");
@@ -41,6 +41,8 @@ TEST_P(UciStart, FrontEndSession) {
     send_line(s.e, "setoption name Clear Hash");
     send_line(s.e, "setoption name Search value strong");
     send_line(s.e, "setoption name Search value classic");
+    send_line(s.e, "setoption name Ponder value true");
+    send_line(s.e, "setoption name Ponder value false");
     send_line(s.e, "ucinewgame");
     EXPECT_EQ(ready(s), "") << "setoption and ucinewgame answer nothing";
 
@@ -70,7 +72,8 @@ TEST(Uci, ArgumentsAfterUciRunAsUciLines) {
     ASSERT_NE(readyok, std::string::npos) << e.output;
     EXPECT_LT(uciok, readyok) << e.output;
     std::size_t from = 0;
-    const std::string best = line_after(e, "bestmove ", from);
+    std::string best = line_after(e, "bestmove ", from);
+    best = best.substr(0, best.find(' '));
     new_start();
     ASSERT_TRUE(play("e2e4"));
     const auto moves = legal_moves();
@@ -321,6 +324,10 @@ const bad_input_case bad_input_cases[] = {
      {nullptr, ""}},
     {"SearchWithoutValue", {"setoption name Search"}, "Search: classic or strong expected, not ''", {nullptr, ""}},
     {"SetoptionWithoutName", {"setoption Hash 16"}, "'name' expected", {nullptr, ""}},
+    {"PonderNeitherTrueNorFalse",
+     {"setoption name Ponder value sometimes"},
+     "Ponder: true or false expected, not 'sometimes'",
+     {nullptr, ""}},
     {"MoveOverheadHeldInRange",
      {"setoption name Move Overhead value -50", "setoption name Move Overhead value 99999999"},
      nullptr,

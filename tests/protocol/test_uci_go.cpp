@@ -91,4 +91,37 @@ TEST(ReadGo, FlagsAndSearchMoves) {
     EXPECT_EQ(go.search_moves[0].from, sq_of("d2"));
 }
 
+// At ponderhit the move has the budget that go's clock planned, less the
+// time pondered since go; none left is none, and no limit stays no limit.
+TEST(PonderhitLimits, TheBudgetLessTheTimePondered) {
+    struct limits_case {
+        std::int64_t soft_us, hard_us;  // planned at go
+        std::int64_t pondered_us;       // from go to ponderhit
+        std::int64_t want_soft_us, want_hard_us;
+    };
+    const limits_case cases[] = {
+        {500000, 2000000, 0, 500000, 2000000},
+        {500000, 2000000, 200000, 300000, 1800000},
+        {500000, 2000000, 900000, 0, 1100000},
+        {500000, 2000000, 5000000, 0, 0},
+        {-1, -1, 3000000, -1, -1},
+        {-1, 1500000, 1000000, -1, 500000},
+        {500000, 2000000, -4000, 500000, 2000000},  // a clock that went back spent nothing
+    };
+    const std::int64_t go_us = 7000000000LL;  // beyond 32 bits
+    for (const limits_case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.soft_us) + " " + std::to_string(c.hard_us) + " " + std::to_string(c.pondered_us));
+        move_limits planned = no_limits;
+        planned.start_us = go_us;
+        planned.soft_us = c.soft_us;
+        planned.hard_us = c.hard_us;
+        planned.nodes = 12345;
+        const move_limits l = ponderhit_limits(planned, go_us, go_us + c.pondered_us);
+        EXPECT_EQ(l.start_us, go_us + c.pondered_us);
+        EXPECT_EQ(l.soft_us, c.want_soft_us);
+        EXPECT_EQ(l.hard_us, c.want_hard_us);
+        EXPECT_EQ(l.nodes, 12345u);
+    }
+}
+
 }  // namespace
