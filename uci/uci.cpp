@@ -253,6 +253,7 @@ void uci_uci(const char *) {
     std::printf("option name Clear Hash type button\n");
     std::printf("option name Search type combo default %s var classic var strong\n", search_name(first_search));
     std::printf("option name Ponder type check default false\n");
+    std::printf("option name Threads type spin default 1 min 1 max %d\n", max_search_threads());
     std::printf("uciok\n");
 }
 
@@ -269,6 +270,7 @@ void describe_uci_options() {
     std::printf("  Clear Hash     a button that empties the table\n");
     std::printf("  Search         the search to think with, classic or strong (strong)\n");
     std::printf("  Ponder         whether the front-end ponders: go ponder and ponderhit (false)\n");
+    std::printf("  Threads        the strong search's threads, 1 to the processors (1)\n");
 }
 
 namespace {
@@ -594,6 +596,11 @@ void uci_setoption(const char *line) {
         move_overhead_ms = static_cast<int>(number < 0 ? 0 : number > OVERHEAD_MAX ? OVERHEAD_MAX : number);
     } else if (!strcasecmp(name, "Clear Hash")) {
         clear_table(game_table);
+    } else if (!strcasecmp(name, "Threads")) {
+        if (!numeric) return tell("Threads: a number of threads expected, not '%s'", value);
+        const std::int64_t n = std::clamp<std::int64_t>(number, 1, max_search_threads());
+        if (n != number) tell("Threads: %s taken as %lld", value, static_cast<long long>(n));
+        set_search_threads(static_cast<int>(n));
     } else if (!strcasecmp(name, "Ponder")) {
         if (!strcasecmp(value, "true"))
             ponder_option = true;

@@ -199,7 +199,9 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "  OwnBook        book moves while the book knows the position (true)\n"
         "  Move Overhead  ms kept back from each move for the front-end, 0 to 5000 (10)\n"
         "  Clear Hash     a button that empties the table\n"
-        "  Search         the search to think with, classic or strong (strong)\n";
+        "  Search         the search to think with, classic or strong (strong)\n"
+        "  Ponder         whether the front-end ponders: go ponder and ponderhit (false)\n"
+        "  Threads        the strong search's threads, 1 to the processors (1)\n";
     const std::string book_line = "Opening book: book.txt in the working folder";
     const std::string installed_dir = make_engine_dir(nullptr), installed = installed_dir + "/book.txt";
     struct option_case {

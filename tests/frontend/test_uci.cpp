@@ -4,6 +4,8 @@
 // lines while the engine thinks in test_uci_thinking.cpp. The parts that
 // search run with both searches: the classic one, and the strong one chosen
 // by --search=strong or by the Search option.
+#include <thread>
+
 #include "tests/support/uci_session.h"
 
 namespace {
@@ -27,11 +29,15 @@ TEST_P(UciStart, FrontEndSession) {
     const std::string search_option = std::string("option name Search type combo default ") +
                                       (GetParam() == start_form::argument ? "classic" : "strong") +
                                       " var classic var strong\n";
+    // Threads run from one to the machine's processors.
+    const unsigned processors = std::max(1u, std::min(256u, std::thread::hardware_concurrency()));
+    const std::string threads_option =
+        "option name Threads type spin default 1 min 1 max " + std::to_string(processors) + "\n";
     for (const char *line :
          {"id name Vexol v0.8.2 TZ\n", "id author ", "option name Hash type spin default 128 min 1 max 2048\n",
           "option name OwnBook type check default true\n",
           "option name Move Overhead type spin default 10 min 0 max 5000\n", "option name Clear Hash type button\n",
-          search_option.c_str(), "option name Ponder type check default false\n"})
+          search_option.c_str(), "option name Ponder type check default false\n", threads_option.c_str()})
         EXPECT_NE(hello.find(line), std::string::npos) << line << " missing from\n" << hello;
 
     EXPECT_EQ(ready(s), "");
@@ -43,6 +49,7 @@ TEST_P(UciStart, FrontEndSession) {
     send_line(s.e, "setoption name Search value classic");
     send_line(s.e, "setoption name Ponder value true");
     send_line(s.e, "setoption name Ponder value false");
+    send_line(s.e, "setoption name Threads value 1");
     send_line(s.e, "ucinewgame");
     EXPECT_EQ(ready(s), "") << "setoption and ucinewgame answer nothing";
 
@@ -324,6 +331,12 @@ const bad_input_case bad_input_cases[] = {
      {nullptr, ""}},
     {"SearchWithoutValue", {"setoption name Search"}, "Search: classic or strong expected, not ''", {nullptr, ""}},
     {"SetoptionWithoutName", {"setoption Hash 16"}, "'name' expected", {nullptr, ""}},
+    {"ThreadsBelowOne", {"setoption name Threads value 0"}, "Threads: 0 taken as 1", {nullptr, ""}},
+    {"ThreadsBeyondTheProcessors", {"setoption name Threads value 100000"}, "Threads: 100000 taken as ", {nullptr, ""}},
+    {"ThreadsNoNumber",
+     {"setoption name Threads value many"},
+     "Threads: a number of threads expected, not 'many'",
+     {nullptr, ""}},
     {"PonderNeitherTrueNorFalse",
      {"setoption name Ponder value sometimes"},
      "Ponder: true or false expected, not 'sometimes'",
