@@ -125,7 +125,7 @@ int book_or_search(const move_limits &limits) {
     const int depth = search_depth >= 0 ? search_depth : 32;
     if (game_mode == 0) {
         char text[16];
-        if (book_probe(text)) {
+        if (book_on && book_probe(text)) {
             std::printf("move %s\n", text);
             return 1;
         }

@@ -6,4 +6,5 @@ int comp_moves[2] = {1, 0};
 int xboard_mode = 0;
 int search_depth = 32;
 int game_mode = 0;
+int book_on = 1;
 int exit_status = -1;

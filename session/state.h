@@ -7,6 +7,7 @@ extern int comp_moves[2];  // by colour: the computer plays it
 extern int xboard_mode;    // every line goes to the xboard interpreter
 extern int search_depth;   // iteration limit; negative means 32
 extern int game_mode;      // 0 book first, 1 search, 2 search after a search without a move
+extern int book_on;        // the computer plays from its book while the book knows the position
 // The status the program ends with once a command has asked it to end;
 // negative while it runs.
 extern int exit_status;

@@ -578,12 +578,7 @@ void uci_setoption(const char *line) {
         if (!numeric) return tell("Hash: a number of MB expected, not '%s'", value);
         const std::int64_t mb = number < 1 ? 1 : number > HASH_MB_MAX ? HASH_MB_MAX : number;
         if (mb != number) tell("Hash: %s MB taken as %lld", value, static_cast<long long>(mb));
-        // The largest power of two of entries that fits.
-        const std::uint64_t fit = static_cast<std::uint64_t>(mb) * 1048576 / sizeof(tt_entry);
-        std::uint64_t entries = 1;
-        while (entries * 2 <= fit) entries *= 2;
-        if (!resize_table(entries)) exit_status = 1;
-        table_resized();
+        if (!resize_table_mb(mb)) exit_status = 1;
     } else if (!strcasecmp(name, "OwnBook")) {
         if (!strcasecmp(value, "true"))
             own_book = true;

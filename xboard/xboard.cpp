@@ -20,11 +20,13 @@
 #include "session/version.h"
 #include "xboard/clock.h"
 #include "xboard/edit.h"
+#include "xboard/options.h"
 #include "xboard/setboard.h"
 
 // VARIANT and ANALYZE have no handler: they are answered as unknown words,
 // and their levels decide whether they first stop a running search. RESULT
 // stops a running search, so that no move follows the end of the game.
+// OPTION, MEMORY and CORES are unknown words too unless the options are on.
 // clang-format off
 const command_entry xboard_commands[] = {
     {"XBOARD", 1, xb_xboard},     {"PROTOVER", 1, xb_protover}, {"NEW", 0, xb_new},
@@ -40,6 +42,7 @@ const command_entry xboard_commands[] = {
     {"NOPOST", 1, xb_nopost},     {"ANALYZE", 0, nullptr},      {"NAME", 1, xb_no_op},
     {"RATING", 1, xb_no_op},      {"ICS", 1, xb_no_op},         {"COMPUTER", 1, xb_no_op},
     {"PAUSE", 1, xb_pause},       {"ACCEPTED", 1, xb_no_op},    {"REJECTED", 1, xb_no_op},
+    {"OPTION", 0, xb_option},     {"MEMORY", 0, xb_memory},     {"CORES", 0, xb_cores},
     {nullptr, 0, nullptr},
 };
 // clang-format on
@@ -72,7 +75,15 @@ void xb_protover(const char *line) {
     if (scan_numbers(line, &version, 1) != 1 || version != 2) return;
     std::printf("feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 ");
     std::printf("draw=0 analyze=0 ics=1 sigint=0 sigterm=0 myname=\"Vexol v%s TZ\" ", VEXOL_VERSION);
-    std::printf("variants=\"normal\" colors=0 setboard=1 pause=0 done=1\n");
+    std::printf("variants=\"normal\" colors=0 setboard=1 pause=0 ");
+    // With the strong search: memory, cores and the options, then done.
+    if (!xboard_options_on()) {
+        std::printf("done=1\n");
+        return;
+    }
+    std::printf("memory=1 smp=1\n");
+    announce_xboard_options();
+    std::printf("feature done=1\n");
 }
 
 // A new game with the engine on Black and Black's clock its own; the program
