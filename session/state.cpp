@@ -7,4 +7,5 @@ int xboard_mode = 0;
 int search_depth = 32;
 int game_mode = 0;
 int book_on = 1;
+int analyse_mode = 0;
 int exit_status = -1;

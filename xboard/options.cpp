@@ -44,7 +44,8 @@ bool option_number(const std::string &text, std::int64_t lo, std::int64_t hi, st
     if (!read_int(text.c_str(), INT64_MIN + 1, INT64_MAX, &v)) return false;
     *out = v < lo ? lo : v > hi ? hi : v;
     if (*out != v)
-        std::printf("Error (out of range, taken as %lld): %s\n", static_cast<long long>(*out), trimmed(line, line + std::strlen(line)).c_str());
+        std::printf("Error (out of range, taken as %lld): %s\n", static_cast<long long>(*out),
+                    trimmed(line, line + std::strlen(line)).c_str());
     return true;
 }
 
@@ -108,6 +109,7 @@ void xb_memory(const char *line) {
 void xb_cores(const char *line) {
     if (!xboard_options_on()) return unknown_command(line);
     std::int64_t n = 0;
-    if (!command_number(line, 1, max_search_threads(), &n)) return (void)std::printf("Error (missing argument): CORES\n");
+    if (!command_number(line, 1, max_search_threads(), &n))
+        return (void)std::printf("Error (missing argument): CORES\n");
     set_search_threads(static_cast<int>(n));
 }

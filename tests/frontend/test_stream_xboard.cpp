@@ -348,6 +348,7 @@ namespace {
 // values of the moment.
 std::string strong_features(const char *search, int hash_mb, int threads, int book) {
     std::string features = feature_line;
+    features.replace(features.find("analyze=0"), 9, "analyze=1");
     features.replace(features.find("done=1\n"), 7, "memory=1 smp=1\n");
     const int processors = static_cast<int>(std::max(1u, std::min(256u, std::thread::hardware_concurrency())));
     features += std::string("feature option=\"Search -combo ") + (search == std::string("classic") ? "*" : "") +
@@ -458,4 +459,85 @@ TEST(XboardStream, ClassicSearchKeepsOptionsUnknown) {
         << e.output;
     send_line(e, "quit");
     EXPECT_EQ(wait_exit(e), 0);
+}
+
+namespace {
+// The first move of each thinking line in text: depth, score, time, nodes, moves.
+std::vector<std::string> first_moves(const std::string &text) {
+    static const std::regex thinking(R"((^|\n) *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ +([a-h][1-8][a-h][1-8][qrbn]?))");
+    std::vector<std::string> moves;
+    for (std::sregex_iterator i(text.begin(), text.end(), thinking), end; i != end; ++i) moves.push_back((*i)[2]);
+    return moves;
+}
+
+// Reads until a thinking line after from whose first move is one of moves.
+bool thinks_about(engine_process &e, std::size_t from, const std::vector<std::string> &moves) {
+    for (int waited = 0; waited < 20000; waited += 50) {
+        for (const std::string &m : first_moves(e.output.substr(from)))
+            if (std::find(moves.begin(), moves.end(), m) != moves.end()) return true;
+        read_for(e, 50);
+    }
+    return false;
+}
+}  // namespace
+
+// With the strong search the engine analyses: it thinks about each position
+// the front-end sets up or moves to, and plays none; "." goes unanswered,
+// exit ends the analysis, and so does the end of input.
+TEST(XboardStream, StrongSearchAnalyses) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"--search=strong", "xboard"});
+    send_line(e, "protover 2");
+    send_line(e, "new");
+    send_line(e, "analyze");
+    new_start();
+    ASSERT_TRUE(thinks_about(e, 0, legal_moves())) << e.output;
+    send_line(e, ".");
+
+    // A move, and the analysis goes on with the other side's moves.
+    std::size_t mark = e.output.size();
+    send_line(e, "e2e4");
+    ASSERT_TRUE(do_move(game, "e2e4"));
+    ASSERT_TRUE(thinks_about(e, mark, legal_moves())) << e.output.substr(mark);
+    mark = e.output.size();
+    send_line(e, "undo");
+    undo_move(game);
+    ASSERT_TRUE(thinks_about(e, mark, legal_moves())) << e.output.substr(mark);
+
+    // A set-up position with a mate in one: the mate is found (100001) and
+    // not played; the analysis, thought through, waits there.
+    mark = e.output.size();
+    send_line(e, "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+    ASSERT_TRUE(read_until(e, " 100001 ", 20000, mark)) << e.output.substr(mark);
+    ASSERT_TRUE(thinks_about(e, mark, {"a1a8"})) << e.output.substr(mark);
+
+    send_line(e, "exit");
+    send_line(e, "ping 1");
+    ASSERT_TRUE(read_until(e, "pong 1\n", 20000, mark)) << e.output.substr(mark);
+    const std::size_t pong = e.output.find("pong 1\n", mark) + 7;
+    read_for(e, 300);
+    EXPECT_EQ(e.output.substr(pong), "") << "thinking after exit";
+    EXPECT_EQ(e.output.find("move ", 0), std::string::npos) << e.output;
+    // Outside an analysis exit is unknown, as ever.
+    send_line(e, "exit");
+    send_line(e, "ping 2");
+    ASSERT_TRUE(read_until(e, "Error (unknown command): EXIT\npong 2\n", 5000, pong)) << e.output.substr(pong);
+
+    // The end of input ends a running analysis.
+    send_line(e, "analyze");
+    mark = e.output.size();
+    ASSERT_TRUE(thinks_about(e, mark, {"a1a8"})) << e.output.substr(mark);
+    send_line(e, "new");
+    new_start();
+    ASSERT_TRUE(thinks_about(e, mark, legal_moves())) << e.output.substr(mark);
+    close_input(e);
+    EXPECT_EQ(wait_exit(e, 10000), 0);
+}
+
+// With the classic search analyze is an unknown command, as it always was.
+TEST(XboardStream, ClassicSearchDoesNotAnalyse) {
+    const std::string out = run_engine("xboard\nprotover 2\nanalyze\nexit\n.\nping 1\nquit\n");
+    EXPECT_NE(out.find(std::string(feature_line) + "Error (unknown command): ANALYZE\nError (unknown command): EXIT\n"
+                                                   "Error (unknown command): .\npong 1\n"),
+              std::string::npos)
+        << out;
 }
