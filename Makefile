@@ -95,7 +95,7 @@ test:
 	fi
 	@if ! command -v node >/dev/null 2>&1; then \
 	  echo "runner tests skipped: install Debian's nodejs and npm (apt-get install nodejs npm), then npm ci in tools/runner."; \
-	elif [ ! -f tools/runner/node_modules/chess.js/package.json ]; then \
+	elif [ ! -f tools/runner/node_modules/chess.js/package.json ] || [ ! -f tools/runner/node_modules/node-uci/package.json ]; then \
 	  echo "runner tests skipped: run npm ci in tools/runner to install its packages."; \
 	fi
 	@$(MAKE) --no-print-directory sanitize

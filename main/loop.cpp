@@ -39,7 +39,10 @@ int run_session() {
         game_clock = cpu_clock();
         int charge = 1;
         // A resigned game waits for input until it changes.
-        if (comp_moves[side_to_move(game)] && !have_resigned) {
+        if (analyse_mode) {
+            analysis_turn();
+            charge = 0;
+        } else if (comp_moves[side_to_move(game)] && !have_resigned) {
             charge = computer_turn();
             // Without input nothing can change a turn that plays no move.
             if (!charge && input_ended) return 0;

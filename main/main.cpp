@@ -28,7 +28,8 @@ void show_usage() {
         "usage: vexol [COMMAND]... [uci [UCI-LINE]...]\n"
         "       vexol -h | --help      prints this text\n"
         "       vexol -v | --version   prints the version\n"
-        "       vexol --search=strong  thinks with the strong search (default: classic)\n"
+        "       vexol --search=NAME    thinks with the classic or the strong search (default:\n"
+        "                              classic at the console and under xboard, strong in UCI)\n"
         "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
         "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2400)\n"
         "       vexol bench [DEPTH]    searches the bench positions (the strong search unless\n"
@@ -100,7 +101,6 @@ int main(int argc, char **argv) {
     // --search=NAME chooses the search, --threads=N its threads and --elo=N
     // its strength, in every mode; they are no command lines.
     int kept = 1;
-    bool search_named = false;
     for (int i = 1; i < argc; i++) {
         if (!std::strncmp(argv[i], "--threads=", 10)) {
             std::int64_t n = 0;
@@ -125,16 +125,16 @@ int main(int argc, char **argv) {
             argv[kept++] = argv[i];
             continue;
         }
-        search_named = true;
         const int kind = search_by_name(argv[i] + 9);
         if (kind < 0) {
             std::fprintf(stderr, "vexol: --search=classic or --search=strong, not %s\n", argv[i]);
             return 2;
         }
         choose_search(kind);
+        search_given = true;
     }
     argc = kept;
-    if (argc >= 2 && !std::strcmp(argv[1], "bench")) return bench(argc, argv, search_named);
+    if (argc >= 2 && !std::strcmp(argv[1], "bench")) return bench(argc, argv, search_given);
     // The arguments before "uci" are console lines; those after it UCI lines.
     int uci_at = 1;
     while (uci_at < argc && strcasecmp(argv[uci_at], "uci") != 0) uci_at++;

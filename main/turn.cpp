@@ -83,6 +83,19 @@ int thinking_input() {
 constexpr search_client thinking = {print_best_score, print_thinking, print_resignation, thinking_input, false};
 constexpr search_client thinking_in_tree = {print_best_score, print_thinking, print_resignation, thinking_input, true};
 
+// Under analysis the end of input ends the search too: nothing else would.
+int analysis_input() {
+    const int r = thinking_input();
+    return input_ended ? SEARCH_STOP : r;
+}
+
+// Analysis never resigns.
+constexpr search_client analysing = {print_best_score, print_thinking, nullptr, analysis_input, true};
+
+// The position the analysis last thought through to its end: its key and ply.
+std::uint64_t analysed_key = 0;
+int analysed_ply = -1;
+
 // Runs the line that stopped the search, now between moves.
 void run_pending_line() {
     if (!line_pending) return;
@@ -125,7 +138,7 @@ int book_or_search(const move_limits &limits) {
     const int depth = search_depth >= 0 ? search_depth : 32;
     if (game_mode == 0) {
         char text[16];
-        if (book_probe(text)) {
+        if (book_on && book_probe(text)) {
             std::printf("move %s\n", text);
             return 1;
         }
@@ -167,4 +180,32 @@ int computer_turn() {
     const int played = book_or_search(plan_turn());
     own_turn_ended(wall_clock());
     return played;
+}
+
+void analysis_turn() {
+    // An analysis just begun thinks about its position afresh.
+    if (analyse_mode == 1) {
+        analysed_ply = -1;
+        analyse_mode = 2;
+    }
+    const std::uint64_t key = hist[move_num].key;
+    if (key == analysed_key && move_num == analysed_ply) {
+        char line[LINE_SIZE];
+        if (read_input_line(line, LINE_SIZE)) parse_command(line, 0);
+        return;
+    }
+    if (move_num >= PLY_LIMIT || !move_list_has_room(game)) {
+        record_full();
+        return;
+    }
+    search_control ctl;
+    ctl.limits = no_limits;
+    ctl.limits.start_us = wall_clock();
+    const search_result r = think(127, ctl, analysing);
+    // A search that ended by itself has said all it can about this position.
+    if (r.request == SEARCH_ON) {
+        analysed_key = key;
+        analysed_ply = move_num;
+    }
+    run_pending_line();
 }

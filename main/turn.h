@@ -16,3 +16,8 @@ int search_turn(int depth_limit, const move_limits &limits = no_limits);
 
 // Prints an iteration's thinking line, when thinking is posted.
 void print_thinking(const iteration_report &r);
+
+// One search of xboard's analysis: the position thought about without a
+// limit and without a move, until a line changes it or ends the analysis;
+// a position already thought through waits for the next line instead.
+void analysis_turn();

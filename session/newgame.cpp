@@ -25,3 +25,17 @@ bool new_game(bool announce) {
     comp_moves[WHITE] = 0;
     return true;
 }
+
+bool resize_table_mb(std::int64_t mb) {
+    const std::uint64_t fit = static_cast<std::uint64_t>(mb < 1 ? 1 : mb) * 1048576 / sizeof(tt_entry);
+    std::uint64_t entries = 1;
+    while (entries * 2 <= fit) entries *= 2;
+    const bool ok = resize_table(entries);
+    table_resized();
+    return ok;
+}
+
+std::int64_t table_mb() {
+    const std::uint64_t mb = game_table.size * sizeof(tt_entry) / 1048576;
+    return mb < 1 ? 1 : static_cast<std::int64_t>(mb);
+}

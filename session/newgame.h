@@ -2,8 +2,17 @@
 // games share.
 #pragma once
 
+#include <cstdint>
+
 // A fresh game: tables, position, record, keys and table, book, the search's
 // memory, the computer on Black. The line "[vexol] loading opening book" is
 // printed when announce is set. False when no transposition table could be
 // allocated.
 bool new_game(bool announce);
+
+// Gives the game's table the largest power of two of entries that fits in
+// mb MB (at least one entry), all fresh; false when not even one entry could
+// be allocated.
+bool resize_table_mb(std::int64_t mb);
+// The size of the game's table in whole MB (at least 1).
+std::int64_t table_mb();

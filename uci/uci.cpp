@@ -49,11 +49,23 @@ constexpr int HASH_MB_DEFAULT = 128, HASH_MB_MAX = 2048;
 constexpr int OVERHEAD_DEFAULT = 10, OVERHEAD_MAX = 5000;
 bool own_book = true;
 int move_overhead_ms = OVERHEAD_DEFAULT;
+// The search the session started with: the Search option's default.
+int first_search = SEARCH_STRONG;
 
 // Set while a go is being answered, and when stop (or quit, or the end of
 // input) asks for its bestmove.
 bool searching = false;
 bool stop_asked = false;
+
+// The moves of go mate (0: none sought), and whether an iteration proved one.
+int mate_sought = 0;
+bool mate_found = false;
+
+// The reply expected to the last reported best move: the second move of its
+// line, when the line has one.
+move_entry reported_best;
+move_entry reply_move;
+bool have_reply = false;
 
 // A number go was not given (read_number never gives it).
 constexpr std::int64_t NOT_GIVEN = GO_NOT_GIVEN;
@@ -67,10 +79,16 @@ struct go_clock {
     std::int64_t move_time = NOT_GIVEN;
 };
 
-// A go ponder under way: its clock, planned from at ponderhit, and whether
-// it was go infinite as well.
+// The Ponder option: whether the front-end may send go ponder. The classic
+// search's bestmove carries its ponder move only then, as it always printed
+// none before.
+bool ponder_option = false;
+
+// A go ponder under way: its clock and when go came, planned from at
+// ponderhit, and whether it was go infinite as well.
 bool pondering = false;
 go_clock ponder_clock;
+std::int64_t ponder_go_us = 0;
 bool ponder_infinite = false;
 // The time from go to the start of the search's limits (a ponderhit's):
 // the info lines count from go.
@@ -115,8 +133,8 @@ bool read_number(const char *token, std::int64_t *value) {
 
 // The words of go.
 bool go_word(const char *token) {
-    for (const char *w : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "infinite",
-                          "ponder", "searchmoves"})
+    for (const char *w : {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "mate",
+                          "infinite", "ponder", "searchmoves"})
         if (!std::strcmp(token, w)) return true;
     return false;
 }
@@ -133,26 +151,43 @@ std::uint64_t per_second(std::uint64_t count, std::int64_t elapsed_us) {
 }  // namespace
 
 // An info line for every iteration that proved its move: depth counting the
-// root move, the score (mates in moves; lowerbound where it is only a
-// bound), nodes, time and speed since go, and the line from the move that
-// is played if the search ends now.
+// root move, the deepest ply reached where the search counts it, the score
+// (mates in moves; lowerbound where it is only a bound), nodes, time and
+// speed since go, the table's fill (the strong search's), and the line from
+// the move that is played if the search ends now.
 void uci_report_iteration(const iteration_report &r) {
     if (!r.proved) return;
     const std::int64_t elapsed_us = r.elapsed_us + limits_after_go_us;
     const int mate = mate_moves(r.score, move_num);
-    std::printf("info depth %d score %s %d%s nodes %llu time %lld nps %llu pv", r.depth + 1, mate ? "mate" : "cp",
-                mate ? mate : r.score, r.lower_bound ? " lowerbound" : "",
-                static_cast<unsigned long long>(r.search_nodes), static_cast<long long>(elapsed_us / 1000),
+    std::printf("info depth %d", r.depth + 1);
+    if (r.seldepth > 0) std::printf(" seldepth %d", r.seldepth);
+    std::printf(" score %s %d%s nodes %llu time %lld nps %llu", mate ? "mate" : "cp", mate ? mate : r.score,
+                r.lower_bound ? " lowerbound" : "", static_cast<unsigned long long>(r.search_nodes),
+                static_cast<long long>(elapsed_us / 1000),
                 static_cast<unsigned long long>(per_second(r.search_nodes, elapsed_us)));
+    // The classic search's lines stay as they always were.
+    if (search_kind == SEARCH_STRONG) std::printf(" hashfull %d", search_hashfull());
+    std::printf(" pv");
+    // A mate as short as go mate asked for ends the search.
+    if (mate_sought && mate > 0 && mate <= mate_sought) {
+        mate_found = true;
+        stop_asked = true;
+    }
     // The best move, then the line after it as far as it can be played.
     char text[MOVE_TEXT_SIZE];
     move_text(text, r.best);
     std::printf(" %s", text);
+    reported_best = r.best;
+    have_reply = false;
     if (r.line) {
         // The strong search keeps its line itself; its first move is the best.
         for (int i = 1; i < r.line_length && same_move(r.line[0], r.best); i++) {
             move_text(text, r.line[i]);
             std::printf(" %s", text);
+            if (i == 1) {
+                reply_move = r.line[1];
+                have_reply = true;
+            }
         }
         std::printf("\n");
         return;
@@ -164,6 +199,10 @@ void uci_report_iteration(const iteration_report &r) {
         for (int i = 0; i < played; i++) {
             move_text(text, line[i]);
             std::printf(" %s", text);
+        }
+        if (played > 0) {
+            reply_move = line[0];
+            have_reply = true;
         }
         undo_move(game);
     }
@@ -212,7 +251,9 @@ void uci_uci(const char *) {
     std::printf("option name OwnBook type check default true\n");
     std::printf("option name Move Overhead type spin default %d min 0 max %d\n", OVERHEAD_DEFAULT, OVERHEAD_MAX);
     std::printf("option name Clear Hash type button\n");
-    std::printf("option name Search type combo default classic var classic var strong\n");
+    std::printf("option name Search type combo default %s var classic var strong\n", search_name(first_search));
+    std::printf("option name Ponder type check default false\n");
+    std::printf("option name Threads type spin default 1 min 1 max %d\n", max_search_threads());
     std::printf("uciok\n");
 }
 
@@ -227,7 +268,9 @@ void describe_uci_options() {
     std::printf("  Move Overhead  ms kept back from each move for the front-end, 0 to %d (%d)\n", OVERHEAD_MAX,
                 OVERHEAD_DEFAULT);
     std::printf("  Clear Hash     a button that empties the table\n");
-    std::printf("  Search         the search to think with, classic or strong (classic)\n");
+    std::printf("  Search         the search to think with, classic or strong (strong)\n");
+    std::printf("  Ponder         whether the front-end ponders: go ponder and ponderhit (false)\n");
+    std::printf("  Threads        the strong search's threads, 1 to the processors (1)\n");
 }
 
 namespace {
@@ -362,6 +405,8 @@ go_request read_go(const char *line) {
             target = &go.depth;
         else if (!std::strcmp(token, "nodes"))
             target = &go.nodes;
+        else if (!std::strcmp(token, "mate"))
+            target = &go.mate;
         else if (!std::strcmp(token, "infinite"))
             go.infinite = true;
         else if (!std::strcmp(token, "ponder"))
@@ -388,6 +433,15 @@ go_request read_go(const char *line) {
     return go;
 }
 
+move_limits ponderhit_limits(const move_limits &planned_at_go, std::int64_t go_us, std::int64_t now_us) {
+    const std::int64_t spent = std::max<std::int64_t>(now_us - go_us, 0);
+    move_limits l = planned_at_go;
+    l.start_us = now_us;
+    if (l.soft_us >= 0) l.soft_us = std::max<std::int64_t>(l.soft_us - spent, 0);
+    if (l.hard_us >= 0) l.hard_us = std::max<std::int64_t>(l.hard_us - spent, 0);
+    return l;
+}
+
 namespace {
 
 // go: the limits that read_go gives; the book first when it knows the
@@ -412,7 +466,8 @@ void uci_go(const char *line) {
     }
 
     // The book, when it knows the position and nothing narrows the search.
-    if (own_book && !infinite && !ponder && ctl.choice_count == 0 && depth == NOT_GIVEN && node_limit == NOT_GIVEN) {
+    if (own_book && !infinite && !ponder && ctl.choice_count == 0 && depth == NOT_GIVEN && node_limit == NOT_GIVEN &&
+        go.mate == NOT_GIVEN) {
         char text[16];
         if (book_probe(text)) {
             undo_move(game);
@@ -428,12 +483,20 @@ void uci_go(const char *line) {
     const go_clock clock = {go.time_left[side], go.increment[side], go.moves_to_go, go.move_time};
     ctl.limits = plan_go(infinite || ponder ? go_clock{} : clock, start);
     ctl.limits.nodes = node_limit == NOT_GIVEN ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(node_limit, 1));
-    const int depth_limit = depth == NOT_GIVEN ? 127 : static_cast<int>(std::clamp<std::int64_t>(depth, 1, 128)) - 1;
+    int depth_limit = depth == NOT_GIVEN ? 127 : static_cast<int>(std::clamp<std::int64_t>(depth, 1, 128)) - 1;
+    // go mate N: a mate in N moves lies within 2N - 1 plies.
+    mate_sought = go.mate == NOT_GIVEN ? 0 : static_cast<int>(std::clamp<std::int64_t>(go.mate, 1, 64));
+    if (go.mate != NOT_GIVEN && go.mate != mate_sought)
+        tell("go: mate %lld taken as %d", static_cast<long long>(go.mate), mate_sought);
+    if (mate_sought) depth_limit = std::min(depth_limit, 2 * mate_sought - 2);
+    mate_found = false;
 
     searching = true;
     stop_asked = false;
+    have_reply = false;
     pondering = ponder;
     ponder_clock = clock;
+    ponder_go_us = start;
     ponder_infinite = infinite;
     limits_after_go_us = 0;
     running = &ctl;
@@ -442,9 +505,21 @@ void uci_go(const char *line) {
     running = nullptr;
     searching = false;
     pondering = false;
+    if (mate_sought && !mate_found) tell("no mate in %d found", mate_sought);
+    mate_sought = 0;
     char text[MOVE_TEXT_SIZE];
-    if (r.have_move) move_text(text, r.move);
-    std::printf("bestmove %s\n", r.have_move ? text : "0000");
+    if (!r.have_move) {
+        std::printf("bestmove 0000\n");
+    } else {
+        move_text(text, r.move);
+        std::printf("bestmove %s", text);
+        // The reply the line expects, for the front-end to ponder on.
+        if (have_reply && same_move(reported_best, r.move) && (search_kind == SEARCH_STRONG || ponder_option)) {
+            move_text(text, reply_move);
+            std::printf(" ponder %s", text);
+        }
+        std::printf("\n");
+    }
     if (line_pending) {
         line_pending = false;
         uci_line(thinking_line, 0);
@@ -456,14 +531,15 @@ void uci_stop(const char *) {
 }
 
 // ponderhit: the move pondered on was played, and the ponder search goes on
-// as the search of its go without ponder, its time planned from now on the
-// clock that go gave. A search that has already ended answers at once.
+// as the search of its go without ponder, with the time that go's clock
+// gives less the time already spent pondering. A search that has already
+// ended answers at once.
 void uci_ponderhit(const char *) {
     if (!searching || !pondering) return tell("ponderhit ignored: no ponder search under way");
     pondering = false;
     if (ponder_infinite) return;
     const std::int64_t now = wall_clock();
-    const move_limits planned = plan_go(ponder_clock, now);
+    const move_limits planned = ponderhit_limits(plan_go(ponder_clock, ponder_go_us), ponder_go_us, now);
     move_limits &limits = running->limits;
     limits_after_go_us = now - limits.start_us;
     limits.start_us = now;
@@ -502,12 +578,7 @@ void uci_setoption(const char *line) {
         if (!numeric) return tell("Hash: a number of MB expected, not '%s'", value);
         const std::int64_t mb = number < 1 ? 1 : number > HASH_MB_MAX ? HASH_MB_MAX : number;
         if (mb != number) tell("Hash: %s MB taken as %lld", value, static_cast<long long>(mb));
-        // The largest power of two of entries that fits.
-        const std::uint64_t fit = static_cast<std::uint64_t>(mb) * 1048576 / sizeof(tt_entry);
-        std::uint64_t entries = 1;
-        while (entries * 2 <= fit) entries *= 2;
-        if (!resize_table(entries)) exit_status = 1;
-        table_resized();
+        if (!resize_table_mb(mb)) exit_status = 1;
     } else if (!strcasecmp(name, "OwnBook")) {
         if (!strcasecmp(value, "true"))
             own_book = true;
@@ -520,6 +591,18 @@ void uci_setoption(const char *line) {
         move_overhead_ms = static_cast<int>(number < 0 ? 0 : number > OVERHEAD_MAX ? OVERHEAD_MAX : number);
     } else if (!strcasecmp(name, "Clear Hash")) {
         clear_table(game_table);
+    } else if (!strcasecmp(name, "Threads")) {
+        if (!numeric) return tell("Threads: a number of threads expected, not '%s'", value);
+        const std::int64_t n = std::clamp<std::int64_t>(number, 1, max_search_threads());
+        if (n != number) tell("Threads: %s taken as %lld", value, static_cast<long long>(n));
+        set_search_threads(static_cast<int>(n));
+    } else if (!strcasecmp(name, "Ponder")) {
+        if (!strcasecmp(value, "true"))
+            ponder_option = true;
+        else if (!strcasecmp(value, "false"))
+            ponder_option = false;
+        else
+            tell("Ponder: true or false expected, not '%s'", value);
     } else if (!strcasecmp(name, "Search")) {
         const int kind = search_by_name(value);
         if (kind < 0) return tell("Search: classic or strong expected, not '%s'", value);
@@ -570,7 +653,11 @@ bool cut(const char *line) {
 
 }  // namespace
 
+bool search_given = false;
+
 int uci_session(const char *const *first_lines, int count) {
+    if (!search_given) choose_search(SEARCH_STRONG);
+    first_search = search_kind;
     chatter = 0;
     post_thinking = 0;
     line_interpreter = uci_line;

@@ -20,11 +20,13 @@
 #include "session/version.h"
 #include "xboard/clock.h"
 #include "xboard/edit.h"
+#include "xboard/options.h"
 #include "xboard/setboard.h"
 
 // VARIANT and ANALYZE have no handler: they are answered as unknown words,
 // and their levels decide whether they first stop a running search. RESULT
 // stops a running search, so that no move follows the end of the game.
+// OPTION, MEMORY and CORES are unknown words too unless the options are on.
 // clang-format off
 const command_entry xboard_commands[] = {
     {"XBOARD", 1, xb_xboard},     {"PROTOVER", 1, xb_protover}, {"NEW", 0, xb_new},
@@ -40,14 +42,56 @@ const command_entry xboard_commands[] = {
     {"NOPOST", 1, xb_nopost},     {"ANALYZE", 0, nullptr},      {"NAME", 1, xb_no_op},
     {"RATING", 1, xb_no_op},      {"ICS", 1, xb_no_op},         {"COMPUTER", 1, xb_no_op},
     {"PAUSE", 1, xb_pause},       {"ACCEPTED", 1, xb_no_op},    {"REJECTED", 1, xb_no_op},
+    {"OPTION", 0, xb_option},     {"MEMORY", 0, xb_memory},     {"CORES", 0, xb_cores},
     {nullptr, 0, nullptr},
 };
 // clang-format on
 
+namespace {
+// The analysis commands, which only the strong search's options bring: "."
+// (a status request, answered by the thinking lines) is heard while
+// thinking; exit, like a move or setboard, ends the search and runs after it.
+// clang-format off
+const command_entry analysis_commands[] = {
+    {"ANALYZE", 0, xb_analyze}, {"EXIT", 0, xb_exit}, {".", 1, xb_no_op}, {nullptr, 0, nullptr},
+};
+// clang-format on
+}  // namespace
+
 // Runs one protocol line: a command, a move from the front-end, or an error reply.
 // The engine's own side is never moved for it by the front-end.
 int parse_xboard_command(const char *line, int level) {
+    if (xboard_options_on()) {
+        char word[WORD_SIZE];
+        int refused;
+        const command_entry *e = find_command(analysis_commands, line, level, word, &refused);
+        if (e && e->handler) {
+            if (refused) return refused;
+            e->handler(line);
+            return 0;
+        }
+    }
     return interpret(xboard_commands, line, level, comp_moves[side_to_move(game)], looks_good);
+}
+
+// analyze: the engine plays neither side and thinks about every position,
+// posting its thinking.
+void xb_analyze(const char *) {
+    analyse_mode = 1;
+    comp_moves[BLACK] = comp_moves[WHITE] = 0;
+    post_thinking = 1;
+}
+
+// exit: the analysis ends (outside one, an unknown command as ever).
+void xb_exit(const char *line) {
+    if (!analyse_mode) {
+        char word[WORD_SIZE];
+        if (std::sscanf(line, "%1000s", word) != 1) word[0] = 0;
+        upper_case(word);
+        std::printf("Error (unknown command): %s\n", word);
+        return;
+    }
+    analyse_mode = 0;
 }
 
 // The protocol's way of writing a root score: a mate in N moves as
@@ -71,8 +115,17 @@ void xb_protover(const char *line) {
     int version;
     if (scan_numbers(line, &version, 1) != 1 || version != 2) return;
     std::printf("feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 ");
-    std::printf("draw=0 analyze=0 ics=1 sigint=0 sigterm=0 myname=\"Vexol v%s TZ\" ", VEXOL_VERSION);
-    std::printf("variants=\"normal\" colors=0 setboard=1 pause=0 done=1\n");
+    std::printf("draw=0 analyze=%d ics=1 sigint=0 sigterm=0 myname=\"Vexol v%s TZ\" ", xboard_options_on() ? 1 : 0,
+                VEXOL_VERSION);
+    std::printf("variants=\"normal\" colors=0 setboard=1 pause=0 ");
+    // With the strong search: memory, cores and the options, then done.
+    if (!xboard_options_on()) {
+        std::printf("done=1\n");
+        return;
+    }
+    std::printf("memory=1 smp=1\n");
+    announce_xboard_options();
+    std::printf("feature done=1\n");
 }
 
 // A new game with the engine on Black and Black's clock its own; the program
@@ -81,6 +134,8 @@ void xb_new(const char *) {
     if (!new_game(true)) exit_status = 1;
     engine_clock = BLACK;
     end_game_clock_settings();
+    // An analysis goes on from the new game.
+    if (analyse_mode) comp_moves[BLACK] = comp_moves[WHITE] = 0;
 }
 
 // Ends the program with status 0.

@@ -26,3 +26,5 @@ void xb_undo(const char *line);
 void xb_remove(const char *line);
 void xb_post(const char *line);
 void xb_nopost(const char *line);
+void xb_analyze(const char *line);
+void xb_exit(const char *line);

@@ -85,7 +85,9 @@ const clock_protocol xboard = {{"xboard"}, xboard_open, xboard_turn, "move ", {"
 // The same front-end with the engine thinking with the strong search.
 const clock_protocol xboard_strong = {
     {"--search=strong", "xboard"}, xboard_open, xboard_turn, "move ", {"Error", "Illegal"}};
-const clock_protocol uci = {{"uci"}, uci_open, uci_turn, "bestmove ", {"info string"}};
+const clock_protocol uci = {{"--search=classic", "uci"}, uci_open, uci_turn, "bestmove ", {"info string"}};
+// UCI mode as it starts: with the strong search.
+const clock_protocol uci_strong = {{"uci"}, uci_open, uci_turn, "bestmove ", {"info string"}};
 
 struct clock_game {
     const clock_protocol *protocol;
@@ -109,6 +111,11 @@ const clock_game strong_xboard_games[] = {
 const clock_game uci_games[] = {
     {&uci, {"TenSecondsPlusATenth", nullptr, 10000, 100, 0, false}},
     {&uci, {"OneMinutePlusSixTenths", nullptr, 60000, 600, 0, false}},
+};
+
+const clock_game strong_uci_games[] = {
+    {&uci_strong, {"TenSecondsPlusATenth", nullptr, 10000, 100, 0, false}},
+    {&uci_strong, {"OneMinutePlusSixTenths", nullptr, 60000, 600, 0, false}},
 };
 
 std::int64_t now_ms() {
@@ -142,7 +149,8 @@ TEST_P(ClockGame, NoMoveAfterTheFlag) {
         for (std::size_t i = 0; i + 1 < lines.size(); i++) send_line(e, lines[i]);
         const std::int64_t sent = now_ms();
         send_line(e, lines.back());
-        const std::string reply = line_after(e, p.move_prefix, from, static_cast<int>(engine_ms + 10000));
+        std::string reply = line_after(e, p.move_prefix, from, static_cast<int>(engine_ms + 10000));
+        reply = reply.substr(0, reply.find(' '));  // a bestmove's ponder move left out
         const std::int64_t took = now_ms() - sent;
         ASSERT_FALSE(reply.empty()) << "no move at ply " << move_num << "\n" << e.output.substr(from);
         longest = std::max(longest, took);
@@ -179,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, ClockGame, ::testing::ValuesIn(xboard_games),
 INSTANTIATE_TEST_SUITE_P(StrongControls, ClockGame, ::testing::ValuesIn(strong_xboard_games),
                          [](const auto &test) { return std::string(test.param.tc.name); });
 INSTANTIATE_TEST_SUITE_P(Uci, ClockGame, ::testing::ValuesIn(uci_games),
+                         [](const auto &test) { return std::string(test.param.tc.name); });
+INSTANTIATE_TEST_SUITE_P(StrongUci, ClockGame, ::testing::ValuesIn(strong_uci_games),
                          [](const auto &test) { return std::string(test.param.tc.name); });
 
 }  // namespace

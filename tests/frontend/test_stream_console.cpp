@@ -186,7 +186,8 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "usage: vexol [COMMAND]... [uci [UCI-LINE]...]\n"
         "       vexol -h | --help      prints this text\n"
         "       vexol -v | --version   prints the version\n"
-        "       vexol --search=strong  thinks with the strong search (default: classic)\n"
+        "       vexol --search=NAME    thinks with the classic or the strong search (default:\n"
+        "                              classic at the console and under xboard, strong in UCI)\n"
         "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
         "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2400)\n"
         "       vexol bench [DEPTH]    searches the bench positions (the strong search unless\n"
@@ -202,7 +203,9 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "  OwnBook        book moves while the book knows the position (true)\n"
         "  Move Overhead  ms kept back from each move for the front-end, 0 to 5000 (10)\n"
         "  Clear Hash     a button that empties the table\n"
-        "  Search         the search to think with, classic or strong (classic)\n";
+        "  Search         the search to think with, classic or strong (strong)\n"
+        "  Ponder         whether the front-end ponders: go ponder and ponderhit (false)\n"
+        "  Threads        the strong search's threads, 1 to the processors (1)\n";
     const std::string book_line = "Opening book: book.txt in the working folder";
     const std::string installed_dir = make_engine_dir(nullptr), installed = installed_dir + "/book.txt";
     struct option_case {

@@ -63,7 +63,9 @@ std::string protocol_name(protocol p) {
 std::string next_move(engine_process &e, protocol p, std::size_t &from) {
     if (p == protocol::uci) {
         send_line(e, "go depth 3");
-        return line_after(e, "bestmove ", from);
+        // The move, without the ponder move after it.
+        const std::string best = line_after(e, "bestmove ", from);
+        return best.substr(0, best.find(' '));
     }
     send_line(e, "go");
     return line_after(e, "move ", from);

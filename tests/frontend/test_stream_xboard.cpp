@@ -11,6 +11,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/engine_process.h"
@@ -340,4 +341,203 @@ TEST(XboardStream, ClassicSearchByArgumentPrintsTheSame) {
         send_line(p, "quit");
         EXPECT_EQ(wait_exit(p), 0);
     }
+}
+
+namespace {
+// The feature lines of protover 2 under the strong search, with the options'
+// values of the moment.
+std::string strong_features(const char *search, int hash_mb, int threads, int book) {
+    std::string features = feature_line;
+    features.replace(features.find("analyze=0"), 9, "analyze=1");
+    features.replace(features.find("done=1\n"), 7, "memory=1 smp=1\n");
+    const int processors = static_cast<int>(std::max(1u, std::min(256u, std::thread::hardware_concurrency())));
+    features += std::string("feature option=\"Search -combo ") + (search == std::string("classic") ? "*" : "") +
+                "classic /// " + (search == std::string("strong") ? "*" : "") + "strong\"\n";
+    features += "feature option=\"Hash -spin " + std::to_string(hash_mb) + " 1 2048\"\n";
+    features +=
+        "feature option=\"Threads -spin " + std::to_string(threads) + " 1 " + std::to_string(processors) + "\"\n";
+    features += "feature option=\"OwnBook -check " + std::to_string(book) + "\"\n";
+    return features + "feature done=1\n";
+}
+
+// A line and what the engine answers to it (before the pong that follows).
+struct option_line_case {
+    const char *line;
+    std::string reply;
+};
+}  // namespace
+
+// With the strong search the engine announces its options, memory and
+// cores before done=1, takes option NAME=VALUE, memory N and cores N, and
+// answers a bad one with an error; protover then shows the new values.
+TEST(XboardStream, StrongSearchOffersItsOptions) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"--search=strong", "xboard"});
+    send_line(e, "protover 2");
+    send_line(e, "ping 0");
+    ASSERT_TRUE(read_until(e, "pong 0\n")) << e.output;
+    EXPECT_NE(e.output.find(strong_features("strong", 128, 1, 1) + "pong 0\n"), std::string::npos) << e.output;
+
+    const std::string most = std::to_string(std::max(1u, std::min(256u, std::thread::hardware_concurrency())));
+    const option_line_case cases[] = {
+        {"option Hash=16", ""},
+        {"option Threads=1", ""},
+        {"option OwnBook=0", ""},
+        {"memory 32", ""},
+        {"cores 1", ""},
+        {"option Search=classic", ""},
+        {"option Hash=0", "Error (out of range, taken as 1): option Hash=0\n"},
+        {"option Hash=99999", "Error (out of range, taken as 2048): option Hash=99999\n"},
+        {"option Hash = 8 ", ""},
+        {"option Hash=lots", "Error (a number of MB expected): option Hash=lots\n"},
+        {"option Threads=100000", "Error (out of range, taken as " + most + "): option Threads=100000\n"},
+        {"option OwnBook=yes", "Error (0 or 1 expected): option OwnBook=yes\n"},
+        {"option Search=fast", "Error (classic or strong expected): option Search=fast\n"},
+        {"option Contempt=20", "Error (unknown option): option Contempt=20\n"},
+        {"option", "Error (unknown option): option\n"},
+        {"memory", "Error (missing argument): MEMORY\n"},
+        {"cores many", "Error (missing argument): CORES\n"},
+        {"cores 0", "Error (out of range, taken as 1): cores 0\n"},
+    };
+    int n = 1;
+    for (const option_line_case &c : cases) {
+        const std::size_t mark = e.output.size();
+        send_line(e, c.line);
+        const std::string pong = "pong " + std::to_string(n) + "\n";
+        send_line(e, "ping " + std::to_string(n++));
+        ASSERT_TRUE(read_until(e, pong, 5000, mark)) << e.output.substr(mark);
+        EXPECT_EQ(e.output.substr(mark), c.reply + pong) << c.line;
+    }
+    // The last of each stands: the classic search, 8 MB, one thread, no book.
+    const std::size_t mark = e.output.size();
+    send_line(e, "protover 2");
+    send_line(e, "ping 99");
+    ASSERT_TRUE(read_until(e, "pong 99\n", 5000, mark)) << e.output.substr(mark);
+    EXPECT_EQ(e.output.substr(mark), strong_features("classic", 8, 1, 0) + "pong 99\n");
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}
+
+// OwnBook=0 keeps the engine out of its book: it searches (and posts its
+// thinking) where the book has a move.
+TEST(XboardStream, OwnBookOffSearchesInTheBook) {
+    for (const char *book : {"1", "0"}) {
+        SCOPED_TRACE(std::string("OwnBook=") + book);
+        engine_process e = start_engine(make_engine_dir("e2e4 c7c5\n"), {"--search=strong", "xboard"});
+        send_line(e, "protover 2");
+        send_line(e, "new");
+        send_line(e, std::string("option OwnBook=") + book);
+        send_line(e, "sd 3");
+        send_line(e, "post");
+        send_line(e, "ping 1");
+        ASSERT_TRUE(read_until(e, "pong 1\n")) << e.output;
+        const std::size_t mark = e.output.size();
+        send_line(e, "usermove e2e4");
+        ASSERT_TRUE(read_until(e, "move ", 20000, mark)) << e.output.substr(mark);
+        static const std::regex thinking("(^|\n) *[0-9]+ +-?[0-9]+ ");
+        const std::string reply = e.output.substr(mark);
+        EXPECT_EQ(std::regex_search(reply, thinking), book[0] == '0') << reply;
+        if (book[0] == '1') {
+            EXPECT_NE(reply.find("move c7c5\n"), std::string::npos) << reply;
+        }
+        send_line(e, "quit");
+        EXPECT_EQ(wait_exit(e), 0);
+    }
+}
+
+// With the classic search option, memory and cores stay unknown commands,
+// and protover's feature line is the one it always was.
+TEST(XboardStream, ClassicSearchKeepsOptionsUnknown) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"xboard"});
+    send_line(e, "protover 2");
+    for (const char *line : {"option Hash=16", "memory 64", "cores 2"}) send_line(e, line);
+    send_line(e, "ping 1");
+    ASSERT_TRUE(read_until(e, "pong 1\n")) << e.output;
+    EXPECT_NE(
+        e.output.find(std::string(feature_line) + "Error (unknown command): OPTION\nError (unknown command): MEMORY\n"
+                                                  "Error (unknown command): CORES\npong 1\n"),
+        std::string::npos)
+        << e.output;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}
+
+namespace {
+// The first move of each thinking line in text: depth, score, time, nodes, moves.
+std::vector<std::string> first_moves(const std::string &text) {
+    static const std::regex thinking(R"((^|\n) *[0-9]+ +-?[0-9]+ +[0-9]+ +[0-9]+ +([a-h][1-8][a-h][1-8][qrbn]?))");
+    std::vector<std::string> moves;
+    for (std::sregex_iterator i(text.begin(), text.end(), thinking), end; i != end; ++i) moves.push_back((*i)[2]);
+    return moves;
+}
+
+// Reads until a thinking line after from whose first move is one of moves.
+bool thinks_about(engine_process &e, std::size_t from, const std::vector<std::string> &moves) {
+    for (int waited = 0; waited < 20000; waited += 50) {
+        for (const std::string &m : first_moves(e.output.substr(from)))
+            if (std::find(moves.begin(), moves.end(), m) != moves.end()) return true;
+        read_for(e, 50);
+    }
+    return false;
+}
+}  // namespace
+
+// With the strong search the engine analyses: it thinks about each position
+// the front-end sets up or moves to, and plays none; "." goes unanswered,
+// exit ends the analysis, and so does the end of input.
+TEST(XboardStream, StrongSearchAnalyses) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"--search=strong", "xboard"});
+    send_line(e, "protover 2");
+    send_line(e, "new");
+    send_line(e, "analyze");
+    new_start();
+    ASSERT_TRUE(thinks_about(e, 0, legal_moves())) << e.output;
+    send_line(e, ".");
+
+    // A move, and the analysis goes on with the other side's moves.
+    std::size_t mark = e.output.size();
+    send_line(e, "e2e4");
+    ASSERT_TRUE(do_move(game, "e2e4"));
+    ASSERT_TRUE(thinks_about(e, mark, legal_moves())) << e.output.substr(mark);
+    mark = e.output.size();
+    send_line(e, "undo");
+    undo_move(game);
+    ASSERT_TRUE(thinks_about(e, mark, legal_moves())) << e.output.substr(mark);
+
+    // A set-up position with a mate in one: the mate is found (100001) and
+    // not played; the analysis, thought through, waits there.
+    mark = e.output.size();
+    send_line(e, "setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+    ASSERT_TRUE(read_until(e, " 100001 ", 20000, mark)) << e.output.substr(mark);
+    ASSERT_TRUE(thinks_about(e, mark, {"a1a8"})) << e.output.substr(mark);
+
+    send_line(e, "exit");
+    send_line(e, "ping 1");
+    ASSERT_TRUE(read_until(e, "pong 1\n", 20000, mark)) << e.output.substr(mark);
+    const std::size_t pong = e.output.find("pong 1\n", mark) + 7;
+    read_for(e, 300);
+    EXPECT_EQ(e.output.substr(pong), "") << "thinking after exit";
+    EXPECT_EQ(e.output.find("move ", 0), std::string::npos) << e.output;
+    // Outside an analysis exit is unknown, as ever.
+    send_line(e, "exit");
+    send_line(e, "ping 2");
+    ASSERT_TRUE(read_until(e, "Error (unknown command): EXIT\npong 2\n", 5000, pong)) << e.output.substr(pong);
+
+    // The end of input ends a running analysis.
+    send_line(e, "analyze");
+    mark = e.output.size();
+    ASSERT_TRUE(thinks_about(e, mark, {"a1a8"})) << e.output.substr(mark);
+    send_line(e, "new");
+    new_start();
+    ASSERT_TRUE(thinks_about(e, mark, legal_moves())) << e.output.substr(mark);
+    close_input(e);
+    EXPECT_EQ(wait_exit(e, 10000), 0);
+}
+
+// With the classic search analyze is an unknown command, as it always was.
+TEST(XboardStream, ClassicSearchDoesNotAnalyse) {
+    const std::string out = run_engine("xboard\nprotover 2\nanalyze\nexit\n.\nping 1\nquit\n");
+    EXPECT_NE(out.find(std::string(feature_line) + "Error (unknown command): ANALYZE\nError (unknown command): EXIT\n"
+                                                   "Error (unknown command): .\npong 1\n"),
+              std::string::npos)
+        << out;
 }

@@ -4,6 +4,8 @@
 // lines while the engine thinks in test_uci_thinking.cpp. The parts that
 // search run with both searches: the classic one, and the strong one chosen
 // by --search=strong or by the Search option.
+#include <thread>
+
 #include "tests/support/uci_session.h"
 
 namespace {
@@ -22,11 +24,20 @@ TEST_P(UciStart, FrontEndSession) {
         EXPECT_EQ(s.opened, 0u) << s.e.output;
     }
     const std::string hello = s.e.output.substr(s.opened);
+    // The Search option's default is the search the session started with:
+    // strong unless --search chose another.
+    const std::string search_option = std::string("option name Search type combo default ") +
+                                      (GetParam() == start_form::argument ? "classic" : "strong") +
+                                      " var classic var strong\n";
+    // Threads run from one to the machine's processors.
+    const unsigned processors = std::max(1u, std::min(256u, std::thread::hardware_concurrency()));
+    const std::string threads_option =
+        "option name Threads type spin default 1 min 1 max " + std::to_string(processors) + "\n";
     for (const char *line :
          {"id name Vexol v0.8.2 TZ\n", "id author ", "option name Hash type spin default 128 min 1 max 2048\n",
           "option name OwnBook type check default true\n",
           "option name Move Overhead type spin default 10 min 0 max 5000\n", "option name Clear Hash type button\n",
-          "option name Search type combo default classic var classic var strong\n"})
+          search_option.c_str(), "option name Ponder type check default false\n", threads_option.c_str()})
         EXPECT_NE(hello.find(line), std::string::npos) << line << " missing from\n" << hello;
 
     EXPECT_EQ(ready(s), "");
@@ -36,6 +47,9 @@ TEST_P(UciStart, FrontEndSession) {
     send_line(s.e, "setoption name Clear Hash");
     send_line(s.e, "setoption name Search value strong");
     send_line(s.e, "setoption name Search value classic");
+    send_line(s.e, "setoption name Ponder value true");
+    send_line(s.e, "setoption name Ponder value false");
+    send_line(s.e, "setoption name Threads value 1");
     send_line(s.e, "ucinewgame");
     EXPECT_EQ(ready(s), "") << "setoption and ucinewgame answer nothing";
 
@@ -65,7 +79,8 @@ TEST(Uci, ArgumentsAfterUciRunAsUciLines) {
     ASSERT_NE(readyok, std::string::npos) << e.output;
     EXPECT_LT(uciok, readyok) << e.output;
     std::size_t from = 0;
-    const std::string best = line_after(e, "bestmove ", from);
+    std::string best = line_after(e, "bestmove ", from);
+    best = best.substr(0, best.find(' '));
     new_start();
     ASSERT_TRUE(play("e2e4"));
     const auto moves = legal_moves();
@@ -316,6 +331,16 @@ const bad_input_case bad_input_cases[] = {
      {nullptr, ""}},
     {"SearchWithoutValue", {"setoption name Search"}, "Search: classic or strong expected, not ''", {nullptr, ""}},
     {"SetoptionWithoutName", {"setoption Hash 16"}, "'name' expected", {nullptr, ""}},
+    {"ThreadsBelowOne", {"setoption name Threads value 0"}, "Threads: 0 taken as 1", {nullptr, ""}},
+    {"ThreadsBeyondTheProcessors", {"setoption name Threads value 100000"}, "Threads: 100000 taken as ", {nullptr, ""}},
+    {"ThreadsNoNumber",
+     {"setoption name Threads value many"},
+     "Threads: a number of threads expected, not 'many'",
+     {nullptr, ""}},
+    {"PonderNeitherTrueNorFalse",
+     {"setoption name Ponder value sometimes"},
+     "Ponder: true or false expected, not 'sometimes'",
+     {nullptr, ""}},
     {"MoveOverheadHeldInRange",
      {"setoption name Move Overhead value -50", "setoption name Move Overhead value 99999999"},
      nullptr,

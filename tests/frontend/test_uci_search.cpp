@@ -194,6 +194,57 @@ INSTANTIATE_TEST_SUITE_P(Limits, UciLimit, with_search(search_choice::classic, l
 INSTANTIATE_TEST_SUITE_P(StrongLimits, UciLimit, with_search(search_choice::strong, limit_cases),
                          case_name<::testing::TestParamInfo<UciLimit::ParamType>>);
 
+// ---- go mate ----
+
+struct mate_case {
+    const char *name;
+    game_setup position;
+    const char *go;
+    int moves;                   // the moves go mate asks for, as taken
+    int found;                   // the mate reported, in moves (0: none within them)
+    const char *told = nullptr;  // an info string about the go line
+};
+
+const mate_case mate_cases[] = {
+    {"MateInOne", {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", ""}, "go mate 1", 1, 1},
+    {"MateInTwo", {"k7/8/2K5/8/8/8/8/7R w - - 0 1", ""}, "go mate 2", 2, 2},
+    {"NotWithinOne", {"k7/8/2K5/8/8/8/8/7R w - - 0 1", ""}, "go mate 1", 1, 0},
+    {"TheMatedSide", {"k7/8/2K5/8/8/8/8/7R b - - 0 1", ""}, "go mate 3", 3, 0},
+    {"NoneAtTheStart", {nullptr, ""}, "go mate 2", 2, 0},
+    {"ZeroIsOne", {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", ""}, "go mate 0", 1, 1, "go: mate 0 taken as 1"},
+};
+
+class UciMate : public ::testing::TestWithParam<std::tuple<search_choice, mate_case>> {};
+
+// go mate N searches at most 2N - 1 plies and stops at a mate within N
+// moves; without one it says so, and every go still gets a legal bestmove.
+TEST_P(UciMate, WithinTheMovesAsked) {
+    const auto &[kind, c] = GetParam();
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::first_line, nullptr, kind));
+    const search_reply r = search(s, c.position, c.go);
+    ASSERT_FALSE(r.infos.empty()) << s.e.output.substr(s.opened);
+    for (const info_line &i : r.infos) EXPECT_LE(i.depth, 2 * c.moves - 1) << s.e.output.substr(s.opened);
+    const std::string none = "no mate in " + std::to_string(c.moves) + " found";
+    const bool told_none = std::find(r.strings.begin(), r.strings.end(), none) != r.strings.end();
+    if (c.found) {
+        EXPECT_TRUE(r.infos.back().mate);
+        EXPECT_EQ(r.infos.back().score, c.found);
+        EXPECT_FALSE(told_none) << s.e.output.substr(s.opened);
+    } else {
+        EXPECT_TRUE(told_none) << s.e.output.substr(s.opened);
+    }
+    if (c.told) {
+        EXPECT_NE(std::find(r.strings.begin(), r.strings.end(), c.told), r.strings.end()) << s.e.output;
+    }
+    close_session(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mates, UciMate, with_search(search_choice::classic, mate_cases),
+                         case_name<::testing::TestParamInfo<UciMate::ParamType>>);
+INSTANTIATE_TEST_SUITE_P(StrongMates, UciMate, with_search(search_choice::strong, mate_cases),
+                         case_name<::testing::TestParamInfo<UciMate::ParamType>>);
+
 // Absurd numbers in go are held to sensible limits: each search still ends
 // by itself with a legal move.
 struct absurd_case {
@@ -360,6 +411,39 @@ TEST(Uci, ClassicSearchPrintsTheSameAfterTheStrongOne) {
     }
     close_session(chose);
     close_session(fresh);
+}
+
+// UCI mode thinks with the strong search unless told otherwise: a session
+// that chose no search prints what one that chose the strong search prints,
+// and the Search option still brings the classic search back.
+TEST(Uci, StrongSearchUnlessAnotherIsChosen) {
+    uci_session plain, strong, classic;
+    plain.e = start_engine(make_engine_dir(nullptr), {"uci"});
+    send_line(plain.e, "uci");
+    ASSERT_TRUE(read_until(plain.e, "uciok\n", 20000)) << plain.e.output;
+    plain.from = plain.e.output.rfind("uciok\n") + 6;
+    ASSERT_NO_FATAL_FAILURE(open_session(strong, start_form::argument, nullptr, search_choice::strong));
+    ASSERT_NO_FATAL_FAILURE(open_session(classic, start_form::first_line, nullptr, search_choice::classic));
+
+    bool same_second = false;
+    for (int tries = 0; tries < 5 && !same_second; tries++) {
+        wait_for_next_second();
+        const std::time_t began = std::time(nullptr);
+        for (uci_session *s : {&plain, &strong, &classic}) send_line(s->e, "ucinewgame");
+        for (uci_session *s : {&plain, &strong, &classic}) EXPECT_EQ(ready(*s), "");
+        same_second = std::time(nullptr) == began;
+    }
+    ASSERT_TRUE(same_second) << "no three new games within one second";
+
+    std::string text[3];
+    int i = 0;
+    for (uci_session *s : {&plain, &strong, &classic}) {
+        send_line(s->e, position_line({MIDDLE_GAME, ""}));
+        text[i++] = timeless(go_text(*s, "go depth 6"));
+    }
+    EXPECT_EQ(text[0], text[1]);
+    EXPECT_NE(text[0], text[2]);
+    for (uci_session *s : {&plain, &strong, &classic}) close_session(*s);
 }
 
 }  // namespace

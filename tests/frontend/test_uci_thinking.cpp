@@ -156,8 +156,13 @@ void ponder_and_ponderhit(search_choice kind) {
     send_line(s.e, "ponderhit");
     search_reply r = read_search(s, 20000);
     ASSERT_FALSE(r.best.empty()) << "no bestmove after ponderhit";
-    EXPECT_LE(r.took_ms, 2500 + TIME_MARGIN_MS);
+    // The three seconds pondered are more than the move's budget: it comes at once.
+    EXPECT_LE(r.took_ms, TIME_MARGIN_MS);
+    // The same search went on: it began once, and its depths only go up.
+    EXPECT_EQ(count_of(s.e.output.substr(mark), "info depth 1 "), 1) << s.e.output.substr(mark);
     ASSERT_NO_FATAL_FAILURE(set_up(middle));
+    s.from = mark;
+    r = read_search(s);
     expect_sound(r);
 
     // Ponder to a depth: the search waits there for the ponderhit.
@@ -182,6 +187,45 @@ void ponder_and_ponderhit(search_choice kind) {
     EXPECT_LE(r.took_ms, TIME_MARGIN_MS);
     close_session(s);
 }
+
+// The bestmove names the reply its line expects, for the front-end to
+// ponder on: always with the strong search, and with the classic search
+// once the Ponder option is on (its bestmove is as it always was without).
+struct ponder_move_case {
+    const char *name;
+    search_choice search;
+    bool ponder_option;
+    bool ponder_move;
+};
+
+const ponder_move_case ponder_move_cases[] = {
+    {"Classic", search_choice::classic, false, false},
+    {"ClassicWithPonder", search_choice::classic, true, true},
+    {"Strong", search_choice::strong, false, true},
+    {"StrongWithPonder", search_choice::strong, true, true},
+};
+
+class UciPonderMove : public ::testing::TestWithParam<ponder_move_case> {};
+
+TEST_P(UciPonderMove, NamedWithTheBestmove) {
+    const ponder_move_case &c = GetParam();
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::first_line, nullptr, c.search));
+    if (c.ponder_option) send_line(s.e, "setoption name Ponder value true");
+    // expect_sound checks a ponder move against the last line.
+    for (const char *go_line : {"go depth 5", "go nodes 20000"}) {
+        const search_reply r = search(s, {MIDDLE_GAME, ""}, go_line);
+        EXPECT_EQ(!r.ponder.empty(), c.ponder_move) << s.e.output.substr(s.opened);
+    }
+    // A lone king's move after which the line has no reply to name: mate.
+    const search_reply mate = search(s, {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", ""}, "go depth 3");
+    EXPECT_EQ(mate.best, "a1a8");
+    EXPECT_EQ(mate.ponder, "");
+    close_session(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, UciPonderMove, ::testing::ValuesIn(ponder_move_cases),
+                         [](const auto &test) { return std::string(test.param.name); });
 
 TEST(Uci, PonderAndPonderhit) { ponder_and_ponderhit(search_choice::classic); }
 TEST(Uci, PonderAndPonderhitWithTheStrongSearch) { ponder_and_ponderhit(search_choice::strong); }

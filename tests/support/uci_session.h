@@ -43,9 +43,9 @@ const start_form both_forms[] = {start_form::first_line, start_form::argument};
 
 std::string form_name(start_form f) { return f == start_form::first_line ? "UciFirstLine" : "UciArgument"; }
 
-// The search a session thinks with. The strong one is chosen the way the
-// session starts: by the argument --search=strong where "uci" is an
-// argument, by "setoption name Search value strong" where it is a line.
+// The search a session thinks with, chosen the way the session starts: by
+// the argument --search=NAME where "uci" is an argument, by "setoption name
+// Search value NAME" where it is a line.
 enum class search_choice { classic, strong };
 
 // The engine's side of one UCI session, and how far its output has been read.
@@ -62,7 +62,7 @@ void open_session(uci_session &s, start_form form, const char *book = nullptr,
                   search_choice search = search_choice::classic) {
     std::vector<std::string> args;
     if (form == start_form::argument) {
-        if (search == search_choice::strong) args.push_back("--search=strong");
+        args.push_back(search == search_choice::strong ? "--search=strong" : "--search=classic");
         args.push_back("uci");
     }
     s.e = start_engine(make_engine_dir(book), args);
@@ -71,8 +71,9 @@ void open_session(uci_session &s, start_form form, const char *book = nullptr,
     s.opened = s.e.output.find("id name ");
     ASSERT_NE(s.opened, std::string::npos) << s.e.output;
     s.from = s.e.output.find("uciok\n") + 6;
-    if (form == start_form::first_line && search == search_choice::strong)
-        send_line(s.e, "setoption name Search value strong");
+    if (form == start_form::first_line)
+        send_line(s.e, search == search_choice::strong ? "setoption name Search value strong"
+                                                       : "setoption name Search value classic");
     s.search = search;
 }
 
@@ -101,10 +102,12 @@ std::vector<std::string> words_of(const std::string &text) {
 // Every line of the protocol's output has a form the protocol knows.
 void expect_protocol_lines(const uci_session &s) {
     for (const std::string &line : lines_of(s.e.output.substr(s.opened))) {
-        const bool known = line.rfind("id name ", 0) == 0 || line.rfind("id author ", 0) == 0 ||
-                           line.rfind("option name ", 0) == 0 || line == "uciok" || line == "readyok" ||
-                           line.rfind("info depth ", 0) == 0 || line.rfind("info string ", 0) == 0 ||
-                           (line.rfind("bestmove ", 0) == 0 && words_of(line).size() == 2);
+        const bool known =
+            line.rfind("id name ", 0) == 0 || line.rfind("id author ", 0) == 0 || line.rfind("option name ", 0) == 0 ||
+            line == "uciok" || line == "readyok" || line.rfind("info depth ", 0) == 0 ||
+            line.rfind("info string ", 0) == 0 ||
+            (line.rfind("bestmove ", 0) == 0 &&
+             (words_of(line).size() == 2 || (words_of(line).size() == 4 && words_of(line)[2] == "ponder")));
         EXPECT_TRUE(known) << "not a line of the protocol: '" << line << "'";
     }
 }
@@ -119,6 +122,8 @@ void close_session(uci_session &s) {
 // An info line of an iteration that proved its move.
 struct info_line {
     int depth = 0;
+    int seldepth = 0;   // 0: not given
+    int hashfull = -1;  // -1: not given
     bool mate = false;
     bool lower_bound = false;  // "lowerbound" after the score
     long long score = 0;
@@ -127,13 +132,24 @@ struct info_line {
     std::vector<std::string> pv;
 };
 
-// Reads "info depth D score cp|mate N [lowerbound] nodes N time MS nps N pv
-// MOVE...", every field in this order; fails the test on any other form.
+// Reads "info depth D [seldepth S] score cp|mate N [lowerbound] nodes N time
+// MS nps N [hashfull H] pv MOVE...", every field in this order; fails the
+// test on any other form.
 info_line read_info(const std::string &line) {
     info_line r;
     std::vector<std::string> w = words_of(line);
+    // The optional fields are read and taken out; the rest has fixed places.
+    const auto take = [&](std::size_t at, const char *word, int *value) {
+        if (w.size() <= at + 1 || w[at] != word) return;
+        char *end = nullptr;
+        *value = static_cast<int>(std::strtol(w[at + 1].c_str(), &end, 10));
+        EXPECT_TRUE(end != w[at + 1].c_str() && *end == 0) << word << " is no number in: " << line;
+        w.erase(w.begin() + static_cast<long>(at), w.begin() + static_cast<long>(at) + 2);
+    };
+    take(3, "seldepth", &r.seldepth);
     r.lower_bound = w.size() > 6 && w[6] == "lowerbound";
     if (r.lower_bound) w.erase(w.begin() + 6);
+    take(12, "hashfull", &r.hashfull);
     if (w.size() < 14 || w[0] != "info" || w[1] != "depth" || w[3] != "score" || (w[4] != "cp" && w[4] != "mate") ||
         w[6] != "nodes" || w[8] != "time" || w[10] != "nps" || w[12] != "pv") {
         ADD_FAILURE() << "info line of another form: " << line;
@@ -158,6 +174,7 @@ info_line read_info(const std::string &line) {
 // What the engine printed for one go: its info lines and the bestmove.
 struct search_reply {
     std::string best;                  // the move of the bestmove line
+    std::string ponder;                // the move after its "ponder" (empty: none)
     std::vector<info_line> infos;      // the iterations, in order
     std::vector<std::string> strings;  // the info string lines, without "info string "
     long long took_ms = 0;             // from the call to the bestmove
@@ -183,6 +200,9 @@ search_reply read_search(uci_session &s, int timeout_ms = 20000) {
         s.from = mark;
         return r;
     }
+    const std::vector<std::string> bestmove = words_of(r.best);
+    r.best = bestmove[0];
+    if (bestmove.size() == 3 && bestmove[1] == "ponder") r.ponder = bestmove[2];
     const std::string span = s.e.output.substr(mark, s.from - mark);
     for (const std::string &line : lines_of(span))
         if (line.rfind("info depth ", 0) == 0) r.infos.push_back(read_info(line));
@@ -282,6 +302,17 @@ void expect_sound(const search_reply &r) {
     }
     if (!r.infos.empty() && !r.infos.back().pv.empty()) {
         EXPECT_EQ(r.best, r.infos.back().pv[0]) << "the bestmove is not the last pv's first move";
+    }
+    // The ponder move is the reply the last line expects.
+    if (!r.ponder.empty()) {
+        ASSERT_FALSE(r.infos.empty());
+        ASSERT_GE(r.infos.back().pv.size(), 2u);
+        EXPECT_EQ(r.ponder, r.infos.back().pv[1]) << "the ponder move is not the last pv's second move";
+    }
+    for (const info_line &i : r.infos) {
+        if (i.hashfull >= 0) {
+            EXPECT_LE(i.hashfull, 1000);
+        }
     }
 }
 

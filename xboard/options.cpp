@@ -1,0 +1,115 @@
+#include "xboard/options.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "position/numbers.h"
+#include "session/commands.h"
+#include "session/engine.h"
+#include "session/newgame.h"
+#include "session/state.h"
+
+namespace {
+
+constexpr int HASH_MB_MAX = 2048;
+
+// Set once the options have been announced: a later choice of the classic
+// search through them keeps them on.
+bool announced = false;
+
+// The command word as the interpreter answers an unknown one.
+void unknown_command(const char *line) {
+    char word[WORD_SIZE];
+    if (std::sscanf(line, "%1000s", word) != 1) word[0] = 0;
+    upper_case(word);
+    std::printf("Error (unknown command): %s\n", word);
+}
+
+// The text without the blanks around it.
+std::string trimmed(const char *begin, const char *end) {
+    while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) begin++;
+    while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) end--;
+    return std::string(begin, end);
+}
+
+// A whole number of text held within lo .. hi; false (nothing told) when
+// the text is no number. A number out of range is told.
+bool option_number(const std::string &text, std::int64_t lo, std::int64_t hi, std::int64_t *out, const char *line) {
+    std::int64_t v = 0;
+    if (!read_int(text.c_str(), INT64_MIN + 1, INT64_MAX, &v)) return false;
+    *out = v < lo ? lo : v > hi ? hi : v;
+    if (*out != v)
+        std::printf("Error (out of range, taken as %lld): %s\n", static_cast<long long>(*out),
+                    trimmed(line, line + std::strlen(line)).c_str());
+    return true;
+}
+
+// The number after the command word of memory and cores; false when none.
+bool command_number(const char *line, std::int64_t lo, std::int64_t hi, std::int64_t *out) {
+    return option_number(trimmed(after_command_word(line), line + std::strlen(line)), lo, hi, out, line);
+}
+
+}  // namespace
+
+bool xboard_options_on() { return announced || search_kind == SEARCH_STRONG; }
+
+void announce_xboard_options() {
+    announced = true;
+    const bool strong = search_kind == SEARCH_STRONG;
+    std::printf("feature option=\"Search -combo %sclassic /// %sstrong\"\n", strong ? "" : "*", strong ? "*" : "");
+    std::printf("feature option=\"Hash -spin %lld 1 %d\"\n", static_cast<long long>(table_mb()), HASH_MB_MAX);
+    std::printf("feature option=\"Threads -spin %d 1 %d\"\n", search_threads(), max_search_threads());
+    std::printf("feature option=\"OwnBook -check %d\"\n", book_on ? 1 : 0);
+}
+
+// option NAME=VALUE: the search, the table's size in MB, the threads, the book.
+void xb_option(const char *line) {
+    if (!xboard_options_on()) return unknown_command(line);
+    const char *text = after_command_word(line);
+    const char *end = text + std::strlen(text);
+    const char *equals = std::strchr(text, '=');
+    const std::string name = trimmed(text, equals ? equals : end);
+    const std::string value = equals ? trimmed(equals + 1, end) : std::string();
+    const std::string whole = trimmed(line, line + std::strlen(line));
+    std::int64_t n = 0;
+    if (!strcasecmp(name.c_str(), "Search")) {
+        const int kind = search_by_name(value.c_str());
+        if (kind < 0) return (void)std::printf("Error (classic or strong expected): %s\n", whole.c_str());
+        choose_search(kind);
+    } else if (!strcasecmp(name.c_str(), "Hash")) {
+        if (!option_number(value, 1, HASH_MB_MAX, &n, line))
+            return (void)std::printf("Error (a number of MB expected): %s\n", whole.c_str());
+        if (!resize_table_mb(n)) exit_status = 1;
+    } else if (!strcasecmp(name.c_str(), "Threads")) {
+        if (!option_number(value, 1, max_search_threads(), &n, line))
+            return (void)std::printf("Error (a number of threads expected): %s\n", whole.c_str());
+        set_search_threads(static_cast<int>(n));
+    } else if (!strcasecmp(name.c_str(), "OwnBook")) {
+        if (value != "0" && value != "1") return (void)std::printf("Error (0 or 1 expected): %s\n", whole.c_str());
+        book_on = value == "1";
+    } else {
+        std::printf("Error (unknown option): %s\n", whole.c_str());
+    }
+}
+
+// memory N: the table takes N MB (the engine's other memory is small).
+void xb_memory(const char *line) {
+    if (!xboard_options_on()) return unknown_command(line);
+    std::int64_t mb = 0;
+    if (!command_number(line, 1, HASH_MB_MAX, &mb)) return (void)std::printf("Error (missing argument): MEMORY\n");
+    if (!resize_table_mb(mb)) exit_status = 1;
+}
+
+// cores N: the strong search thinks with N threads.
+void xb_cores(const char *line) {
+    if (!xboard_options_on()) return unknown_command(line);
+    std::int64_t n = 0;
+    if (!command_number(line, 1, max_search_threads(), &n))
+        return (void)std::printf("Error (missing argument): CORES\n");
+    set_search_threads(static_cast<int>(n));
+}
