@@ -40,7 +40,8 @@ struct iteration_report {
     bool lower_bound;        // the score is only a lower bound
     const move_entry *line;  // the strong search's line from best on (nullptr: the table's)
     int line_length;
-    int multipv = 1;  // which of the best lines this is, from 1 (several when the protocol asks)
+    int multipv = 1;    // which of the best lines this is, from 1 (several when the protocol asks)
+    int hashfull = -1;  // the table's fill per mille (-1: the search does not tell)
 };
 
 // The protocol's side of a search: how it reports, and what it does with

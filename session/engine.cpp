@@ -244,10 +244,10 @@ void set_strength(int elo) { elo_limit = elo <= 0 ? 0 : std::clamp(elo, STRENGTH
 
 int strength_elo() { return elo_limit; }
 
-// Five thousand nodes at 1400, twice as many every 150 Elo.
+// Two thousand nodes at 1400, twice as many every 90 Elo.
 std::uint64_t strength_nodes(int elo) {
-    return static_cast<std::uint64_t>(5000.0 *
-                                      std::exp2((std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX) - 1400) / 150.0));
+    return static_cast<std::uint64_t>(2000.0 *
+                                      std::exp2((std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX) - 1400) / 90.0));
 }
 
 // A tenth of the way to the top of the scale, in centipawns.

@@ -93,6 +93,11 @@ bool ponder_infinite = false;
 // The time from go to the start of the search's limits (a ponderhit's):
 // the info lines count from go.
 std::int64_t limits_after_go_us = 0;
+// MultiPV, and the strength that UCI_LimitStrength and UCI_Elo set.
+constexpr int ELO_DEFAULT = 1800;
+int multipv_option = 1;
+bool limit_strength = false;
+int elo_option = ELO_DEFAULT;
 // The control of the search under way, whose limits ponderhit sets.
 search_control *running = nullptr;
 
@@ -160,13 +165,14 @@ void uci_report_iteration(const iteration_report &r) {
     const std::int64_t elapsed_us = r.elapsed_us + limits_after_go_us;
     const int mate = mate_moves(r.score, move_num);
     std::printf("info depth %d", r.depth + 1);
+    if (multipv_option > 1) std::printf(" multipv %d", r.multipv);
     if (r.seldepth > 0) std::printf(" seldepth %d", r.seldepth);
     std::printf(" score %s %d%s nodes %llu time %lld nps %llu", mate ? "mate" : "cp", mate ? mate : r.score,
                 r.lower_bound ? " lowerbound" : "", static_cast<unsigned long long>(r.search_nodes),
                 static_cast<long long>(elapsed_us / 1000),
                 static_cast<unsigned long long>(per_second(r.search_nodes, elapsed_us)));
-    // The classic search's lines stay as they always were.
-    if (search_kind == SEARCH_STRONG) std::printf(" hashfull %d", search_hashfull());
+    // The classic search tells no fill: its lines stay as they always were.
+    if (r.hashfull >= 0) std::printf(" hashfull %d", r.hashfull);
     std::printf(" pv");
     // A mate as short as go mate asked for ends the search.
     if (mate_sought && mate > 0 && mate <= mate_sought) {
@@ -254,6 +260,10 @@ void uci_uci(const char *) {
     std::printf("option name Search type combo default %s var classic var strong\n", search_name(first_search));
     std::printf("option name Ponder type check default false\n");
     std::printf("option name Threads type spin default 1 min 1 max %d\n", max_search_threads());
+    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_ROOT_LINES);
+    std::printf("option name UCI_LimitStrength type check default false\n");
+    std::printf("option name UCI_Elo type spin default %d min %d max %d\n", ELO_DEFAULT, STRENGTH_ELO_MIN,
+                STRENGTH_ELO_MAX);
     std::printf("uciok\n");
 }
 
@@ -271,6 +281,10 @@ void describe_uci_options() {
     std::printf("  Search         the search to think with, classic or strong (strong)\n");
     std::printf("  Ponder         whether the front-end ponders: go ponder and ponderhit (false)\n");
     std::printf("  Threads        the strong search's threads, 1 to the processors (1)\n");
+    std::printf("  MultiPV        the strong search's best lines to show, 1 to %d (1)\n", MAX_ROOT_LINES);
+    std::printf("  UCI_LimitStrength  the strong search held back to UCI_Elo (false)\n");
+    std::printf("  UCI_Elo        its strength when held back, %d to %d (%d)\n", STRENGTH_ELO_MIN, STRENGTH_ELO_MAX,
+                ELO_DEFAULT);
 }
 
 namespace {
@@ -454,6 +468,7 @@ void uci_go(const char *line) {
     search_control ctl;
     ctl.choice = go.search_moves;
     ctl.choice_count = go.search_move_count;
+    ctl.lines = multipv_option;
 
     // No legal move (or no room left in the record): nothing to search.
     if (move_num >= MAX_GAME_PLY || !move_list_has_room(game)) {
@@ -596,6 +611,25 @@ void uci_setoption(const char *line) {
         const std::int64_t n = std::clamp<std::int64_t>(number, 1, max_search_threads());
         if (n != number) tell("Threads: %s taken as %lld", value, static_cast<long long>(n));
         set_search_threads(static_cast<int>(n));
+    } else if (!strcasecmp(name, "MultiPV")) {
+        if (!numeric) return tell("MultiPV: a number of lines expected, not '%s'", value);
+        const std::int64_t n = std::clamp<std::int64_t>(number, 1, MAX_ROOT_LINES);
+        if (n != number) tell("MultiPV: %s taken as %lld", value, static_cast<long long>(n));
+        multipv_option = static_cast<int>(n);
+    } else if (!strcasecmp(name, "UCI_LimitStrength")) {
+        if (!strcasecmp(value, "true"))
+            limit_strength = true;
+        else if (!strcasecmp(value, "false"))
+            limit_strength = false;
+        else
+            return tell("UCI_LimitStrength: true or false expected, not '%s'", value);
+        set_strength(limit_strength ? elo_option : 0);
+    } else if (!strcasecmp(name, "UCI_Elo")) {
+        if (!numeric) return tell("UCI_Elo: a number expected, not '%s'", value);
+        const std::int64_t e = std::clamp<std::int64_t>(number, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
+        if (e != number) tell("UCI_Elo: %s taken as %lld", value, static_cast<long long>(e));
+        elo_option = static_cast<int>(e);
+        set_strength(limit_strength ? elo_option : 0);
     } else if (!strcasecmp(name, "Ponder")) {
         if (!strcasecmp(value, "true"))
             ponder_option = true;

@@ -206,7 +206,8 @@ void report_iteration(const strong_worker &w, const search_client &client, int d
                                      it.lower_bound,
                                      w.pv[0],
                                      it.proved ? w.pv_length[0] : 0,
-                                     line + 1};
+                                     line + 1,
+                                     table_permille(*w.table)};
     client.iteration(report);
 }
 

@@ -205,7 +205,10 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "  Clear Hash     a button that empties the table\n"
         "  Search         the search to think with, classic or strong (strong)\n"
         "  Ponder         whether the front-end ponders: go ponder and ponderhit (false)\n"
-        "  Threads        the strong search's threads, 1 to the processors (1)\n";
+        "  Threads        the strong search's threads, 1 to the processors (1)\n"
+        "  MultiPV        the strong search's best lines to show, 1 to 256 (1)\n"
+        "  UCI_LimitStrength  the strong search held back to UCI_Elo (false)\n"
+        "  UCI_Elo        its strength when held back, 1350 to 2400 (1800)\n";
     const std::string book_line = "Opening book: book.txt in the working folder";
     const std::string installed_dir = make_engine_dir(nullptr), installed = installed_dir + "/book.txt";
     struct option_case {

@@ -446,4 +446,75 @@ TEST(Uci, StrongSearchUnlessAnotherIsChosen) {
     for (uci_session *s : {&plain, &strong, &classic}) close_session(*s);
 }
 
+// MultiPV: every depth shows lines 1 .. N in order, each its own first move,
+// scores from best down, and bestmove is line 1's; no more lines than legal
+// moves; out of range held to 1 .. 256 and told. With the classic search the
+// option changes nothing.
+TEST(Uci, MultiPvLines) {
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument, nullptr, search_choice::strong));
+    const struct {
+        const char *multipv;
+        game_setup position;
+        std::size_t lines;
+    } cases[] = {
+        {"3", {MIDDLE_GAME, ""}, 3}, {"9", {"8/8/8/8/8/5k2/8/K6q w - - 0 1", ""}, 2},  // the king has two moves
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.multipv);
+        send_line(s.e, std::string("setoption name MultiPV value ") + c.multipv);
+        const search_reply r = search(s, c.position, "go depth 5");
+        ASSERT_FALSE(r.best.empty());
+        ASSERT_EQ(r.infos.size() % c.lines, 0u);
+        for (std::size_t i = 0; i < r.infos.size(); i += c.lines) {
+            std::vector<std::string> firsts;
+            for (std::size_t k = 0; k < c.lines; k++) {
+                const info_line &line = r.infos[i + k];
+                EXPECT_EQ(line.multipv, static_cast<int>(k + 1));
+                EXPECT_EQ(line.depth, r.infos[i].depth);
+                ASSERT_FALSE(line.pv.empty());
+                firsts.push_back(line.pv[0]);
+                if (k > 0 && !line.mate && !r.infos[i + k - 1].mate) {
+                    EXPECT_LE(line.score, r.infos[i + k - 1].score);
+                }
+            }
+            std::sort(firsts.begin(), firsts.end());
+            EXPECT_EQ(std::unique(firsts.begin(), firsts.end()), firsts.end());
+        }
+        EXPECT_EQ(r.best, r.infos[r.infos.size() - c.lines].pv[0]);
+    }
+    send_line(s.e, "setoption name MultiPV value 300");
+    EXPECT_NE(ready(s).find("info string MultiPV: 300 taken as 256"), std::string::npos);
+    send_line(s.e, "setoption name MultiPV value 1");
+    const search_reply one = search(s, {MIDDLE_GAME, ""}, "go depth 4");
+    for (const info_line &line : one.infos) EXPECT_EQ(line.multipv, 0) << "a single line is not numbered";
+    close_session(s);
+}
+
+// UCI_LimitStrength with UCI_Elo: the strength held back searches few nodes
+// and still moves legally; values out of range are held to the range and told.
+TEST(Uci, LimitStrength) {
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument, nullptr, search_choice::strong));
+    send_line(s.e, "setoption name UCI_Elo value 99");
+    EXPECT_NE(ready(s).find("info string UCI_Elo: 99 taken as 1350"), std::string::npos);
+    send_line(s.e, "setoption name UCI_LimitStrength value maybe");
+    EXPECT_NE(ready(s).find("info string UCI_LimitStrength: true or false expected"), std::string::npos);
+    send_line(s.e, "setoption name UCI_LimitStrength value true");
+    send_line(s.e, "setoption name UCI_Elo value 1400");
+    // The move held back need not be the last line's: it is one of the best few.
+    send_line(s.e, position_line({MIDDLE_GAME, ""}));
+    const search_reply held = go(s, "go wtime 60000 btime 60000");
+    set_up({MIDDLE_GAME, ""});
+    const std::vector<std::string> legal = legal_moves();
+    EXPECT_NE(std::find(legal.begin(), legal.end(), held.best), legal.end()) << held.best;
+    ASSERT_FALSE(held.infos.empty());
+    EXPECT_LT(held.infos.back().nodes, 100000);
+    send_line(s.e, "setoption name UCI_LimitStrength value false");
+    const search_reply full = search(s, {MIDDLE_GAME, ""}, "go wtime 60000 btime 60000");
+    ASSERT_FALSE(full.infos.empty());
+    EXPECT_GT(full.infos.back().nodes, 4 * held.infos.back().nodes);
+    close_session(s);
+}
+
 }  // namespace

@@ -41,16 +41,16 @@ TEST(IterationReport, NodeCountsBeyond32Bits) {
     EXPECT_EQ(printed(uci_report_iteration, r),
               "info depth 10 score cp 31 lowerbound nodes 8589934599 time 2000 nps 4294967299 pv e2e4\n");
     // The strong search's lines give the deepest ply and the table's fill;
-    // a seldepth of 0 is one the search did not count.
-    const int saved_kind = search_kind;
-    search_kind = SEARCH_STRONG;
+    // a seldepth of 0 is one the search did not count, a fill of -1 one it
+    // does not tell.
     r.seldepth = 14;
+    r.hashfull = 37;
     EXPECT_EQ(printed(uci_report_iteration, r),
-              "info depth 10 seldepth 14 score cp 31 lowerbound nodes 8589934599 time 2000 nps 4294967299 hashfull " +
-                  std::to_string(search_hashfull()) + " pv e2e4\n");
+              "info depth 10 seldepth 14 score cp 31 lowerbound nodes 8589934599 time 2000 nps 4294967299 hashfull 37"
+              " pv e2e4\n");
     r.seldepth = 0;
+    r.hashfull = -1;
     EXPECT_EQ(printed(uci_report_iteration, r).rfind("info depth 10 score cp 31 lowerbound ", 0), 0u);
-    search_kind = saved_kind;
     r.proved = false;
     EXPECT_EQ(printed(uci_report_iteration, r), "");
     EXPECT_EQ(printed(print_thinking, r), "");

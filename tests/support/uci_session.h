@@ -122,6 +122,7 @@ void close_session(uci_session &s) {
 // An info line of an iteration that proved its move.
 struct info_line {
     int depth = 0;
+    int multipv = 0;    // 0: not given
     int seldepth = 0;   // 0: not given
     int hashfull = -1;  // -1: not given
     bool mate = false;
@@ -132,7 +133,7 @@ struct info_line {
     std::vector<std::string> pv;
 };
 
-// Reads "info depth D [seldepth S] score cp|mate N [lowerbound] nodes N time
+// Reads "info depth D [multipv K] [seldepth S] score cp|mate N [lowerbound] nodes N time
 // MS nps N [hashfull H] pv MOVE...", every field in this order; fails the
 // test on any other form.
 info_line read_info(const std::string &line) {
@@ -146,6 +147,7 @@ info_line read_info(const std::string &line) {
         EXPECT_TRUE(end != w[at + 1].c_str() && *end == 0) << word << " is no number in: " << line;
         w.erase(w.begin() + static_cast<long>(at), w.begin() + static_cast<long>(at) + 2);
     };
+    take(3, "multipv", &r.multipv);
     take(3, "seldepth", &r.seldepth);
     r.lower_bound = w.size() > 6 && w[6] == "lowerbound";
     if (r.lower_bound) w.erase(w.begin() + 6);
@@ -285,10 +287,17 @@ void expect_sound(const search_reply &r) {
         EXPECT_EQ(r.best, "0000");
     else
         EXPECT_NE(std::find(moves.begin(), moves.end(), r.best), moves.end()) << "illegal bestmove " << r.best;
+    // With several lines (MultiPV) each depth shows them all; the first ones
+    // are the search's own.
+    std::vector<info_line> firsts;
+    for (const info_line &i : r.infos)
+        if (i.multipv <= 1) firsts.push_back(i);
     int last_depth = 0;
-    for (const info_line &i : r.infos) {
+    for (const info_line &i : firsts) {
         EXPECT_GT(i.depth, last_depth) << "depths go up";
         last_depth = i.depth;
+    }
+    for (const info_line &i : r.infos) {
         EXPECT_FALSE(i.pv.empty());
         int played = 0;
         for (const std::string &m : i.pv) {
@@ -300,14 +309,14 @@ void expect_sound(const search_reply &r) {
         }
         while (played-- > 0) undo_move(game);
     }
-    if (!r.infos.empty() && !r.infos.back().pv.empty()) {
-        EXPECT_EQ(r.best, r.infos.back().pv[0]) << "the bestmove is not the last pv's first move";
+    if (!firsts.empty() && !firsts.back().pv.empty()) {
+        EXPECT_EQ(r.best, firsts.back().pv[0]) << "the bestmove is not the last pv's first move";
     }
     // The ponder move is the reply the last line expects.
     if (!r.ponder.empty()) {
-        ASSERT_FALSE(r.infos.empty());
-        ASSERT_GE(r.infos.back().pv.size(), 2u);
-        EXPECT_EQ(r.ponder, r.infos.back().pv[1]) << "the ponder move is not the last pv's second move";
+        ASSERT_FALSE(firsts.empty());
+        ASSERT_GE(firsts.back().pv.size(), 2u);
+        EXPECT_EQ(r.ponder, firsts.back().pv[1]) << "the ponder move is not the last pv's second move";
     }
     for (const info_line &i : r.infos) {
         if (i.hashfull >= 0) {
