@@ -37,6 +37,8 @@ help:
 	@echo "                    AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
 	@echo "  make tsan         the searches that run side by side on threads, under"
 	@echo "                    ThreadSanitizer (build-tsan/)"
+	@echo "  make tune         the tuning build (build-tune/): the strong search's numbers as"
+	@echo "                    UCI options; checks its bench against the signature"
 	@echo "  make checked      the suite in a debug build (build-checked/) whose test programs"
 	@echo "                    assert the position's soundness after every make and undo"
 	@echo "  make memcheck     a scripted session under valgrind's memcheck"
@@ -100,6 +102,7 @@ test:
 	fi
 	@$(MAKE) --no-print-directory sanitize
 	@$(MAKE) --no-print-directory tsan
+	@$(MAKE) --no-print-directory tune
 	@$(MAKE) --no-print-directory checked
 
 test64: build
@@ -116,7 +119,7 @@ install: build
 	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
-	rm -rf build build32 build-asan build-tsan build-checked build-fuzz
+	rm -rf build build32 build-asan build-tsan build-tune build-checked build-fuzz
 
 format:
 	@clang-format -i $(FORMAT_FILES)
@@ -135,6 +138,9 @@ layer-check:
 #                fails
 # make tsan      build-tsan/ (ThreadSanitizer): the searches that run on
 #                threads of their own, side by side; any report fails
+# make tune      build-tune/ (VEXOL_TUNE): the engine whose strong search's
+#                numbers are UCI options, for tuning; its bench must match the
+#                strong search's signature at the defaults
 # make checked   build-checked/ (debug information, VEXOL_CHECK_MOVES): the whole
 #                suite, whose test programs assert the position's soundness
 #                after every make and undo, their own and their searches'
@@ -149,7 +155,7 @@ FUZZ_JOBS ?= 7
 SOAK_ARGS ?=
 SANITIZER_LOGS = $(CURDIR)/build-asan/sanitizer-reports
 
-.PHONY: sanitize tsan checked memcheck fuzz fuzz-build soak
+.PHONY: sanitize tsan tune checked memcheck fuzz fuzz-build soak
 
 sanitize:
 	@echo "== sanitizer suite (build-asan/) =="
@@ -168,6 +174,16 @@ tsan:
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DVEXOL_TSAN=ON -DVEXOL_WERROR=$(WERROR) >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target vexol_tests_search
 	@TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/vexol_tests_search --gtest_filter='StrongThreads.*'
+
+tune:
+	@echo "== tuning build (build-tune/): the strong search's numbers as UCI options =="
+	@cmake -S . -B build-tune -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVEXOL_TUNE=ON -DVEXOL_WERROR=$(WERROR) >/dev/null
+	@cmake --build build-tune -j $(JOBS) --target vexol
+	@expected=$$(awk '{print $$4}' tests/data/strong_bench_signature.txt); depth=$$(awk '{print $$2}' tests/data/strong_bench_signature.txt); \
+	  got=$$(build-tune/vexol bench $$depth | tail -n 1 | awk '{print $$1}'); \
+	  options=$$(printf 'uci\nquit\n' | build-tune/vexol uci | grep -c 'type spin default'); \
+	  echo "bench $$got (signature $$expected), $$options spin options"; \
+	  [ "$$got" = "$$expected" ] && [ "$$options" -gt 20 ]
 
 checked:
 	@echo "== checked suite (build-checked/): every make and undo asserts the position's soundness =="

@@ -1,5 +1,6 @@
 #include "session/engine.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "search/shared_table.h"
 #include "search/strong/params.h"
 #include "search/strong/root.h"
+#include "search/strong/tree.h"
 #include "search/tt.h"
 #include "session/state.h"
 
@@ -254,3 +256,23 @@ std::uint64_t strength_nodes(int elo) {
 int strength_margin(int elo) { return (STRENGTH_ELO_MAX - std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) / 10; }
 
 void seed_strength(std::uint32_t seed) { noise.seed(seed); }
+
+std::vector<tuned_number> tunable_numbers() {
+    std::vector<tuned_number> all;
+#ifdef VEXOL_TUNE
+    for (const tunable *t : tunable::registry()) all.push_back({t->name, *t->value, t->low, t->high});
+#endif
+    return all;
+}
+
+bool set_tunable_number([[maybe_unused]] const char *name, [[maybe_unused]] int value) {
+#ifdef VEXOL_TUNE
+    for (const tunable *t : tunable::registry())
+        if (!strcasecmp(t->name, name)) {
+            *t->value = std::clamp(value, t->low, t->high);
+            strong_params_changed();
+            return true;
+        }
+#endif
+    return false;
+}

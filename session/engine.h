@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "search/classic/root.h"
 #include "search/control.h"
@@ -54,6 +55,16 @@ std::uint64_t strength_nodes(int elo);
 int strength_margin(int elo);
 // Seeds the choice among the lines (tests: the same choices every run).
 void seed_strength(std::uint32_t seed);
+
+// The strong search's numbers that the tuning build (VEXOL_TUNE) lets the
+// front-end set, each with its value and range (none in other builds), and
+// the setting of one (false: no such number; the value is held to the range).
+struct tuned_number {
+    const char *name;
+    int value, low, high;
+};
+std::vector<tuned_number> tunable_numbers();
+bool set_tunable_number(const char *name, int value);
 
 // The strong search's table, as large as the game's and cleared with it.
 shared_table &game_strong_table();

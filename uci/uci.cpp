@@ -262,6 +262,9 @@ void uci_uci(const char *) {
     std::printf("option name Threads type spin default 1 min 1 max %d\n", max_search_threads());
     std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_ROOT_LINES);
     std::printf("option name UCI_LimitStrength type check default false\n");
+    // The tuning build's numbers of the strong search.
+    for (const tuned_number &t : tunable_numbers())
+        std::printf("option name %s type spin default %d min %d max %d\n", t.name, t.value, t.low, t.high);
     std::printf("option name UCI_Elo type spin default %d min %d max %d\n", ELO_DEFAULT, STRENGTH_ELO_MIN,
                 STRENGTH_ELO_MAX);
     std::printf("uciok\n");
@@ -641,6 +644,8 @@ void uci_setoption(const char *line) {
         const int kind = search_by_name(value);
         if (kind < 0) return tell("Search: classic or strong expected, not '%s'", value);
         choose_search(kind);
+    } else if (numeric &&
+               set_tunable_number(name, static_cast<int>(std::clamp<std::int64_t>(number, INT32_MIN, INT32_MAX)))) {
     } else {
         tell("unknown option '%s'", name);
     }

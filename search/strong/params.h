@@ -7,50 +7,62 @@
 
 #include <cstdint>
 
+// A number with a range for tuning. The tuning build (VEXOL_TUNE) makes each
+// a variable that the front-end sets through an option of its name, within
+// its range; every other build keeps it a constant.
+#ifdef VEXOL_TUNE
+#include "search/strong/tunable.h"
+#define STRONG_PARAM(name, value, low, high) \
+    inline int name = value;                 \
+    inline const tunable name##_tunable { #name, &name, value, low, high }
+#else
+#define STRONG_PARAM(name, value, low, high) constexpr int name = value
+#endif
+
 // The table key.
 
 // From this half-move count on, the table key of a position holds the count
 // too (see strong_table_key). Range 20 .. 60.
-constexpr int ClockKeyedFrom = 30;
+STRONG_PARAM(ClockKeyedFrom, 30, 20, 60);
 
 // Step 1. Check extension.
 
 // Plies added to the depth of a node in check. Range 0 .. 1.
-constexpr int CheckExtension = 1;
+STRONG_PARAM(CheckExtension, 1, 0, 1);
 
 // Step 9. Reverse futility pruning.
 
 // The deepest node where a static evaluation far above beta returns. Range 4 .. 10.
-constexpr int ReverseFutilityMaxDepth = 6;
+STRONG_PARAM(ReverseFutilityMaxDepth, 6, 4, 10);
 // The margin per ply of depth that the evaluation must clear beta by. Range 50 .. 150.
-constexpr int ReverseFutilityMarginPerDepth = 80;
+STRONG_PARAM(ReverseFutilityMarginPerDepth, 80, 50, 150);
 // Taken off the margin where the evaluation improved on the one two plies up. Range 0 .. 80.
-constexpr int ReverseFutilityImproving = 40;
+STRONG_PARAM(ReverseFutilityImproving, 40, 0, 80);
 
 // Step 10. Null move pruning.
 
 // The shallowest node that tries passing the turn. Range 2 .. 4.
-constexpr int NullMoveMinDepth = 3;
+STRONG_PARAM(NullMoveMinDepth, 3, 2, 4);
 // The reduction of the null move's search at any depth. Range 2 .. 4.
-constexpr int NullMoveBaseReduction = 3;
+STRONG_PARAM(NullMoveBaseReduction, 3, 2, 4);
 // One more ply of reduction per this many plies of depth. Range 3 .. 6.
-constexpr int NullMoveDepthDivisor = 4;
+STRONG_PARAM(NullMoveDepthDivisor, 4, 3, 6);
 // One more ply of reduction per this much evaluation above beta. Range 100 .. 400.
-constexpr int NullMoveEvalDivisor = 200;
+STRONG_PARAM(NullMoveEvalDivisor, 200, 100, 400);
 // The most plies that the evaluation above beta adds to the reduction. Range 0 .. 4.
-constexpr int NullMoveEvalReductionMax = 3;
+STRONG_PARAM(NullMoveEvalReductionMax, 3, 0, 4);
 
 // Step 11. Razoring.
 
 // The deepest node that drops to the quiescence search when far below alpha. Range 1 .. 4.
-constexpr int RazorMaxDepth = 2;
+STRONG_PARAM(RazorMaxDepth, 2, 1, 4);
 // The margin per ply of depth below alpha. Range 150 .. 400.
-constexpr int RazorMarginPerDepth = 250;
+STRONG_PARAM(RazorMarginPerDepth, 250, 150, 400);
 
 // Step 12. Internal iterative reduction.
 
 // The shallowest node searched a ply shallower when the table has no move for it. Range 3 .. 8.
-constexpr int IirMinDepth = 4;
+STRONG_PARAM(IirMinDepth, 4, 3, 8);
 
 // Step 13. Move ordering.
 
@@ -72,9 +84,9 @@ constexpr int OrderBadCapture = -(1 << 26);
 constexpr int OrderBadCaptureBand = 1 << 20;
 // The weight of the victim's value against the attacker's in the order of
 // captures (most valuable victim, then least valuable attacker). Range 4 .. 16.
-constexpr int MvvVictimWeight = 8;
+STRONG_PARAM(MvvVictimWeight, 8, 4, 16);
 // A capture orders as good when its exchange gains at least this. Range -100 .. 100.
-constexpr int GoodCaptureSeeThreshold = 0;
+STRONG_PARAM(GoodCaptureSeeThreshold, 0, -100, 100);
 
 // Steps 13 and 17. The history of quiet moves: their order, raised at a cut.
 
@@ -85,42 +97,42 @@ constexpr int HistoryMax = 16384;
 constexpr int HistoryBonusMax = HistoryMax / 4;
 // Between searches the history is divided by this, so that the last
 // search's cuts count most. Range 1 .. 4.
-constexpr int HistoryAgeDivisor = 2;
+STRONG_PARAM(HistoryAgeDivisor, 2, 1, 4);
 
 // Step 15. Pruning of late, futile and losing moves.
 
 // The deepest node that prunes late quiet moves. Range 3 .. 8.
-constexpr int LateMovePruningMaxDepth = 4;
+STRONG_PARAM(LateMovePruningMaxDepth, 4, 3, 8);
 // Quiet moves searched before pruning begins are this many plus depth * depth. Range 1 .. 6.
-constexpr int LateMovePruningBase = 3;
+STRONG_PARAM(LateMovePruningBase, 3, 1, 6);
 // The depth * depth term is multiplied by this where the evaluation improves. Range 1 .. 3.
-constexpr int LateMovePruningImproving = 2;
+STRONG_PARAM(LateMovePruningImproving, 2, 1, 3);
 // The deepest node that prunes quiet moves which cannot lift the evaluation to alpha. Range 2 .. 8.
-constexpr int FutilityMaxDepth = 3;
+STRONG_PARAM(FutilityMaxDepth, 3, 2, 8);
 // The futility margin per ply of depth. Range 60 .. 200.
-constexpr int FutilityMarginPerDepth = 120;
+STRONG_PARAM(FutilityMarginPerDepth, 120, 60, 200);
 // The futility margin at any depth. Range 0 .. 150.
-constexpr int FutilityMarginBase = 60;
+STRONG_PARAM(FutilityMarginBase, 60, 0, 150);
 // The deepest node that prunes captures losing material. Range 1 .. 6.
-constexpr int LosingCapturePruningMaxDepth = 3;
+STRONG_PARAM(LosingCapturePruningMaxDepth, 3, 1, 6);
 
 // Step 16. Late move reductions.
 
 // The shallowest node that reduces late quiet moves. Range 2 .. 4.
-constexpr int LmrMinDepth = 3;
+STRONG_PARAM(LmrMinDepth, 3, 2, 4);
 // The reduction at depth d of the n-th move is Base / 100 + ln(d) ln(n) /
 // (Divisor / 100), in hundredths of a ply. Base range 0 .. 150.
-constexpr int LmrBaseHundredths = 75;
+STRONG_PARAM(LmrBaseHundredths, 75, 0, 150);
 // See LmrBaseHundredths. Range 150 .. 350.
-constexpr int LmrDivisorHundredths = 225;
+STRONG_PARAM(LmrDivisorHundredths, 225, 150, 350);
 // Plies less at a node of the principal variation. Range 0 .. 2.
-constexpr int LmrPvNodeLess = 1;
+STRONG_PARAM(LmrPvNodeLess, 1, 0, 2);
 // Plies less for a killer. Range 0 .. 2.
-constexpr int LmrKillerLess = 1;
+STRONG_PARAM(LmrKillerLess, 1, 0, 2);
 // Plies more where the evaluation did not improve. Range 0 .. 2.
-constexpr int LmrNotImprovingMore = 1;
+STRONG_PARAM(LmrNotImprovingMore, 1, 0, 2);
 // Plies less for a quiet move whose history is above LmrGoodHistory. Range 0 .. 2.
-constexpr int LmrGoodHistoryLess = 1;
+STRONG_PARAM(LmrGoodHistoryLess, 1, 0, 2);
 // The history from which a quiet move is reduced less. Range 0 .. HistoryMax.
 constexpr int LmrGoodHistory = HistoryMax / 2;
 
@@ -128,32 +140,32 @@ constexpr int LmrGoodHistory = HistoryMax / 2;
 
 // Plies beyond the frontier where a check is answered in full; beyond them
 // the evaluation stands. Range 4 .. 16.
-constexpr int QuiesceEvasionPlies = 8;
+STRONG_PARAM(QuiesceEvasionPlies, 8, 4, 16);
 // Plies beyond the frontier from which only recaptures on the square of the
 // last move are searched: a board crowded with pieces that take each other
 // would otherwise branch without end. Range 2 .. 8.
-constexpr int QuiesceRecapturePlies = 4;
+STRONG_PARAM(QuiesceRecapturePlies, 4, 2, 8);
 // A capture is skipped when the evaluation plus its victim plus this stays
 // at or below alpha (delta pruning). Range 50 .. 400.
-constexpr int QuiesceDeltaMargin = 200;
+STRONG_PARAM(QuiesceDeltaMargin, 200, 50, 400);
 // A capture is searched only when its exchange gains at least this. Range -100 .. 0.
-constexpr int QuiesceSeeThreshold = 0;
+STRONG_PARAM(QuiesceSeeThreshold, 0, -100, 0);
 
 // The root: aspiration windows and iterations.
 
 // The first iteration searched within a window around the last score. Range 3 .. 6.
-constexpr int AspirationMinDepth = 4;
+STRONG_PARAM(AspirationMinDepth, 4, 3, 6);
 // The half-width of the first window. Range 10 .. 50.
-constexpr int AspirationDelta = 25;
+STRONG_PARAM(AspirationDelta, 25, 10, 50);
 // The half-width grows by this factor after each failed pass. Range 2 .. 4.
-constexpr int AspirationGrowth = 2;
+STRONG_PARAM(AspirationGrowth, 2, 2, 4);
 // Past this half-width the window opens in full. Range 500 .. 2000.
-constexpr int AspirationMaxDelta = 1000;
+STRONG_PARAM(AspirationMaxDelta, 1000, 500, 2000);
 // Where the time of the move is not fixed, no iteration starts once this
 // fraction (one in ...) of the soft limit has gone. Range 2 .. 3.
-constexpr int DeepenSoftDivisor = 2;
+STRONG_PARAM(DeepenSoftDivisor, 2, 2, 3);
 
 // Resignation.
 
 // A run of this many searches scoring below SCORE_HOPELESS resigns. Range 2 .. 6.
-constexpr int HopelessSearches = 3;
+STRONG_PARAM(HopelessSearches, 3, 2, 6);

@@ -38,14 +38,20 @@ namespace {
 struct reduction_table {
     int r[64][64];
 };
-const reduction_table reductions = [] {
+reduction_table make_reductions() {
     reduction_table t{};
     for (int d = 1; d < 64; d++)
         for (int n = 1; n < 64; n++)
             t.r[d][n] = static_cast<int>(LmrBaseHundredths / 100.0 +
                                          std::log(d) * std::log(n) / (LmrDivisorHundredths / 100.0));
     return t;
-}();
+}
+// The tuning build works the table out again when its numbers change.
+#ifdef VEXOL_TUNE
+reduction_table reductions = make_reductions();
+#else
+const reduction_table reductions = make_reductions();
+#endif
 
 constexpr move_entry no_move = {0, 0, nullptr};
 
@@ -453,4 +459,10 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
     tt_store_keep(*table, key, depth, strong_score_to_table(best, pos.move_num), bound_of(best, alpha0, beta),
                   best_move);
     return best;
+}
+
+void strong_params_changed() {
+#ifdef VEXOL_TUNE
+    reductions = make_reductions();
+#endif
 }

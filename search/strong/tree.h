@@ -34,6 +34,10 @@ inline std::uint64_t strong_table_key(const position &pos) {
     return e.key ^ (static_cast<std::uint64_t>(e.halfmove) * 0x9E3779B97F4A7C15ULL);
 }
 
+// Works out again what the tree derives from its numbers (params.h), after
+// the tuning build's front-end changed one; nothing in other builds.
+void strong_params_changed();
+
 // The table's score for a score found at a node of record index ply (mates
 // counted from the node).
 int strong_score_to_table(int score, int ply);
