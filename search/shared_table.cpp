@@ -152,6 +152,19 @@ void tt_store_move(shared_table &t, std::uint64_t key, const move_entry &move) {
     write_slot(e, key, data, pack_move(move));
 }
 
+tt_entry tt_peek(const shared_table &t, std::uint64_t key) {
+    tt_entry out{};
+    if (!t.entries) return out;
+    const slot s = read_slot(t.entries[key & t.mask]);
+    out.key = s.key;
+    out.depth = static_cast<std::int16_t>(s.depth());
+    out.generation = s.generation();
+    out.score = s.score();
+    out.bound = s.bound();
+    out.move = unpack_move(s.move);
+    return out;
+}
+
 int table_permille(const shared_table &t) {
     if (!t.entries) return 0;
     const std::uint64_t sample = t.size < 1000 ? t.size : 1000;

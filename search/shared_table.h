@@ -40,5 +40,8 @@ bool tt_probe(shared_table &t, std::uint64_t key, tt_entry &out);
 // The replacement rules of tt_store_keep and tt_store_move (search/tt.h).
 void tt_store_keep(shared_table &t, std::uint64_t key, int depth, int score, int kind, const move_entry &move);
 void tt_store_move(shared_table &t, std::uint64_t key, const move_entry &move);
+// The entry in this key's slot as it stands (its own key, which may be
+// another's; 0 for one half written), without making it fresh.
+tt_entry tt_peek(const shared_table &t, std::uint64_t key);
 // How many of the first thousand entries hold a fresh result, per mille.
 int table_permille(const shared_table &t);

@@ -1,4 +1,5 @@
-// The table's rules as the strong search relies on them: which entry a result
+// The tables' rules as the searches rely on them (the game's table, and the
+// one the strong search's threads share, which keeps the same): which entry a result
 // keeps or replaces, the best move kept without a score, and a mate score
 // that goes into the table at one ply and comes out at another.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "position/game.h"
 #include "position/makemove.h"
 #include "search/score.h"
+#include "search/shared_table.h"
 #include "search/strong/tree.h"
 #include "session/engine.h"
 #include "tests/support/search_setup.h"
@@ -45,18 +47,28 @@ const keep_case keep_cases[] = {
     {"NoBestMoveOfAnotherPositionLeavesThePlaceholder", false, false, 3, 4, TT_UPPER, false, true, false},
 };
 
-class KeepRule : public ::testing::TestWithParam<keep_case> {};
+// The two tables, seen alike: the game's (one thread) and the one that the
+// strong search's threads share, which must keep the same rules.
+struct game_view {
+    trans_table &t;
+    tt_entry read(std::uint64_t key) const { return t.entries[key & t.mask]; }
+    bool stale(const tt_entry &e) const { return tt_stale(t, e); }
+};
+struct shared_view {
+    shared_table &t;
+    tt_entry read(std::uint64_t key) const { return tt_peek(t, key); }
+    bool stale(const tt_entry &e) const { return e.generation != t.generation; }
+};
 
-TEST_P(KeepRule, KeepsOrReplacesAsTheRuleSays) {
-    const keep_case &c = GetParam();
-    fresh_engine(1024);
+template <class Table, class View>
+void check_keep(const keep_case &c, Table &table, const View &view) {
     const std::uint64_t key = 0x0123456789ABCDEFull;
     const std::uint64_t other = key + 1024;  // the same slot
-    tt_store_keep(game_table, key, c.stored_depth, 10, TT_EXACT, stored_move);
-    if (c.stale) mark_all_stale(game_table);
+    tt_store_keep(table, key, c.stored_depth, 10, TT_EXACT, stored_move);
+    if (c.stale) mark_all_stale(table);
     const move_entry none = {0, 0, nullptr};
-    tt_store_keep(game_table, c.same_key ? key : other, c.new_depth, 20, c.new_bound, c.with_move ? new_move : none);
-    const tt_entry &e = game_table.entries[key & game_table.mask];
+    tt_store_keep(table, c.same_key ? key : other, c.new_depth, 20, c.new_bound, c.with_move ? new_move : none);
+    const tt_entry e = view.read(key);
     if (!c.replaced) {
         EXPECT_EQ(e.key, key);
         EXPECT_EQ(e.depth, c.stored_depth);
@@ -69,7 +81,7 @@ TEST_P(KeepRule, KeepsOrReplacesAsTheRuleSays) {
     EXPECT_EQ(e.depth, c.new_depth);
     EXPECT_EQ(e.score, 20);
     EXPECT_EQ(e.bound, c.new_bound);
-    EXPECT_FALSE(tt_stale(game_table, e));
+    EXPECT_FALSE(view.stale(e));
     if (c.with_move)
         EXPECT_TRUE(same_move(e.move, new_move));
     else if (c.move_kept)
@@ -78,34 +90,91 @@ TEST_P(KeepRule, KeepsOrReplacesAsTheRuleSays) {
         EXPECT_EQ(e.move.make, do_not_move) << "another position's move must not stay";
 }
 
+class KeepRule : public ::testing::TestWithParam<keep_case> {};
+
+TEST_P(KeepRule, KeepsOrReplacesAsTheRuleSays) {
+    fresh_engine(1024);
+    {
+        SCOPED_TRACE("the game's table");
+        check_keep(GetParam(), game_table, game_view{game_table});
+    }
+    SCOPED_TRACE("the shared table");
+    shared_table shared;
+    allocate_table(shared, 1024);
+    check_keep(GetParam(), shared, shared_view{shared});
+    free_table(shared);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, KeepRule, ::testing::ValuesIn(keep_cases),
                          [](const auto &test) { return std::string(test.param.name); });
 
 // A best move put in without a score: over another position's entry it holds
 // no depth and no bound; over its own position's entry the score, depth and
 // bound stay; either way the entry is fresh again.
-TEST(TableMove, StoredWithoutAScore) {
-    fresh_engine(1024);
+template <class Table, class View>
+void check_move(Table &table, const View &view) {
     const std::uint64_t key = 4242, other = key + 1024;
-    tt_store_keep(game_table, other, 9, 33, TT_LOWER, stored_move);
-    mark_all_stale(game_table);
-    tt_store_move(game_table, key, new_move);
-    const tt_entry &e = game_table.entries[key & game_table.mask];
+    tt_store_keep(table, other, 9, 33, TT_LOWER, stored_move);
+    mark_all_stale(table);
+    tt_store_move(table, key, new_move);
+    tt_entry e = view.read(key);
     EXPECT_EQ(e.key, key);
     EXPECT_EQ(e.depth, -1);
     EXPECT_EQ(e.bound, 0);
     EXPECT_EQ(e.score, 0);
     EXPECT_TRUE(same_move(e.move, new_move));
-    EXPECT_FALSE(tt_stale(game_table, e));
+    EXPECT_FALSE(view.stale(e));
 
-    tt_store_keep(game_table, key, 6, -70, TT_UPPER, stored_move);
-    mark_all_stale(game_table);
-    tt_store_move(game_table, key, new_move);
+    tt_store_keep(table, key, 6, -70, TT_UPPER, stored_move);
+    mark_all_stale(table);
+    tt_store_move(table, key, new_move);
+    e = view.read(key);
     EXPECT_EQ(e.depth, 6);
     EXPECT_EQ(e.score, -70);
     EXPECT_EQ(e.bound, TT_UPPER);
     EXPECT_TRUE(same_move(e.move, new_move));
-    EXPECT_FALSE(tt_stale(game_table, e));
+    EXPECT_FALSE(view.stale(e));
+}
+
+TEST(TableMove, StoredWithoutAScore) {
+    fresh_engine(1024);
+    {
+        SCOPED_TRACE("the game's table");
+        check_move(game_table, game_view{game_table});
+    }
+    SCOPED_TRACE("the shared table");
+    shared_table shared;
+    allocate_table(shared, 1024);
+    check_move(shared, shared_view{shared});
+    free_table(shared);
+}
+
+// The shared table's entries keep a score over the whole range the search
+// gives (mates a million away, negative ones), every move kind, and the
+// depths; a probe finds only its own key and makes the entry fresh.
+TEST(SharedTable, EntriesHoldWhatWasStored) {
+    fresh_engine(1024);
+    shared_table t;
+    allocate_table(t, 1024);
+    const move_entry moves[] = {
+        {12, 28, pawn_jump}, {60, 62, bk_castle}, {52, 60, pawn_to_knight}, {0, 0, do_not_move}};
+    const int scores[] = {0, -1, 8388607 - 1, -(8388607 - 1), SCORE_MATE_BOUND + 5, -1000000};
+    std::uint64_t key = 0x9E3779B97F4A7C15ull;
+    for (const move_entry &m : moves)
+        for (int score : scores)
+            for (int depth : {-1, 0, 7, 120}) {
+                key = key * 6364136223846793005ull + 1442695040888963407ull;
+                mark_all_stale(t);
+                tt_store_keep(t, key, depth, score, TT_LOWER, m);
+                tt_entry e{};
+                ASSERT_TRUE(tt_probe(t, key, e));
+                EXPECT_EQ(e.score, score);
+                EXPECT_EQ(e.depth, depth);
+                EXPECT_EQ(e.bound, TT_LOWER);
+                EXPECT_TRUE(same_move(e.move, m));
+                EXPECT_FALSE(tt_probe(t, key ^ 1, e));
+            }
+    free_table(t);
 }
 
 // ---- A mate through the table at different plies ----
