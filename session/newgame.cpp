@@ -34,8 +34,3 @@ bool resize_table_mb(std::int64_t mb) {
     table_resized();
     return ok;
 }
-
-std::int64_t table_mb() {
-    const std::uint64_t mb = game_table.size * sizeof(tt_entry) / 1048576;
-    return mb < 1 ? 1 : static_cast<std::int64_t>(mb);
-}

@@ -14,5 +14,3 @@ bool new_game(bool announce);
 // mb MB (at least one entry), all fresh; false when not even one entry could
 // be allocated.
 bool resize_table_mb(std::int64_t mb);
-// The size of the game's table in whole MB (at least 1).
-std::int64_t table_mb();

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int HASH_MB_MAX = 2048;
+// The table's size as last asked for, in MB (the table holds the largest
+// power of two of entries that fits).
+std::int64_t hash_mb = 128;
 
 // Set once the options have been announced: a later choice of the classic
 // search through them keeps them on.
@@ -62,7 +65,7 @@ void announce_xboard_options() {
     announced = true;
     const bool strong = search_kind == SEARCH_STRONG;
     std::printf("feature option=\"Search -combo %sclassic /// %sstrong\"\n", strong ? "" : "*", strong ? "*" : "");
-    std::printf("feature option=\"Hash -spin %lld 1 %d\"\n", static_cast<long long>(table_mb()), HASH_MB_MAX);
+    std::printf("feature option=\"Hash -spin %lld 1 %d\"\n", static_cast<long long>(hash_mb), HASH_MB_MAX);
     std::printf("feature option=\"Threads -spin %d 1 %d\"\n", search_threads(), max_search_threads());
     std::printf("feature option=\"OwnBook -check %d\"\n", book_on ? 1 : 0);
 }
@@ -84,6 +87,7 @@ void xb_option(const char *line) {
     } else if (!strcasecmp(name.c_str(), "Hash")) {
         if (!option_number(value, 1, HASH_MB_MAX, &n, line))
             return (void)std::printf("Error (a number of MB expected): %s\n", whole.c_str());
+        hash_mb = n;
         if (!resize_table_mb(n)) exit_status = 1;
     } else if (!strcasecmp(name.c_str(), "Threads")) {
         if (!option_number(value, 1, max_search_threads(), &n, line))
@@ -102,6 +106,7 @@ void xb_memory(const char *line) {
     if (!xboard_options_on()) return unknown_command(line);
     std::int64_t mb = 0;
     if (!command_number(line, 1, HASH_MB_MAX, &mb)) return (void)std::printf("Error (missing argument): MEMORY\n");
+    hash_mb = mb;
     if (!resize_table_mb(mb)) exit_status = 1;
 }
 
