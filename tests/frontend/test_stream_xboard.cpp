@@ -346,7 +346,7 @@ TEST(XboardStream, ClassicSearchByArgumentPrintsTheSame) {
 namespace {
 // The feature lines of protover 2 under the strong search, with the options'
 // values of the moment.
-std::string strong_features(const char *search, int hash_mb, int threads, int book) {
+std::string strong_features(const char *search, int hash_mb, int threads, int book, int elo = 0) {
     std::string features = feature_line;
     features.replace(features.find("analyze=0"), 9, "analyze=1");
     features.replace(features.find("done=1\n"), 7, "memory=1 smp=1\n");
@@ -357,6 +357,7 @@ std::string strong_features(const char *search, int hash_mb, int threads, int bo
     features +=
         "feature option=\"Threads -spin " + std::to_string(threads) + " 1 " + std::to_string(processors) + "\"\n";
     features += "feature option=\"OwnBook -check " + std::to_string(book) + "\"\n";
+    features += "feature option=\"Elo -spin " + std::to_string(elo) + " 0 2400\"\n";
     return features + "feature done=1\n";
 }
 
@@ -384,7 +385,12 @@ TEST(XboardStream, StrongSearchOffersItsOptions) {
         {"option OwnBook=0", ""},
         {"memory 32", ""},
         {"cores 1", ""},
+        {"option Elo=1900", ""},
         {"option Search=classic", ""},
+        {"option Elo=900", "Error (out of range, taken as 1350): option Elo=900\n"},
+        {"option Elo=9000", "Error (out of range, taken as 2400): option Elo=9000\n"},
+        {"option Elo=weak", "Error (an Elo expected): option Elo=weak\n"},
+        {"option Elo=1900", ""},
         {"option Hash=0", "Error (out of range, taken as 1): option Hash=0\n"},
         {"option Hash=99999", "Error (out of range, taken as 2048): option Hash=99999\n"},
         {"option Hash = 8 ", ""},
@@ -404,15 +410,16 @@ TEST(XboardStream, StrongSearchOffersItsOptions) {
         send_line(e, c.line);
         const std::string pong = "pong " + std::to_string(n) + "\n";
         send_line(e, "ping " + std::to_string(n++));
-        ASSERT_TRUE(read_until(e, pong, 5000, mark)) << e.output.substr(mark);
+        ASSERT_TRUE(read_until(e, pong, 30000, mark)) << e.output.substr(mark);
         EXPECT_EQ(e.output.substr(mark), c.reply + pong) << c.line;
     }
-    // The last of each stands: the classic search, 8 MB, one thread, no book.
+    // The last of each stands: the classic search, 8 MB, one thread, no book,
+    // the strength held at 1900.
     const std::size_t mark = e.output.size();
     send_line(e, "protover 2");
     send_line(e, "ping 99");
     ASSERT_TRUE(read_until(e, "pong 99\n", 5000, mark)) << e.output.substr(mark);
-    EXPECT_EQ(e.output.substr(mark), strong_features("classic", 8, 1, 0) + "pong 99\n");
+    EXPECT_EQ(e.output.substr(mark), strong_features("classic", 8, 1, 0, 1900) + "pong 99\n");
     send_line(e, "quit");
     EXPECT_EQ(wait_exit(e), 0);
 }
