@@ -52,6 +52,10 @@ struct search_client {
     void (*resign)();                              // nullptr: the engine never resigns
     int (*input)();                                // handles a waiting line: a search_request
     bool input_in_tree;                            // input is also looked at inside the tree
+    // Before each root move of a pass (the strong search): the move, its
+    // number in the pass from 1, the iteration's depth and the time since
+    // the search began.
+    void (*root_move)(const move_entry &m, int number, int depth, std::int64_t elapsed_us) = nullptr;
 };
 
 // The outcome of a search.

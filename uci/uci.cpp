@@ -246,7 +246,18 @@ int thinking_input() {
     return stop_asked ? SEARCH_PLAY_NOW : SEARCH_ON;
 }
 
-constexpr search_client uci_client = {nullptr, uci_report_iteration, nullptr, thinking_input, true};
+// The root move under way, once a search has run for a few seconds (a
+// front-end shows it while the lines come rarely).
+constexpr std::int64_t CURRMOVE_AFTER_US = 3000000;
+void uci_report_root_move(const move_entry &m, int number, int, std::int64_t elapsed_us) {
+    if (elapsed_us + limits_after_go_us < CURRMOVE_AFTER_US) return;
+    char text[MOVE_TEXT_SIZE];
+    move_text(text, m);
+    std::printf("info currmove %s currmovenumber %d\n", text, number);
+}
+
+constexpr search_client uci_client = {nullptr, uci_report_iteration, nullptr, thinking_input,
+                                      true,    uci_report_root_move};
 
 // ---- The commands ----
 

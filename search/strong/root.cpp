@@ -80,6 +80,7 @@ pass_result root_pass(strong_worker &w, int depth, int alpha, int beta, int firs
             break;
         }
         const move_entry &m = w.root_moves[i];
+        if (w.client && w.client->root_move) w.client->root_move(m, i + 1, depth, spent_us(c));
         m.make(w.pos, &m);
         const int score =
             window_search(i == first, alpha, beta, [&w, depth](int a, int b) { return w.search(a, b, depth, true); });
@@ -127,6 +128,7 @@ void begin_search(strong_worker &w, const search_client &client) {
     // that none completed.
     w.ctl->hard_limit_armed = true;
     start_input(*w.ctl, client);
+    w.client = &client;
     w.pv_length[0] = 0;
 }
 
@@ -322,5 +324,6 @@ search_result strong_root_search(strong_worker &w, const position &from, shared_
     result.score = score;
     result.nodes = ctl.search_nodes;
     w.ctl = nullptr;
+    w.client = nullptr;
     return result;
 }

@@ -54,11 +54,12 @@ struct strong_worker {
     };
     static constexpr int EVAL_SLOTS = 1 << 15;
 
-    position pos;                   // the searched position, a copy of the game's
-    shared_table *table = nullptr;  // the table of the search under way, which other workers may share
-    search_control *ctl = nullptr;  // its control
-    int root_ply = 0;               // the record index of the root: a node's ply is move_num - root_ply
-    int seldepth = 0;               // the deepest ply the iteration reached
+    position pos;                           // the searched position, a copy of the game's
+    shared_table *table = nullptr;          // the table of the search under way, which other workers may share
+    search_control *ctl = nullptr;          // its control
+    const search_client *client = nullptr;  // its protocol's side
+    int root_ply = 0;                       // the record index of the root: a node's ply is move_num - root_ply
+    int seldepth = 0;                       // the deepest ply the iteration reached
     // The principal variation of each ply, as the nodes that found it left it.
     move_entry pv[STRONG_MAX_PLY + 1][STRONG_MAX_PLY + 1];
     int pv_length[STRONG_MAX_PLY + 1];

@@ -517,4 +517,32 @@ TEST(Uci, LimitStrength) {
     close_session(s);
 }
 
+// currmove: once a search has gone on for a few seconds, each root move is
+// announced with its number in the pass; a short search announces none.
+TEST(Uci, CurrentMoveAfterTheFirstSeconds) {
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument, nullptr, search_choice::strong));
+    send_line(s.e, "setoption name OwnBook value false");
+    std::size_t mark = s.from;
+    search(s, {nullptr, ""}, "go depth 3");
+    EXPECT_EQ(s.e.output.find("currmove", mark), std::string::npos);
+    mark = s.from;
+    const search_reply r = search(s, {MIDDLE_GAME, ""}, "go movetime 4500");
+    ASSERT_FALSE(r.best.empty());
+    set_up({MIDDLE_GAME, ""});
+    const std::vector<std::string> legal = legal_moves();
+    int announced = 0;
+    for (const std::string &line : lines_of(s.e.output.substr(mark, s.from - mark))) {
+        if (line.rfind("info currmove ", 0) != 0) continue;
+        const std::vector<std::string> w = words_of(line);
+        ASSERT_EQ(w.size(), 5u) << line;
+        EXPECT_EQ(w[3], "currmovenumber");
+        EXPECT_NE(std::find(legal.begin(), legal.end(), w[2]), legal.end()) << line;
+        EXPECT_GE(std::stoi(w[4]), 1);
+        announced++;
+    }
+    EXPECT_GT(announced, 0);
+    close_session(s);
+}
+
 }  // namespace

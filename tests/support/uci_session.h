@@ -105,7 +105,7 @@ void expect_protocol_lines(const uci_session &s) {
         const bool known =
             line.rfind("id name ", 0) == 0 || line.rfind("id author ", 0) == 0 || line.rfind("option name ", 0) == 0 ||
             line == "uciok" || line == "readyok" || line.rfind("info depth ", 0) == 0 ||
-            line.rfind("info string ", 0) == 0 ||
+            line.rfind("info string ", 0) == 0 || line.rfind("info currmove ", 0) == 0 ||
             (line.rfind("bestmove ", 0) == 0 &&
              (words_of(line).size() == 2 || (words_of(line).size() == 4 && words_of(line)[2] == "ponder")));
         EXPECT_TRUE(known) << "not a line of the protocol: '" << line << "'";
