@@ -30,8 +30,8 @@ extern std::uint64_t total_nodes;
 search_result think(int depth_limit, search_control &ctl, const search_client &client);
 // A new game's search memory, for both searches.
 void reset_thinking();
-// After the game's table was resized: the killers' hash-move slots, which
-// point into it, go, and the strong search's table follows its size.
+// After the game's table was resized or cleared: the killers' hash-move
+// slots, which point into it, go, and the strong search's table follows.
 void table_resized();
 // Whether a low OTIM limits the depth: a rule of the classic search only.
 bool search_takes_otim_depth();

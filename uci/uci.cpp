@@ -620,6 +620,8 @@ void uci_setoption(const char *line) {
         move_overhead_ms = static_cast<int>(number < 0 ? 0 : number > OVERHEAD_MAX ? OVERHEAD_MAX : number);
     } else if (!strcasecmp(name, "Clear Hash")) {
         clear_table(game_table);
+        // The strong search's table follows at once, not at the next search.
+        table_resized();
     } else if (!strcasecmp(name, "Threads")) {
         if (!numeric) return tell("Threads: a number of threads expected, not '%s'", value);
         const std::int64_t n = std::clamp<std::int64_t>(number, 1, max_search_threads());
