@@ -201,6 +201,7 @@ void analysis_turn() {
     search_control ctl;
     ctl.limits = no_limits;
     ctl.limits.start_us = wall_clock();
+    ctl.lines = analysis_lines;
     const search_result r = think(127, ctl, analysing);
     // A search that ended by itself has said all it can about this position.
     if (r.request == SEARCH_ON) {

@@ -8,4 +8,5 @@ int search_depth = 32;
 int game_mode = 0;
 int book_on = 1;
 int analyse_mode = 0;
+int analysis_lines = 1;
 int exit_status = -1;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "position/numbers.h"
+#include "search/report.h"
 #include "session/commands.h"
 #include "session/engine.h"
 #include "session/newgame.h"
@@ -68,12 +69,14 @@ void announce_xboard_options() {
     std::printf("feature option=\"Hash -spin %lld 1 %d\"\n", static_cast<long long>(hash_mb), HASH_MB_MAX);
     std::printf("feature option=\"Threads -spin %d 1 %d\"\n", search_threads(), max_search_threads());
     std::printf("feature option=\"OwnBook -check %d\"\n", book_on ? 1 : 0);
+    std::printf("feature option=\"MultiPV -spin %d 1 %d\"\n", analysis_lines, MAX_ROOT_LINES);
     // The strength held back to an Elo; 0 for full strength.
     std::printf("feature option=\"Elo -spin %d 0 %d\"\n", strength_elo(), STRENGTH_ELO_MAX);
 }
 
 // option NAME=VALUE: the search, the table's size in MB, the threads, the
-// book, the strength (0: full; else held within its levels' range).
+// book, the lines an analysis shows, the strength (0: full; else held within
+// its levels' range).
 void xb_option(const char *line) {
     if (!xboard_options_on()) return unknown_command(line);
     const char *text = after_command_word(line);
@@ -96,6 +99,10 @@ void xb_option(const char *line) {
         if (!option_number(value, 1, max_search_threads(), &n, line))
             return (void)std::printf("Error (a number of threads expected): %s\n", whole.c_str());
         set_search_threads(static_cast<int>(n));
+    } else if (!strcasecmp(name.c_str(), "MultiPV")) {
+        if (!option_number(value, 1, MAX_ROOT_LINES, &n, line))
+            return (void)std::printf("Error (a number of lines expected): %s\n", whole.c_str());
+        analysis_lines = static_cast<int>(n);
     } else if (!strcasecmp(name.c_str(), "Elo")) {
         if (!option_number(value, 0, STRENGTH_ELO_MAX, &n, line))
             return (void)std::printf("Error (an Elo expected): %s\n", whole.c_str());

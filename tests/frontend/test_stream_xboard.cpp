@@ -1,6 +1,8 @@
 // The real binary under the xboard protocol.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <sstream>
 
 #include <algorithm>
 #include <csignal>
@@ -346,7 +348,7 @@ TEST(XboardStream, ClassicSearchByArgumentPrintsTheSame) {
 namespace {
 // The feature lines of protover 2 under the strong search, with the options'
 // values of the moment.
-std::string strong_features(const char *search, int hash_mb, int threads, int book, int elo = 0) {
+std::string strong_features(const char *search, int hash_mb, int threads, int book, int elo = 0, int lines = 1) {
     std::string features = feature_line;
     features.replace(features.find("analyze=0"), 9, "analyze=1");
     features.replace(features.find("done=1\n"), 7, "memory=1 smp=1\n");
@@ -357,6 +359,7 @@ std::string strong_features(const char *search, int hash_mb, int threads, int bo
     features +=
         "feature option=\"Threads -spin " + std::to_string(threads) + " 1 " + std::to_string(processors) + "\"\n";
     features += "feature option=\"OwnBook -check " + std::to_string(book) + "\"\n";
+    features += "feature option=\"MultiPV -spin " + std::to_string(lines) + " 1 256\"\n";
     features += "feature option=\"Elo -spin " + std::to_string(elo) + " 0 2400\"\n";
     return features + "feature done=1\n";
 }
@@ -391,6 +394,9 @@ TEST(XboardStream, StrongSearchOffersItsOptions) {
         {"option Elo=9000", "Error (out of range, taken as 2400): option Elo=9000\n"},
         {"option Elo=weak", "Error (an Elo expected): option Elo=weak\n"},
         {"option Elo=1900", ""},
+        {"option MultiPV=0", "Error (out of range, taken as 1): option MultiPV=0\n"},
+        {"option MultiPV=lots", "Error (a number of lines expected): option MultiPV=lots\n"},
+        {"option MultiPV=4", ""},
         {"option Hash=0", "Error (out of range, taken as 1): option Hash=0\n"},
         {"option Hash=99999", "Error (out of range, taken as 2048): option Hash=99999\n"},
         {"option Hash = 8 ", ""},
@@ -419,7 +425,7 @@ TEST(XboardStream, StrongSearchOffersItsOptions) {
     send_line(e, "protover 2");
     send_line(e, "ping 99");
     ASSERT_TRUE(read_until(e, "pong 99\n", 5000, mark)) << e.output.substr(mark);
-    EXPECT_EQ(e.output.substr(mark), strong_features("classic", 8, 1, 0, 1900) + "pong 99\n");
+    EXPECT_EQ(e.output.substr(mark), strong_features("classic", 8, 1, 0, 1900, 4) + "pong 99\n");
     send_line(e, "quit");
     EXPECT_EQ(wait_exit(e), 0);
 }
@@ -491,6 +497,36 @@ bool thinks_about(engine_process &e, std::size_t from, const std::vector<std::st
 // With the strong search the engine analyses: it thinks about each position
 // the front-end sets up or moves to, and plays none; "." goes unanswered,
 // exit ends the analysis, and so does the end of input.
+// With MultiPV=N an analysis shows, at each depth, its N best lines, each with
+// its own first move.
+TEST(XboardStream, AnalysisShowsSeveralLines) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"--search=strong", "xboard"});
+    send_line(e, "protover 2");
+    send_line(e, "option MultiPV=3");
+    send_line(e, "new");
+    send_line(e, "post");
+    send_line(e, "analyze");
+    ASSERT_TRUE(read_until(e, "\n 8 ", 20000)) << e.output;
+    send_line(e, "exit");
+    send_line(e, "ping 1");
+    ASSERT_TRUE(read_until(e, "pong 1\n", 20000)) << e.output;
+    // The thinking lines of depth 5: three, each its own first move.
+    std::vector<std::string> firsts;
+    std::istringstream lines(e.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        int depth = 0;
+        long long score = 0, time = 0, nodes = 0;
+        std::string first;
+        if (words >> depth >> score >> time >> nodes >> first && depth == 5) firsts.push_back(first);
+    }
+    ASSERT_EQ(firsts.size(), 3u) << e.output;
+    std::sort(firsts.begin(), firsts.end());
+    EXPECT_EQ(std::unique(firsts.begin(), firsts.end()), firsts.end()) << e.output;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}
+
 TEST(XboardStream, StrongSearchAnalyses) {
     engine_process e = start_engine(make_engine_dir(nullptr), {"--search=strong", "xboard"});
     send_line(e, "protover 2");
