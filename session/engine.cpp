@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -84,13 +85,19 @@ search_result search_on_threads(int depth_limit, search_control &ctl, const sear
         controls.push_back(std::make_unique<search_control>());
         strong_worker &w = game_worker(static_cast<std::size_t>(i));
         search_control &c = *controls.back();
-        running.emplace_back(
-            [&w, &c, depth_limit] { strong_root_search(w, *root_copy, strong_table, depth_limit, c, silent); });
+        // A machine that refuses another thread searches with those it gave.
+        try {
+            running.emplace_back(
+                [&w, &c, depth_limit] { strong_root_search(w, *root_copy, strong_table, depth_limit, c, silent); });
+        } catch (const std::system_error &) {
+            controls.pop_back();
+            break;
+        }
     }
     std::vector<search_control *> others;
     for (auto &c : controls) others.push_back(c.get());
     ctl.others = others.data();
-    ctl.other_count = helpers;
+    ctl.other_count = static_cast<int>(others.size());
     search_result r = strong_root_search(game_worker(), game, strong_table, depth_limit, ctl, client);
     ctl.other_count = 0;
     ctl.others = nullptr;
