@@ -31,7 +31,7 @@ void show_usage() {
         "       vexol --search=NAME    thinks with the classic or the strong search (default:\n"
         "                              classic at the console and under xboard, strong in UCI)\n"
         "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
-        "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2400)\n"
+        "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2000)\n"
         "       vexol bench [DEPTH]    searches the bench positions (the strong search unless\n"
         "                              --search=classic) and prints \"NODES nodes NPS nps\" last\n"
         "Plays chess at the console, as the engine of an xboard front-end, or as a\n"

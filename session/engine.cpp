@@ -259,8 +259,8 @@ std::uint64_t strength_nodes(int elo) {
                                       std::exp2((std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX) - 1400) / 90.0));
 }
 
-// A tenth of the way to the top of the scale, in centipawns.
-int strength_margin(int elo) { return (STRENGTH_ELO_MAX - std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) / 10; }
+// A tenth of the way from the Elo to 2400, in centipawns.
+int strength_margin(int elo) { return (2400 - std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) / 10; }
 
 void seed_strength(std::uint32_t seed) { noise.seed(seed); }
 

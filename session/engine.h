@@ -45,9 +45,10 @@ int search_threads();
 // Playing strength held back to an Elo (0: full strength), for the strong
 // search: a node budget for each move that grows with the Elo, and a choice
 // among the best lines within a margin that shrinks with it. The scale is
-// meant to be that of the reference engine the levels are measured against.
+// meant to be that of the reference engine the levels are measured against;
+// at its top the budget is about what full strength spends on a fast move.
 constexpr int STRENGTH_ELO_MIN = 1350;
-constexpr int STRENGTH_ELO_MAX = 2400;
+constexpr int STRENGTH_ELO_MAX = 2000;
 void set_strength(int elo);
 int strength_elo();
 // The node budget and the margin, in centipawns, of a held-back move.

@@ -189,7 +189,7 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "       vexol --search=NAME    thinks with the classic or the strong search (default:\n"
         "                              classic at the console and under xboard, strong in UCI)\n"
         "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
-        "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2400)\n"
+        "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2000)\n"
         "       vexol bench [DEPTH]    searches the bench positions (the strong search unless\n"
         "                              --search=classic) and prints \"NODES nodes NPS nps\" last\n"
         "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
@@ -208,7 +208,7 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "  Threads        the strong search's threads, 1 to the processors (1)\n"
         "  MultiPV        the strong search's best lines to show, 1 to 256 (1)\n"
         "  UCI_LimitStrength  the strong search held back to UCI_Elo (false)\n"
-        "  UCI_Elo        its strength when held back, 1350 to 2400 (1800)\n";
+        "  UCI_Elo        its strength when held back, 1350 to 2000 (1800)\n";
     const std::string book_line = "Opening book: book.txt in the working folder";
     const std::string installed_dir = make_engine_dir(nullptr), installed = installed_dir + "/book.txt";
     struct option_case {
@@ -337,7 +337,7 @@ TEST(ConsoleStream, UnknownSearchNameExitsWithStatusTwo) {
     }
 }
 
-// --threads=N takes 1 up to the machine's processors, --elo=N 1350 to 2400;
+// --threads=N takes 1 up to the machine's processors, --elo=N 1350 to 2000;
 // anything else ends the program with status 2 and one line on standard error.
 TEST(ConsoleStream, ThreadsAndEloArguments) {
     const struct {
@@ -348,9 +348,9 @@ TEST(ConsoleStream, ThreadsAndEloArguments) {
         {"--threads=-3", "vexol: --threads=N with N from 1 to "},
         {"--threads=2x", "vexol: --threads=N with N from 1 to "},
         {"--threads=100000", "vexol: --threads=N with N from 1 to "},
-        {"--elo=1349", "vexol: --elo=N with N from 1350 to 2400, not --elo=1349"},
-        {"--elo=2401", "vexol: --elo=N with N from 1350 to 2400, not --elo=2401"},
-        {"--elo=strong", "vexol: --elo=N with N from 1350 to 2400, not --elo=strong"},
+        {"--elo=1349", "vexol: --elo=N with N from 1350 to 2000, not --elo=1349"},
+        {"--elo=2001", "vexol: --elo=N with N from 1350 to 2000, not --elo=2001"},
+        {"--elo=strong", "vexol: --elo=N with N from 1350 to 2000, not --elo=strong"},
     };
     for (const auto &c : bad) {
         SCOPED_TRACE(c.arg);
@@ -359,7 +359,7 @@ TEST(ConsoleStream, ThreadsAndEloArguments) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
     }
-    for (const char *good : {"--threads=1", "--elo=1350", "--elo=2400"}) {
+    for (const char *good : {"--threads=1", "--elo=1350", "--elo=2000"}) {
         const split_output r = run_split({"--search=strong", good, "xboard"});
         EXPECT_EQ(r.status, 0) << good;
         EXPECT_EQ(r.err, "") << good;

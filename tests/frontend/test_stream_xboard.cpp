@@ -360,7 +360,7 @@ std::string strong_features(const char *search, int hash_mb, int threads, int bo
         "feature option=\"Threads -spin " + std::to_string(threads) + " 1 " + std::to_string(processors) + "\"\n";
     features += "feature option=\"OwnBook -check " + std::to_string(book) + "\"\n";
     features += "feature option=\"MultiPV -spin " + std::to_string(lines) + " 1 256\"\n";
-    features += "feature option=\"Elo -spin " + std::to_string(elo) + " 0 2400\"\n";
+    features += "feature option=\"Elo -spin " + std::to_string(elo) + " 0 2000\"\n";
     return features + "feature done=1\n";
 }
 
@@ -391,7 +391,7 @@ TEST(XboardStream, StrongSearchOffersItsOptions) {
         {"option Elo=1900", ""},
         {"option Search=classic", ""},
         {"option Elo=900", "Error (out of range, taken as 1350): option Elo=900\n"},
-        {"option Elo=9000", "Error (out of range, taken as 2400): option Elo=9000\n"},
+        {"option Elo=9000", "Error (out of range, taken as 2000): option Elo=9000\n"},
         {"option Elo=weak", "Error (an Elo expected): option Elo=weak\n"},
         {"option Elo=1900", ""},
         {"option MultiPV=0", "Error (out of range, taken as 1): option MultiPV=0\n"},

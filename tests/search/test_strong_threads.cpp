@@ -196,9 +196,9 @@ TEST(StrongStrength, BudgetAndNoAbsurdBlunders) {
     fresh_engine();
     choose_search(SEARCH_STRONG);
     seed_strength(7);
-    EXPECT_LT(strength_nodes(STRENGTH_ELO_MIN), strength_nodes(2000));
-    EXPECT_LT(strength_nodes(2000), strength_nodes(STRENGTH_ELO_MAX));
-    EXPECT_GT(strength_margin(STRENGTH_ELO_MIN), strength_margin(2000));
+    EXPECT_LT(strength_nodes(STRENGTH_ELO_MIN), strength_nodes(1700));
+    EXPECT_LT(strength_nodes(1700), strength_nodes(STRENGTH_ELO_MAX));
+    EXPECT_GT(strength_margin(STRENGTH_ELO_MIN), strength_margin(1700));
     for (int elo : {STRENGTH_ELO_MIN, 1800}) {
         SCOPED_TRACE(elo);
         set_strength(elo);
