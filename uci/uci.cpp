@@ -581,6 +581,29 @@ void uci_quit(const char *) {
     exit_status = 0;
 }
 
+// A check option's value, true or false; anything else is told and changes nothing.
+bool check_option(const char *name, const char *value, bool *out) {
+    if (!strcasecmp(value, "true") || !strcasecmp(value, "false")) {
+        *out = !strcasecmp(value, "true");
+        return true;
+    }
+    tell("%s: true or false expected, not '%s'", name, value);
+    return false;
+}
+
+// A spin option's number held to lo .. hi (told when it was not there);
+// false, told, when the value is no number.
+bool spin_option(const char *name, const char *what, const char *value, bool numeric, std::int64_t number,
+                 std::int64_t lo, std::int64_t hi, std::int64_t *out) {
+    if (!numeric) {
+        tell("%s: %s expected, not '%s'", name, what, value);
+        return false;
+    }
+    *out = std::clamp(number, lo, hi);
+    if (*out != number) tell("%s: %s taken as %lld", name, value, static_cast<long long>(*out));
+    return true;
+}
+
 // setoption name NAME [value VALUE]
 void uci_setoption(const char *line) {
     static char token[TOKEN_SIZE];
@@ -609,12 +632,7 @@ void uci_setoption(const char *line) {
         if (mb != number) tell("Hash: %s MB taken as %lld", value, static_cast<long long>(mb));
         if (!resize_table_mb(mb)) exit_status = 1;
     } else if (!strcasecmp(name, "OwnBook")) {
-        if (!strcasecmp(value, "true"))
-            own_book = true;
-        else if (!strcasecmp(value, "false"))
-            own_book = false;
-        else
-            tell("OwnBook: true or false expected, not '%s'", value);
+        check_option("OwnBook", value, &own_book);
     } else if (!strcasecmp(name, "Move Overhead")) {
         if (!numeric) return tell("Move Overhead: a number of ms expected, not '%s'", value);
         move_overhead_ms = static_cast<int>(number < 0 ? 0 : number > OVERHEAD_MAX ? OVERHEAD_MAX : number);
@@ -623,36 +641,22 @@ void uci_setoption(const char *line) {
         // The strong search's table follows at once, not at the next search.
         table_resized();
     } else if (!strcasecmp(name, "Threads")) {
-        if (!numeric) return tell("Threads: a number of threads expected, not '%s'", value);
-        const std::int64_t n = std::clamp<std::int64_t>(number, 1, max_search_threads());
-        if (n != number) tell("Threads: %s taken as %lld", value, static_cast<long long>(n));
-        set_search_threads(static_cast<int>(n));
+        std::int64_t n = 0;
+        if (spin_option("Threads", "a number of threads", value, numeric, number, 1, max_search_threads(), &n))
+            set_search_threads(static_cast<int>(n));
     } else if (!strcasecmp(name, "MultiPV")) {
-        if (!numeric) return tell("MultiPV: a number of lines expected, not '%s'", value);
-        const std::int64_t n = std::clamp<std::int64_t>(number, 1, MAX_ROOT_LINES);
-        if (n != number) tell("MultiPV: %s taken as %lld", value, static_cast<long long>(n));
-        multipv_option = static_cast<int>(n);
+        std::int64_t n = 0;
+        if (spin_option("MultiPV", "a number of lines", value, numeric, number, 1, MAX_ROOT_LINES, &n))
+            multipv_option = static_cast<int>(n);
     } else if (!strcasecmp(name, "UCI_LimitStrength")) {
-        if (!strcasecmp(value, "true"))
-            limit_strength = true;
-        else if (!strcasecmp(value, "false"))
-            limit_strength = false;
-        else
-            return tell("UCI_LimitStrength: true or false expected, not '%s'", value);
-        set_strength(limit_strength ? elo_option : 0);
+        if (check_option("UCI_LimitStrength", value, &limit_strength)) set_strength(limit_strength ? elo_option : 0);
     } else if (!strcasecmp(name, "UCI_Elo")) {
-        if (!numeric) return tell("UCI_Elo: a number expected, not '%s'", value);
-        const std::int64_t e = std::clamp<std::int64_t>(number, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
-        if (e != number) tell("UCI_Elo: %s taken as %lld", value, static_cast<long long>(e));
+        std::int64_t e = 0;
+        if (!spin_option("UCI_Elo", "a number", value, numeric, number, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, &e)) return;
         elo_option = static_cast<int>(e);
         set_strength(limit_strength ? elo_option : 0);
     } else if (!strcasecmp(name, "Ponder")) {
-        if (!strcasecmp(value, "true"))
-            ponder_option = true;
-        else if (!strcasecmp(value, "false"))
-            ponder_option = false;
-        else
-            tell("Ponder: true or false expected, not '%s'", value);
+        check_option("Ponder", value, &ponder_option);
     } else if (!strcasecmp(name, "Search")) {
         const int kind = search_by_name(value);
         if (kind < 0) return tell("Search: classic or strong expected, not '%s'", value);

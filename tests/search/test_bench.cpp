@@ -94,14 +94,19 @@ TEST(Bench, NodeTotalMatchesTheSignature) {
 
 // The strong search has a signature of its own, at the depth its file names
 // ("depth D nodes N"): vexol-bench --search=strong D.
-TEST(Bench, StrongNodeTotalMatchesItsSignature) {
+// The strong signature's file: "depth D nodes N".
+void read_strong_signature(int *depth, unsigned long long *expected) {
     std::ifstream f(VEXOL_SOURCE_DIR "/tests/data/strong_bench_signature.txt");
     std::string word_depth, word_nodes;
-    int depth = 0;
-    unsigned long long expected = 0;
-    ASSERT_TRUE(f >> word_depth >> depth >> word_nodes >> expected);
+    ASSERT_TRUE(f >> word_depth >> *depth >> word_nodes >> *expected);
     ASSERT_EQ(word_depth, "depth");
     ASSERT_EQ(word_nodes, "nodes");
+}
+
+TEST(Bench, StrongNodeTotalMatchesItsSignature) {
+    int depth = 0;
+    unsigned long long expected = 0;
+    ASSERT_NO_FATAL_FAILURE(read_strong_signature(&depth, &expected));
     expect_signature(run_bench(240, {"--search=strong", std::to_string(depth)}), expected);
 }
 
@@ -109,16 +114,14 @@ TEST(Bench, StrongNodeTotalMatchesItsSignature) {
 // search's bench, its last line "NODES nodes NPS nps" with the signature's
 // total at the signature's depth.
 TEST(Bench, EnginesBenchCommand) {
-    std::ifstream f(VEXOL_SOURCE_DIR "/tests/data/strong_bench_signature.txt");
-    std::string word_depth, word_nodes;
     int depth = 0;
     unsigned long long expected = 0;
-    ASSERT_TRUE(f >> word_depth >> depth >> word_nodes >> expected);
+    ASSERT_NO_FATAL_FAILURE(read_strong_signature(&depth, &expected));
     const std::string out = run_bench(240, {"bench", std::to_string(depth)}, VEXOL_BINARY);
     ASSERT_FALSE(out.empty());
     const std::size_t last = out.rfind('\n', out.size() - 2);
     std::istringstream tail(out.substr(last + 1));
-    std::string word_nps;
+    std::string word_nodes, word_nps;
     unsigned long long total = 0, nps = 0;
     ASSERT_TRUE(tail >> total >> word_nodes >> nps >> word_nps) << out;
     EXPECT_EQ(word_nodes, "nodes");
