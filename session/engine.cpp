@@ -107,9 +107,6 @@ search_result search_on_threads(int depth_limit, search_control &ctl, const sear
     return r;
 }
 
-// The strong search of the game, with the game's root counters around it:
-// the best score announced before it, and resignation after a run of
-// hopeless searches.
 // The held-back strength: its Elo, the lines of the search's latest
 // iteration, and the protocol's own client, which sees the lines it asked for.
 int elo_limit = 0;
@@ -158,6 +155,9 @@ search_result held_back_search(int depth_limit, search_control &ctl, const searc
     return r;
 }
 
+// The strong search of the game, with the game's root counters around it:
+// the best score announced before it, and resignation after a run of
+// hopeless searches.
 search_result strong_think(int depth_limit, search_control &ctl, const search_client &client) {
     search_result none = {false, {0, 0, nullptr}, SEARCH_ON, false, 0, 0};
     if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room(game)) return none;
