@@ -126,6 +126,9 @@ constexpr int pawn_threat_mg = 60, pawn_threat_eg = 40;
 constexpr int minor_threat_mg = 40, minor_threat_eg = 30;
 constexpr int rook_threat_mg = 35, rook_threat_eg = 20;
 constexpr int hanging_mg = 25, hanging_eg = 20;
+// A square from which a piece could check the enemy king, not attacked by
+// the enemy and not held by a piece of its own, by the checking piece type.
+constexpr int safe_check_mg[7] = {0, 0, 30, 20, 35, 30, 0};
 
 // The squares one side's pieces attack, by the attacking piece type and all together.
 struct attack_map {
@@ -235,6 +238,18 @@ tapered threat_terms(const side_info &enemy, const attack_map &us, const attack_
     return t;
 }
 
+// What colour c's safe checks on the enemy king weigh (us: its attacks, them: the enemy's).
+template <int c>
+int safe_checks(const position &pos, const side_info &enemy, const attack_map &us, const attack_map &them,
+                uint64_t all) {
+    const uint64_t safe = ~them.all & ~pos.occupied[c];
+    const uint64_t diagonal = bishop_attacks(enemy.king, all) & safe, straight = rook_attacks(enemy.king, all) & safe;
+    return safe_check_mg[KNIGHT] * popcount(knight_attacks(enemy.king) & safe & us.by[KNIGHT]) +
+           safe_check_mg[BISHOP] * popcount(diagonal & us.by[BISHOP]) +
+           safe_check_mg[ROOK] * popcount(straight & us.by[ROOK]) +
+           safe_check_mg[QUEEN] * popcount((diagonal | straight) & us.by[QUEEN]);
+}
+
 template <int c>
 side_info gather(const position &pos) {
     side_info s;
@@ -285,8 +300,8 @@ int strong_eval(const position &pos) {
     tapered b = side_terms<BLACK>(pos, black, white, all, black_attacks);
     const tapered wt = threat_terms(black, white_attacks, black_attacks);
     const tapered bt = threat_terms(white, black_attacks, white_attacks);
-    t.add(wt.mg, wt.eg);
-    b.add(bt.mg, bt.eg);
+    t.add(wt.mg + safe_checks<WHITE>(pos, black, white_attacks, black_attacks, all), wt.eg);
+    b.add(bt.mg + safe_checks<BLACK>(pos, white, black_attacks, white_attacks, all), bt.eg);
     t.add(-b.mg, -b.eg);
     int phase = white.phase + black.phase;
     if (phase > 24) phase = 24;
