@@ -354,16 +354,7 @@ TEST(StrongEval, ColourMirrorScoresTheSame) {
 
 constexpr search_client silent = {nullptr, nullptr, nullptr, nullptr, false};
 
-class StrongSearch : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fresh_engine();
-        choose_search(SEARCH_STRONG);
-        reset_thinking();
-    }
-    // The rest of the program's tests think with the classic search.
-    void TearDown() override { choose_search(SEARCH_CLASSIC); }
-};
+class StrongSearch : public strong_search_test {};
 
 // The names, and the table: the two searches keep mate scores in it in their
 // own ways, so a change of search leaves every entry fresh, and choosing the

@@ -193,15 +193,7 @@ std::string at_move(const char *placement_and_side, int move_number) {
     return std::string(placement_and_side) + " - - 0 " + std::to_string(move_number);
 }
 
-class MateThroughTable : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fresh_engine();
-        choose_search(SEARCH_STRONG);
-        reset_thinking();
-    }
-    void TearDown() override { choose_search(SEARCH_CLASSIC); }
-};
+class MateThroughTable : public strong_search_test {};
 
 // The table keeps a mate as counted from the node that found it, so that the
 // same mate found at any ply goes into the same entry.

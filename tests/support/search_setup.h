@@ -2,6 +2,8 @@
 // (without the book), a small table, fixed keys, and no input polling.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -93,3 +95,15 @@ inline int strong_tree_score(int alpha, int beta, int depth, int root_ply) {
     w->root_ply = root_ply;
     return w->search(alpha, beta, depth, false);
 }
+
+// Tests that think with the strong search, from a fresh engine; the rest of
+// the program's tests think with the classic search.
+class strong_search_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fresh_engine();
+        choose_search(SEARCH_STRONG);
+        reset_thinking();
+    }
+    void TearDown() override { choose_search(SEARCH_CLASSIC); }
+};
