@@ -42,6 +42,11 @@ struct iteration_report {
     int line_length;
     int multipv = 1;    // which of the best lines this is, from 1 (several when the protocol asks)
     int hashfull = -1;  // the table's fill per mille (-1: the search does not tell)
+    // A pass of the strong search that failed outside its aspiration window
+    // and is searched again: 1 when it failed high (score a lower bound), -1
+    // low (an upper bound). Such a report is not proved; its line is the
+    // move that stands first.
+    int failed_pass = 0;
 };
 
 // The protocol's side of a search: how it reports, and what it does with

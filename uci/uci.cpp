@@ -155,26 +155,47 @@ std::uint64_t per_second(std::uint64_t count, std::int64_t elapsed_us) {
 
 }  // namespace
 
-// An info line for every iteration that proved its move: depth counting the
-// root move, the deepest ply reached where the search counts it, the score
-// (mates in moves; lowerbound where it is only a bound), nodes, time and
-// speed since go, the table's fill (the strong search's), and the line from
-// the move that is played if the search ends now.
-void uci_report_iteration(const iteration_report &r) {
-    if (!r.proved) return;
+// An info line for every iteration that proved its move, and for every pass
+// of the strong search that failed its window: depth counting the root
+// move, the deepest ply reached where the search counts it, the score
+// (mates in moves; lowerbound or upperbound where it is only a bound),
+// nodes, time and speed since go, the table's fill (the strong search's),
+// and the line from the move that is played if the search ends now.
+// An info line up to "pv": depth, line, seldepth, the score with its bound,
+// nodes, time and speed since go, and the table's fill.
+void print_info_head(const iteration_report &r) {
     const std::int64_t elapsed_us = r.elapsed_us + limits_after_go_us;
     const int mate = mate_moves(r.score, move_num);
+    const char *bound = r.lower_bound ? " lowerbound" : r.failed_pass < 0 ? " upperbound" : "";
     std::printf("info depth %d", r.depth + 1);
     if (multipv_option > 1) std::printf(" multipv %d", r.multipv);
     if (r.seldepth > 0) std::printf(" seldepth %d", r.seldepth);
-    std::printf(" score %s %d%s nodes %llu time %lld nps %llu", mate ? "mate" : "cp", mate ? mate : r.score,
-                r.lower_bound ? " lowerbound" : "", static_cast<unsigned long long>(r.search_nodes),
-                static_cast<long long>(elapsed_us / 1000),
+    std::printf(" score %s %d%s nodes %llu time %lld nps %llu", mate ? "mate" : "cp", mate ? mate : r.score, bound,
+                static_cast<unsigned long long>(r.search_nodes), static_cast<long long>(elapsed_us / 1000),
                 static_cast<unsigned long long>(per_second(r.search_nodes, elapsed_us)));
     // The classic search tells no fill: its lines stay as they always were.
     if (r.hashfull >= 0) std::printf(" hashfull %d", r.hashfull);
     std::printf(" pv");
+}
+
+// The line of a pass that failed its window, with its bound: the search
+// goes on, and the move it plays is the last proved one's.
+void report_failed_pass(const iteration_report &r) {
+    print_info_head(r);
+    char text[MOVE_TEXT_SIZE];
+    for (int i = 0; i < r.line_length; i++) {
+        move_text(text, r.line[i]);
+        std::printf(" %s", text);
+    }
+    std::printf("\n");
+}
+
+void uci_report_iteration(const iteration_report &r) {
+    if (r.failed_pass && r.line) report_failed_pass(r);
+    if (!r.proved) return;
+    print_info_head(r);
     // A mate as short as go mate asked for ends the search.
+    const int mate = mate_moves(r.score, move_num);
     if (mate_sought && mate > 0 && mate <= mate_sought) {
         mate_found = true;
         stop_asked = true;

@@ -142,6 +142,33 @@ struct iteration_result {
     bool lower_bound;  // proved_score is a lower bound (a pass that failed high)
 };
 
+// Tells the client of a pass of line `first` at depth d that failed with
+// score outside its window (high: above), and is searched again.
+void report_failed_pass(const strong_worker &w, int d, int score, bool high, int first) {
+    if (!w.client || !w.client->iteration) return;
+    const search_control &c = *w.ctl;
+    const move_entry &m = w.root_moves[first];
+    // A pass that failed high raised the root's line with its move.
+    const bool own_line = high && w.pv_length[0] > 0 && same_move(w.pv[0][0], m);
+    iteration_report r = {d,
+                          w.seldepth,
+                          score,
+                          0,
+                          c.nodes,
+                          c.search_nodes + c.nodes + c.others_searched(),
+                          spent_us(c),
+                          false,
+                          m,
+                          false,
+                          high,
+                          own_line ? w.pv[0] : &m,
+                          own_line ? w.pv_length[0] : 1,
+                          first + 1,
+                          table_permille(*w.table)};
+    r.failed_pass = high ? 1 : -1;
+    w.client->iteration(r);
+}
+
 // One iteration at depth d for line `first` (the root moves from there on):
 // passes within aspiration windows around the line's last score, widened
 // until one holds or a limit cuts it.
@@ -162,6 +189,8 @@ iteration_result search_iteration(strong_worker &w, int d, int score, int first)
         p = root_pass(w, d, alpha, beta, first);
         if (p.best_i > first && p.raised) bring_to_front(w, p.best_i, first);
         if (p.stopped) break;
+        const bool low = p.score <= alpha && alpha > -SCORE_INFINITE, high = p.score >= beta && beta < SCORE_INFINITE;
+        if (low || high) report_failed_pass(w, d, p.score, high, first);
         if (p.score <= alpha && alpha > -SCORE_INFINITE) {
             failed_high = false;
             beta = (alpha + beta) / 2;

@@ -450,6 +450,27 @@ TEST(Uci, StrongSearchUnlessAnotherIsChosen) {
 // scores from best down, and bestmove is line 1's; no more lines than legal
 // moves; out of range held to 1 .. 256 and told. With the classic search the
 // option changes nothing.
+// A position whose score falls and rises as the search deepens: its
+// aspiration passes fail both ways, and each failed pass is shown with its
+// bound before the pass that holds.
+TEST(Uci, FailedPassesCarryTheirBound) {
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument, nullptr, search_choice::strong));
+    const search_reply r =
+        search(s, {"r1b1kb1r/3q1ppp/pBp1pn2/8/Np3P2/5B2/PPP3PP/R2Q1RK1 w kq - 0 1", ""}, "go depth 12");
+    ASSERT_FALSE(r.infos.empty()) << s.e.output;
+    int upper = 0, lower = 0;
+    for (const info_line &i : r.infos) {
+        upper += i.upper_bound;
+        lower += i.lower_bound;
+    }
+    EXPECT_GT(upper, 0) << s.e.output.substr(s.opened);
+    EXPECT_GT(lower, 0) << s.e.output.substr(s.opened);
+    // The search to a depth ends on a pass that held.
+    EXPECT_FALSE(r.infos.back().upper_bound || r.infos.back().lower_bound) << s.e.output.substr(s.opened);
+    close_session(s);
+}
+
 TEST(Uci, MultiPvLines) {
     uci_session s;
     ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument, nullptr, search_choice::strong));

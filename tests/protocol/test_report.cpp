@@ -54,6 +54,17 @@ TEST(IterationReport, NodeCountsBeyond32Bits) {
     r.proved = false;
     EXPECT_EQ(printed(uci_report_iteration, r), "");
     EXPECT_EQ(printed(print_thinking, r), "");
+    // A pass that failed its window shows its bound and its move in UCI,
+    // and nothing in xboard's thinking, which shows what is proved only.
+    r.failed_pass = -1;
+    r.lower_bound = false;
+    EXPECT_EQ(printed(uci_report_iteration, r),
+              "info depth 10 score cp 31 upperbound nodes 8589934599 time 2000 nps 4294967299 pv e2e4\n");
+    EXPECT_EQ(printed(print_thinking, r), "");
+    r.failed_pass = 1;
+    r.lower_bound = true;
+    EXPECT_EQ(printed(uci_report_iteration, r),
+              "info depth 10 score cp 31 lowerbound nodes 8589934599 time 2000 nps 4294967299 pv e2e4\n");
     post_thinking = saved_post;
     xboard_mode = saved_xboard;
 }

@@ -127,13 +127,14 @@ struct info_line {
     int hashfull = -1;  // -1: not given
     bool mate = false;
     bool lower_bound = false;  // "lowerbound" after the score
+    bool upper_bound = false;  // "upperbound" after the score
     long long score = 0;
     long long nodes = 0;
     long long time = 0;
     std::vector<std::string> pv;
 };
 
-// Reads "info depth D [multipv K] [seldepth S] score cp|mate N [lowerbound] nodes N time
+// Reads "info depth D [multipv K] [seldepth S] score cp|mate N [lowerbound|upperbound] nodes N time
 // MS nps N [hashfull H] pv MOVE...", every field in this order; fails the
 // test on any other form.
 info_line read_info(const std::string &line) {
@@ -150,7 +151,8 @@ info_line read_info(const std::string &line) {
     take(3, "multipv", &r.multipv);
     take(3, "seldepth", &r.seldepth);
     r.lower_bound = w.size() > 6 && w[6] == "lowerbound";
-    if (r.lower_bound) w.erase(w.begin() + 6);
+    r.upper_bound = w.size() > 6 && w[6] == "upperbound";
+    if (r.lower_bound || r.upper_bound) w.erase(w.begin() + 6);
     take(12, "hashfull", &r.hashfull);
     if (w.size() < 14 || w[0] != "info" || w[1] != "depth" || w[3] != "score" || (w[4] != "cp" && w[4] != "mate") ||
         w[6] != "nodes" || w[8] != "time" || w[10] != "nps" || w[12] != "pv") {
@@ -292,9 +294,15 @@ void expect_sound(const search_reply &r) {
     std::vector<info_line> firsts;
     for (const info_line &i : r.infos)
         if (i.multipv <= 1) firsts.push_back(i);
-    int last_depth = 0;
+    // Depths never go down; a depth comes again only in the lines of a pass
+    // that failed its window, which carry their bound.
+    int last_depth = 0, last_exact = 0;
     for (const info_line &i : firsts) {
-        EXPECT_GT(i.depth, last_depth) << "depths go up";
+        EXPECT_GE(i.depth, last_depth) << "depths go up";
+        if (!i.lower_bound && !i.upper_bound) {
+            EXPECT_GT(i.depth, last_exact) << "one exact line a depth";
+            last_exact = i.depth;
+        }
         last_depth = i.depth;
     }
     for (const info_line &i : r.infos) {
