@@ -148,6 +148,10 @@ struct xboard_match {
     bool first_over_uci;  // the first engine speaks UCI, through Debian's polyglot
     // The first engine's own arguments before the protocol's (nullptr: none).
     const char *first_args = nullptr;
+    // Options that the front-end sets on the first engine, "name=value,...":
+    // under xboard through its -firstOptions (the engine announced them
+    // with feature option), over UCI in polyglot's [Engine] section.
+    const char *first_options = nullptr;
 };
 
 const xboard_match matches[] = {
@@ -159,11 +163,28 @@ const xboard_match matches[] = {
     {"UciThroughPolyglot", "-tc 0:10 -inc 0.1", 2, 150, true},
     // The strong search, White, against the classic one, 15 seconds a side.
     {"StrongAgainstClassic", "-tc 0:15 -inc 0", 1, 150, false, "--search=strong"},
+    // The strong search's options, set from xboard's engine options and
+    // from polyglot's settings.
+    {"StrongOptionsFromXboard", "-tc 0:10 -inc 0.1", 1, 150, false, "--search=strong",
+     "Threads=2,Hash=32,Elo=1600,OwnBook=0"},
+    {"UciOptionsThroughPolyglot", "-tc 0:10 -inc 0.1", 1, 150, true, nullptr,
+     "Threads=2,Hash=32,UCI_LimitStrength=true,UCI_Elo=1600"},
 };
+
+// The name=value pairs of a list "a=1,b=2".
+std::vector<std::pair<std::string, std::string>> option_pairs(const char *list) {
+    std::vector<std::pair<std::string, std::string>> v;
+    std::stringstream in(list ? list : "");
+    for (std::string item; std::getline(in, item, ',');) {
+        const std::size_t eq = item.find('=');
+        v.emplace_back(item.substr(0, eq), item.substr(eq + 1));
+    }
+    return v;
+}
 
 // polyglot's settings for the UCI engine: vexol in dir (with its own book),
 // polyglot's book off, its log in log.
-void write_polyglot_ini(const std::string &file, const std::string &dir, const std::string &log) {
+void write_polyglot_ini(const std::string &file, const std::string &dir, const std::string &log, const char *options) {
     std::ofstream ini(file);
     ini << "[PolyGlot]\n"
         << "EngineDir = " << dir << "\n"
@@ -172,8 +193,10 @@ void write_polyglot_ini(const std::string &file, const std::string &dir, const s
         << "Resign = false\n"
         << "Log = true\n"
         << "LogFile = " << log << "\n"
-        << "[Engine]\n"
-        << "Hash = 16\n";
+        << "[Engine]\n";
+    const auto pairs = option_pairs(options);
+    if (pairs.empty()) ini << "Hash = 16\n";
+    for (const auto &[name, value] : pairs) ini << name << " = " << value << "\n";
 }
 
 class Match : public ::testing::TestWithParam<xboard_match> {};
@@ -201,7 +224,7 @@ TEST_P(Match, UnderXboard) {
     std::string first_engine = VEXOL_BINARY;
     if (m.first_args) first_engine = std::string("'") + VEXOL_BINARY + " " + m.first_args + "'";
     if (m.first_over_uci) {
-        write_polyglot_ini(work + "/vexol-uci.ini", first, polyglot_log);
+        write_polyglot_ini(work + "/vexol-uci.ini", first, polyglot_log, m.first_options);
         first_engine = "'" + polyglot + " " + work + "/vexol-uci.ini'";
     }
     // A display number of its own, so that suites running side by side do not
@@ -209,15 +232,17 @@ TEST_P(Match, UnderXboard) {
     const std::string display = std::to_string(100 + (getpid() * 7 + m.games) % 800);
     // HOME points at the scratch folder so xboard's settings stay out of the
     // user's; timeout bounds the whole match.
-    const std::string command = "cd " + work + " && HOME=" + work + " timeout -k 5 " + std::to_string(m.timeout_s) +
-                                " " + xvfb_run + " -a -n " + display + " " + xboard + " -fcp " + first_engine +
-                                " -fd " + first + " -scp " + VEXOL_BINARY + " -sd " + second + " -mg " +
-                                std::to_string(m.games) + " " + m.control +
-                                " -autoCallFlag true -xponder -matchPause 200"
-                                " -adjudicateDrawMoves 120 -adjudicateLossThreshold -1000 -xanimate -xexit"
-                                " -soundProgram '' -saveSettingsFile " +
-                                work + "/xboardrc -saveSettingsOnExit false -sgf " + pgn + " -debug -nameOfDebugFile " +
-                                debug + " >" + work + "/xboard.log 2>&1";
+    const std::string command =
+        "cd " + work + " && HOME=" + work + " timeout -k 5 " + std::to_string(m.timeout_s) + " " + xvfb_run +
+        " -a -n " + display + " " + xboard + " -fcp " + first_engine + " -fd " + first + " -scp " + VEXOL_BINARY +
+        " -sd " + second + " -mg " + std::to_string(m.games) + " " + m.control +
+        (m.first_options && !m.first_over_uci ? std::string(" -firstOptions '") + m.first_options + "'"
+                                              : std::string()) +
+        " -autoCallFlag true -xponder -matchPause 200"
+        " -adjudicateDrawMoves 120 -adjudicateLossThreshold -1000 -xanimate -xexit"
+        " -soundProgram '' -saveSettingsFile " +
+        work + "/xboardrc -saveSettingsOnExit false -sgf " + pgn + " -debug -nameOfDebugFile " + debug + " >" + work +
+        "/xboard.log 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 124) << "the match did not end within its time";
 
@@ -242,12 +267,19 @@ TEST_P(Match, UnderXboard) {
     // No engine refused a command or a move that xboard sent, and no move
     // came after the end of a game.
     std::ifstream log(debug);
+    // xboard set each option it was given on the first engine.
+    std::vector<std::string> options_unset;
+    if (!m.first_over_uci)
+        for (const auto &[name, value] : option_pairs(m.first_options))
+            options_unset.push_back(">first : option " + name + "=" + value);
     for (std::string line; std::getline(log, line);) {
+        std::erase_if(options_unset, [&line](const std::string &o) { return line.find(o) != std::string::npos; });
         EXPECT_EQ(line.find("extra move"), std::string::npos) << line;
         if (line.find("<first") == std::string::npos && line.find("<second") == std::string::npos) continue;
         EXPECT_EQ(line.find("Illegal move"), std::string::npos) << line;
         EXPECT_EQ(line.find("Error ("), std::string::npos) << line;
     }
+    EXPECT_TRUE(options_unset.empty()) << "not sent: " << options_unset[0];
     if (!m.first_over_uci) return;
     // The UCI engine refused none of polyglot's lines (its only info string
     // names a book move), answered every go with one bestmove (the quit at
@@ -255,7 +287,12 @@ TEST_P(Match, UnderXboard) {
     std::ifstream uci_log(polyglot_log);
     int goes = 0, bestmoves = 0;
     bool exited = false;
+    // polyglot set each option of its settings.
+    std::vector<std::string> uci_unset;
+    for (const auto &[name, value] : option_pairs(m.first_options))
+        uci_unset.push_back("Adapter->Engine: setoption name " + name + " value " + value);
     for (std::string line; std::getline(uci_log, line);) {
+        std::erase_if(uci_unset, [&line](const std::string &o) { return line.find(o) != std::string::npos; });
         if (line.find("Adapter->Engine: go") != std::string::npos) goes++;
         if (line.find("Engine->Adapter: bestmove") != std::string::npos) bestmoves++;
         if (line.find("Child exited with status 0") != std::string::npos) exited = true;
@@ -268,6 +305,7 @@ TEST_P(Match, UnderXboard) {
     EXPECT_LE(bestmoves, goes) << polyglot_log;
     EXPECT_GE(bestmoves, goes - 1) << polyglot_log;
     EXPECT_TRUE(exited) << polyglot_log;
+    EXPECT_TRUE(uci_unset.empty()) << "not sent: " << uci_unset[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Xboard, Match, ::testing::ValuesIn(matches),
