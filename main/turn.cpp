@@ -341,7 +341,11 @@ bool may_ponder() {
 bool ponder_turn() {
     if (!may_ponder()) return false;
     ponder_run p;
-    p.expected = planned.reply;
+    // The reply as a legal move of the game, read back from its text.
+    char text[MOVE_TEXT_SIZE];
+    move_text(text, planned.reply);
+    if (!find_move(game, text, move_forms::coordinate, &p.expected) || !same_move(p.expected, planned.reply))
+        return false;
     p.before = std::make_unique<position>();
     copy_position(*p.before, game);
     if (!p.expected.make(game, &p.expected)) return false;

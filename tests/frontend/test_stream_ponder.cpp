@@ -22,7 +22,7 @@ struct thinking {
 
 // The thinking lines of text, in order.
 std::vector<thinking> thinking_lines(const std::string &text) {
-    static const std::regex line(R"((^|\n) *([0-9]+) +-?[0-9]+ +[0-9]+ +[0-9]+ +([^\n]*)\n)");
+    static const std::regex line(R"((^|\n) *([0-9]+) +-?[0-9]+ +[0-9]+ +[0-9]+ +([^\n]*)(?=\n))");
     std::vector<thinking> all;
     for (std::sregex_iterator i(text.begin(), text.end(), line), end; i != end; ++i) {
         thinking t{std::stoi((*i)[2]), {}};
@@ -58,7 +58,7 @@ bool is_legal(const std::string &move) {
 // (from there on the engine ponders). This process's game follows along.
 struct ponder_game {
     engine_process e;
-    std::string reply;    // the engine's move
+    std::string reply;     // the engine's move
     std::string expected;  // the second move of its line
     std::size_t after_move = 0;
 };
