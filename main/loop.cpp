@@ -46,7 +46,7 @@ int run_session() {
             charge = computer_turn();
             // Without input nothing can change a turn that plays no move.
             if (!charge && input_ended) return 0;
-        } else {
+        } else if (!ponder_turn()) {
             char line[200];
             if (!read_input_line(line, sizeof line)) return 0;
             // "uci" as the first line switches to that protocol for good.

@@ -14,6 +14,15 @@ int computer_turn();
 // 0 when no move was played.
 int search_turn(int depth_limit, const move_limits &limits = no_limits);
 
+// The opponent's turn under xboard with pondering on (HARD, the strong
+// search): the engine plays the reply that its last move expects on the game
+// and thinks about it without a limit, reading input as it thinks. The
+// expected move makes that search the engine's timed search of its move; any
+// other move or a command that changes the game stops it, and the reply is
+// taken back before the line runs. False, with nothing read, when the engine
+// does not ponder now.
+bool ponder_turn();
+
 // Prints an iteration's thinking line, when thinking is posted.
 void print_thinking(const iteration_report &r);
 

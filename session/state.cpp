@@ -9,4 +9,5 @@ int game_mode = 0;
 int book_on = 1;
 int analyse_mode = 0;
 int analysis_lines = 1;
+int ponder_on = 0;
 int exit_status = -1;

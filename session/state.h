@@ -10,6 +10,7 @@ extern int game_mode;       // 0 book first, 1 search, 2 search after a search w
 extern int book_on;         // the computer plays from its book while the book knows the position
 extern int analyse_mode;    // xboard's analysis (1 begun, 2 under way): every position thought about, none played
 extern int analysis_lines;  // the best lines an analysis shows (the strong search's MultiPV)
+extern int ponder_on;       // xboard's HARD: the strong search thinks on the opponent's time
 // The status the program ends with once a command has asked it to end;
 // negative while it runs.
 extern int exit_status;

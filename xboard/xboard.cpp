@@ -38,7 +38,7 @@ const command_entry xboard_commands[] = {
     {"PING", 0, xb_ping},         {"DRAW", 0, xb_no_op},        {"RESULT", 0, xb_force},
     {"SETBOARD", 0, xb_setboard}, {"EDIT", 0, xb_edit},         {"HINT", 1, xb_no_op},
     {"BK", 1, xb_no_op},          {"UNDO", 0, xb_undo},         {"REMOVE", 0, xb_remove},
-    {"HARD", 1, xb_no_op},        {"EASY", 1, xb_no_op},        {"POST", 1, xb_post},
+    {"HARD", 1, xb_hard},         {"EASY", 1, xb_easy},         {"POST", 1, xb_post},
     {"NOPOST", 1, xb_nopost},     {"ANALYZE", 0, nullptr},      {"NAME", 1, xb_no_op},
     {"RATING", 1, xb_no_op},      {"ICS", 1, xb_no_op},         {"COMPUTER", 1, xb_no_op},
     {"PAUSE", 1, xb_pause},       {"ACCEPTED", 1, xb_no_op},    {"REJECTED", 1, xb_no_op},
@@ -225,6 +225,42 @@ void xb_remove(const char *) {
     undo_move(game);
     undo_move(game);
     forget_resignation();
+}
+
+// Pondering on: with the strong search the engine thinks on the opponent's
+// time (the classic search never ponders).
+void xb_hard(const char *) { ponder_on = 1; }
+
+// Pondering off.
+void xb_easy(const char *) { ponder_on = 0; }
+
+// The move text of USERMOVE or of a bare move, as typed.
+bool xboard_move_text(const char *line, char *text, int size) {
+    char word[WORD_SIZE], typed[WORD_SIZE];
+    int refused;
+    const command_entry *e = find_command(xboard_commands, line, 0, word, &refused);
+    if (!e) return false;
+    if (e->name && std::strcmp(e->name, "USERMOVE") != 0) return false;
+    if (!e->name && !looks_good(word)) return false;
+    const char *format = e->name ? "%*s %1000s" : "%1000s";
+    if (std::sscanf(line, format, typed) != 1) return false;
+    std::snprintf(text, static_cast<std::size_t>(size), "%s", typed);
+    return true;
+}
+
+// Whether the line's command leaves a ponder search running.
+bool xboard_line_keeps_ponder(const char *line) {
+    // Answers and settings that leave the game, the clocks' plan and the
+    // engine's sides alone; TIME and OTIM only report the clocks.
+    static constexpr const char *harmless[] = {"PING", "TIME",   "OTIM", "POST",   "NOPOST",   "COMPUTER",
+                                               "NAME", "RATING", "ICS",  "RANDOM", "ACCEPTED", "REJECTED",
+                                               "HINT", "BK",     "DRAW", "HARD"};
+    char word[WORD_SIZE];
+    if (std::sscanf(line, "%1000s", word) != 1) return true;
+    upper_case(word);
+    for (const char *name : harmless)
+        if (!std::strcmp(word, name)) return true;
+    return false;
 }
 
 // Thinking lines on.
