@@ -15,6 +15,14 @@ std::int64_t level_increment_ms = 0;
 std::int64_t fixed_move_ms = -1;
 reported_clocks reported = {false, 0, false, 0, 0, -1};
 
+int period_moves_to_go(const position &pos, int moves) {
+    if (moves <= 0) return 0;
+    const int start = record_base(pos);
+    // A record that starts with Black to move starts in the second half of its first move.
+    const int plies = pos.move_num - start + ((pos.hist[start].flags & FLAG_WHITE) ? 0 : 1);
+    return moves - (plies / 2) % moves;
+}
+
 // Charges the processor time of the turn to the current entry and clears the next one.
 void charge_turn() {
     if (move_num + 1 < HIST_SIZE) hist[move_num + 1].time_used = 0;

@@ -17,6 +17,13 @@ extern int level_moves;
 extern std::int64_t level_increment_ms;
 extern std::int64_t fixed_move_ms;
 
+struct position;
+// The moves left in the period of `moves` (LEVEL's) for the side to move in
+// pos, as the front-end counts them: by the full moves since the record's
+// start, so that after a set-up position with Black to move White's first
+// move is already the second of its period. 0 when the period is the game.
+int period_moves_to_go(const position &pos, int moves);
+
 // Charges the turn's processor time to hist[move_num] and clears the next slot.
 void charge_turn();
 // Sets time_used of every entry produced by a move of colour c to 0.

@@ -12,6 +12,7 @@
 #include "search/timectl.h"
 #include "session/gameclock.h"
 #include "session/input.h"
+#include "tests/support/position_setup.h"
 #include "tests/support/search_setup.h"
 #include "xboard/clock.h"
 
@@ -164,6 +165,46 @@ void fresh_clocks() {
     base[BLACK] = base[WHITE] = 90000;
     otim_depth_on = false;
     search_depth = 32;
+}
+
+constexpr const char *BLACK_FIRST = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
+
+// Ply i of a shuffle: the side to move takes its king's knight out on its
+// even moves and home on its odd ones.
+void shuffle_knight(int i) {
+    const bool white = side_to_move(game) == WHITE, out = (i / 2) % 2 == 0;
+    const char *home = white ? "g1" : "g8", *away = white ? "f3" : "f6";
+    move_entry m;
+    ASSERT_TRUE(find_move(sq_of(out ? home : away), sq_of(out ? away : home), nullptr, m));
+    ASSERT_TRUE(m.make(game, &m));
+}
+
+// LEVEL's period by the front-end's count of full moves since the record's
+// start: from a set-up position with Black to move, White's first move is
+// the second of its period, and its 39th the last (the clock refills after
+// it); Black's 40th is its last.
+TEST(LevelPeriod, CountsFullMovesSinceTheRecordsStart) {
+    struct period_case {
+        const char *fen;  // nullptr: the start position
+        int plies;        // plies played from it (the knights' shuffle)
+        int to_go;        // for the side to move then, in a period of 40
+    };
+    const period_case cases[] = {
+        {nullptr, 0, 40},     {nullptr, 1, 40},      {nullptr, 2, 39},      {nullptr, 78, 1},     {nullptr, 79, 1},
+        {nullptr, 80, 40},    {BLACK_FIRST, 0, 40},  {BLACK_FIRST, 1, 39},  {BLACK_FIRST, 2, 39}, {BLACK_FIRST, 77, 1},
+        {BLACK_FIRST, 78, 1}, {BLACK_FIRST, 79, 40}, {BLACK_FIRST, 80, 40},
+    };
+    for (const period_case &c : cases) {
+        SCOPED_TRACE(std::string(c.fen ? c.fen : "start") + " after " + std::to_string(c.plies) + " plies");
+        if (c.fen) {
+            ASSERT_NO_FATAL_FAILURE(new_fen(c.fen));
+        } else {
+            new_start();
+        }
+        for (int i = 0; i < c.plies; i++) ASSERT_NO_FATAL_FAILURE(shuffle_knight(i));
+        EXPECT_EQ(period_moves_to_go(game, 40), c.to_go);
+    }
+    EXPECT_EQ(period_moves_to_go(game, 0), 0) << "a period of the whole game";
 }
 
 // The engine's own clock is what TIME gave, whichever colour the engine plays;
