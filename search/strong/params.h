@@ -99,6 +99,16 @@ constexpr int HistoryBonusMax = HistoryMax / 4;
 // search's cuts count most. Range 1 .. 4.
 STRONG_PARAM(HistoryAgeDivisor, 2, 1, 4);
 
+// Step 14. Singular extensions.
+
+// The shallowest node that asks whether its hash move is singular. Range 6 .. 10.
+STRONG_PARAM(SingularMinDepth, 8, 6, 10);
+// The table's depth must be at least the node's less this. Range 2 .. 4.
+STRONG_PARAM(SingularTableDepthLess, 3, 2, 4);
+// The margin below the table's score, per ply of depth, that every other
+// move must stay under. Range 1 .. 4.
+STRONG_PARAM(SingularMarginPerDepth, 2, 1, 4);
+
 // Step 15. Pruning of late, futile and losing moves.
 
 // The deepest node that prunes late quiet moves. Range 3 .. 8.

@@ -74,6 +74,7 @@ struct pass_result {
 pass_result root_pass(strong_worker &w, int depth, int alpha, int beta, int first) {
     search_control &c = *w.ctl;
     pass_result r = {-SCORE_INFINITE, -1, false, false};
+    w.root_depth = depth;
     for (int i = first; i < w.root_count; i++) {
         if (i > first && (root_time_up(c) || input_stops(c))) {
             r.stopped = true;
@@ -130,6 +131,7 @@ void begin_search(strong_worker &w, const search_client &client) {
     start_input(*w.ctl, client);
     w.client = &client;
     w.pv_length[0] = 0;
+    for (move_entry &m : w.excluded) m = {0, 0, nullptr};
 }
 
 // What one iteration found: its last pass, how it ended, and what it proved.

@@ -318,10 +318,14 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
     // variation an entry deep enough, whose bound answers the window, is the score.
     const std::uint64_t key = strong_table_key(pos);
     move_entry hash_move = no_move;
-    if (tt_entry e; tt_probe(*table, key, e)) {
+    const move_entry skip = excluded[ply];
+    const bool excluding = skip.make != nullptr;
+    tt_entry e;
+    const bool hit = !excluding && tt_probe(*table, key, e);
+    const int tt_score = hit ? score_from_table(e.score) : 0;
+    if (hit) {
         if (e.move.make != do_not_move) hash_move = e.move;
-        const int s = score_from_table(e.score);
-        if (!pv_node && e.depth >= depth && bound_answers(e.bound, s, alpha, beta)) return s;
+        if (!pv_node && e.depth >= depth && bound_answers(e.bound, tt_score, alpha, beta)) return tt_score;
     }
 
     // Step 8. The static evaluation, and whether it improved on the one two
@@ -332,7 +336,7 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
 
     // Steps 9 to 11 trust the evaluation, which knows nothing of mates: only
     // outside the principal variation, out of check, and with beta no mate score.
-    if (!pv_node && !in_check && beta < SCORE_MATE_BOUND && beta > -SCORE_MATE_BOUND) {
+    if (!pv_node && !in_check && !excluding && beta < SCORE_MATE_BOUND && beta > -SCORE_MATE_BOUND) {
         // Step 9. Reverse futility pruning: the position is so good that a
         // quiet move's depth could not undo it.
         if (depth <= ReverseFutilityMaxDepth &&
@@ -360,7 +364,14 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
     }
     // Step 12. Internal iterative reduction: without a hash move a node is
     // searched a ply shallower, since its ordering is a guess.
-    if (depth >= IirMinDepth && hash_move.make == nullptr) depth--;
+    if (depth >= IirMinDepth && hash_move.make == nullptr && !excluding) depth--;
+    // A hash move that held against beta may be singular: the only move
+    // near its score. The tree asks (see the move loop) only when the entry
+    // is deep and a lower bound, and the line is not yet twice the
+    // iteration's depth long.
+    const bool ask_singular = hit && !excluding && depth >= SingularMinDepth && hash_move.make != nullptr &&
+                              e.depth >= depth - SingularTableDepthLess && e.bound != TT_UPPER &&
+                              tt_score < SCORE_MATE_BOUND && tt_score > -SCORE_MATE_BOUND && ply < 2 * root_depth;
 
     // Step 13. The moves and their order: the hash move, good captures,
     // killers, quiet moves by history, losing captures; the best first cuts soonest.
@@ -372,7 +383,9 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
     int best = -SCORE_INFINITE;
     move_entry best_move = no_move;
     int legal = 0, quiets = 0;
-    constexpr int QUIET_RECORD = 64;
+    // Every quiet move tried, for the malus when a later one cuts (a position
+    // has fewer than 256 legal moves).
+    constexpr int QUIET_RECORD = 256;
     move_entry quiet_tried[QUIET_RECORD];
     const int c = side_to_move(pos);
     // Step 14. The move loop: each move in its order is made, and one that
@@ -382,6 +395,28 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
         const move_entry m = pos.move_list[i];
         const bool quiet = !tactical(m);
         const int value = order_value[i];
+        if (excluding && same_move(m, skip)) continue;
+        // Step 14, at the hash move. Singular extension: searched without the hash move, at
+        // half the depth, every other move stays below a margin under the
+        // table's score: the hash move is searched a ply deeper. When even
+        // that search beats beta, several moves do, and the node cuts.
+        int extension = 0;
+        if (ask_singular && same_move(m, hash_move)) {
+            const int singular_beta = tt_score - SingularMarginPerDepth * depth;
+            excluded[ply] = m;
+            const int score = search(singular_beta - 1, singular_beta, (depth - 1) / 2, false);
+            excluded[ply] = no_move;
+            if (ctl->stopped()) {
+                pos.list_end = start;
+                return 0;
+            }
+            if (score < singular_beta)
+                extension = 1;
+            else if (singular_beta >= beta) {
+                pos.list_end = start;
+                return singular_beta;
+            }
+        }
         if (!m.make(pos, &m)) continue;
         legal++;
         const bool gives_check = pos.hist[pos.move_num].flags & FLAG_CHECK;
@@ -406,7 +441,7 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
         // first move gets the full window, the others a null window, late quiet
         // ones at a reduced depth; a move that beats alpha is searched again at
         // full depth, then with the full window.
-        const int new_depth = depth - 1;
+        const int new_depth = depth - 1 + extension;
         int score;
         if (legal == 1)
             score = -search(-beta, -alpha, new_depth, true);
@@ -415,9 +450,13 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
             if (depth >= LmrMinDepth && quiet && !in_check && !gives_check) {
                 r = reductions.r[depth < 64 ? depth : 63][legal < 64 ? legal : 63];
                 if (pv_node) r -= LmrPvNodeLess;
-                if (value >= OrderKiller) r -= LmrKillerLess;
+                // A killer's order value lies above every history: it is reduced
+                // less as a killer, not a second time as a good history.
+                if (value >= OrderKiller)
+                    r -= LmrKillerLess;
+                else if (value > LmrGoodHistory)
+                    r -= LmrGoodHistoryLess;
                 if (!improving) r += LmrNotImprovingMore;
-                if (value > LmrGoodHistory) r -= LmrGoodHistoryLess;
                 if (r < 0) r = 0;
                 if (r > new_depth - 1) r = new_depth - 1 > 0 ? new_depth - 1 : 0;
             }
@@ -444,8 +483,8 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
                     if (quiet) {
                         reward(m, depth);
                         // The quiet moves tried before it did not cut.
-                        const int n = quiets < QUIET_RECORD ? quiets : QUIET_RECORD;
-                        for (int j = 0; j < n - 1; j++) add_history(c, quiet_tried[j], -history_bonus(depth));
+                        for (int j = 0; j < quiets - 1 && j < QUIET_RECORD; j++)
+                            add_history(c, quiet_tried[j], -history_bonus(depth));
                     }
                     break;
                 }
@@ -455,7 +494,8 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
     // Step 18. No legal move is mate or stalemate; otherwise the score goes
     // into the table with the bound it is for this window.
     pos.list_end = start;
-    if (legal == 0) return in_check ? mated_score(pos.move_num) : DRAW;
+    if (legal == 0) return excluding ? alpha : in_check ? mated_score(pos.move_num) : DRAW;
+    if (excluding) return best;
     tt_store_keep(*table, key, depth, strong_score_to_table(best, pos.move_num), bound_of(best, alpha0, beta),
                   best_move);
     return best;

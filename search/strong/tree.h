@@ -65,6 +65,10 @@ struct strong_worker {
     int pv_length[STRONG_MAX_PLY + 1];
     move_entry killers[HIST_SIZE][2];
     int history[2][64][64];
+    // The move that a search of each ply leaves out (the hash move, while
+    // the node asks whether it is the only good one); none by default.
+    move_entry excluded[STRONG_MAX_PLY + 2];
+    int root_depth = 0;  // the depth of the iteration under way
     int order_value[MOVE_LIST_SIZE];
     // The static evaluation by ply. The root (ply 0) is not evaluated and
     // stays at 0: the nodes two plies below compare theirs with an even score.
