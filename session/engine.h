@@ -69,6 +69,10 @@ bool set_tunable_number(const char *name, int value);
 
 // The strong search's table, as large as the game's and cleared with it.
 shared_table &game_strong_table();
+// The strong search's expected reply to best, a legal move of the game: the
+// move its table holds for the position after best. False when the classic
+// search is chosen or the table has no legal move there.
+bool table_reply(const move_entry &best, move_entry &reply);
 // How full the chosen search's table is, per mille of its entries (from a
 // sample of the first thousand, as front-ends are told).
 int search_hashfull();

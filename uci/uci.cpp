@@ -564,7 +564,11 @@ void uci_go(const char *line) {
         move_text(text, r.move);
         std::printf("bestmove %s", text);
         // The reply the line expects, for the front-end to ponder on.
-        if (have_reply && same_move(reported_best, r.move) && (search_kind == SEARCH_STRONG || ponder_option)) {
+        // The strong search's line may end at its first move (a line cut
+        // short by the table); its table then tells the reply.
+        const bool line_reply = have_reply && same_move(reported_best, r.move);
+        const bool shown = line_reply ? search_kind == SEARCH_STRONG || ponder_option : table_reply(r.move, reply_move);
+        if (shown) {
             move_text(text, reply_move);
             std::printf(" ponder %s", text);
         }

@@ -394,7 +394,7 @@ TEST_F(StrongSearch, ChoosingTheOtherSearchEmptiesTheTable) {
 // move (none exactly where there is none), and the search leaves the
 // position, the record entry and the move stack as it found them.
 TEST_F(StrongSearch, LegalMoveAndThePositionAsItWas) {
-    int searched = 0;
+    int searched = 0, replied = 0;
     for (const std::string &fen : perft_fens()) {
         SCOPED_TRACE(fen);
         ASSERT_TRUE(set_fen(fen));
@@ -409,11 +409,30 @@ TEST_F(StrongSearch, LegalMoveAndThePositionAsItWas) {
             char text[MOVE_TEXT_SIZE];
             move_text(text, r.move);
             EXPECT_NE(std::find(legal.begin(), legal.end(), text), legal.end()) << "illegal move " << text;
+            // The reply the table expects is legal after the move, and
+            // looking it up leaves the game as it was.
+            move_entry reply;
+            if (table_reply(r.move, reply)) {
+                replied++;
+                ASSERT_TRUE(r.move.make(game, &r.move));
+                const std::vector<std::string> answers = legal_moves();
+                undo_move(game);
+                move_text(text, reply);
+                EXPECT_NE(std::find(answers.begin(), answers.end(), text), answers.end()) << "illegal reply " << text;
+            }
+            EXPECT_EQ(before.difference(), nullptr);
         }
         if (HasFailure()) break;
         searched++;
     }
     EXPECT_GT(searched, 100);
+    EXPECT_GT(replied, searched / 2) << "the table knows the reply after most searches";
+    // The classic search tells none.
+    choose_search(SEARCH_CLASSIC);
+    new_start();
+    move_entry e2e4, reply;
+    ASSERT_TRUE(find_move(sq_of("e2"), sq_of("e4"), nullptr, e2e4));
+    EXPECT_FALSE(table_reply(e2e4, reply));
 }
 
 // The table does not carry a score across the fifty-move rule. The queen's

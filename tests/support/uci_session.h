@@ -320,11 +320,18 @@ void expect_sound(const search_reply &r) {
     if (!firsts.empty() && !firsts.back().pv.empty()) {
         EXPECT_EQ(r.best, firsts.back().pv[0]) << "the bestmove is not the last pv's first move";
     }
-    // The ponder move is the reply the last line expects.
+    // The ponder move is the reply the last line expects; where the line
+    // ends at its first move, a legal reply to it (the table's).
     if (!r.ponder.empty()) {
         ASSERT_FALSE(firsts.empty());
-        ASSERT_GE(firsts.back().pv.size(), 2u);
-        EXPECT_EQ(r.ponder, firsts.back().pv[1]) << "the ponder move is not the last pv's second move";
+        if (firsts.back().pv.size() >= 2) {
+            EXPECT_EQ(r.ponder, firsts.back().pv[1]) << "the ponder move is not the last pv's second move";
+        } else {
+            ASSERT_TRUE(play(r.best));
+            const std::vector<std::string> replies = legal_moves();
+            undo_move(game);
+            EXPECT_NE(std::find(replies.begin(), replies.end(), r.ponder), replies.end()) << "illegal ponder move";
+        }
     }
     for (const info_line &i : r.infos) {
         if (i.hashfull >= 0) {
