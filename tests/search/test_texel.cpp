@@ -88,10 +88,17 @@ TEST(TexelWeights, FileRoundTrips) {
     EXPECT_EQ(replace_block("no block here\n", strong_weights), "");
 
     strong_weight_set changed = strong_weights;
-    changed.safe_check[ROOK] = {-7, 123};
+    for (int p = 0; p < 7; p++) changed.safe_check[p] = {p - 3, 100 * p};
+    changed.bishop_pair = {-7, 123};
     const std::string written = replace_block(text.str(), changed);
-    EXPECT_NE(written.find("// safe_check\n    {{0, 0}, {0, 0}, {30, 0}, {20, 0}, {-7, 123}, {30, 0}, {0, 0}},"),
-              std::string::npos);
+    EXPECT_NE(
+        written.find("// safe_check\n    {{-3, 0}, {-2, 100}, {-1, 200}, {0, 300}, {1, 400}, {2, 500}, {3, 600}},"),
+        std::string::npos);
+    EXPECT_NE(written.find("// bishop_pair\n    {-7, 123},\n"), std::string::npos);
+    // Only the block changes: what stands before and after it stays.
+    const std::size_t start = text.str().find("// clang-format off\n"), end = text.str().find("// clang-format on\n");
+    EXPECT_EQ(written.substr(0, start), text.str().substr(0, start));
+    EXPECT_EQ(written.substr(written.find("// clang-format on\n")), text.str().substr(end));
 }
 
 // The reader keeps the lines it can use and counts the others.
