@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "eval/strong_weights.h"
 #include "position/attack_sets.h"
 #include "position/board.h"
 #include "position/rays.h"
@@ -12,19 +13,40 @@ namespace {
 
 using std::uint64_t;
 
+const strong_weight_set &W = strong_weights;
+
 // Middle-game and endgame values, kept apart until the phase blends them.
+// The evaluation adds each weight n times through add, and what is not
+// linear in the weights (the king's danger) through add_frozen.
 struct tapered {
     int mg = 0, eg = 0;
-    void add(int m, int e) {
+    void add(const weight &w, int n = 1) {
+        mg += w.mg * n;
+        eg += w.eg * n;
+    }
+    void add_frozen(int m, int e) {
         mg += m;
         eg += e;
     }
 };
 
-constexpr int mg_value[7] = {0, 85, 320, 335, 470, 960, 0};
-constexpr int eg_value[7] = {0, 110, 290, 310, 520, 950, 0};
-// A piece's share of the middle game: 24 with all of them on the board.
-constexpr int phase_weight[7] = {0, 0, 1, 1, 2, 4, 0};
+// The same values, and the coefficient of each weight in a trace: colour's
+// sign times the times it counted, and the frozen part apart.
+struct traced : tapered {
+    strong_trace *trace;
+    int sign;
+    traced(strong_trace *t, int s) : trace(t), sign(s) {}
+    void add(const weight &w, int n = 1) {
+        tapered::add(w, n);
+        const auto at = reinterpret_cast<const char *>(&w) - reinterpret_cast<const char *>(&W);
+        trace->coefficient[static_cast<std::size_t>(at) / sizeof(weight)] += sign * n;
+    }
+    void add_frozen(int m, int e) {
+        tapered::add_frozen(m, e);
+        trace->frozen_mg += sign * m;
+        trace->frozen_eg += sign * e;
+    }
+};
 
 // The portable builds have no population-count instruction, and the
 // library's call is slower than counting in halves of 32 bits.
@@ -43,43 +65,6 @@ constexpr int max_of(int a, int b) { return a > b ? a : b; }
 constexpr int distance(int a, int b) {
     return max_of(abs_of(file_of(a) - file_of(b)), abs_of(rank_of(a) - rank_of(b)));
 }
-// 3 on the four centre squares down to 0 on the edge.
-constexpr int centrality(int sq) {
-    const int f = file_of(sq), r = rank_of(sq);
-    const int df = f < 4 ? 3 - f : f - 4, dr = r < 4 ? 3 - r : r - 4;
-    return 3 - max_of(df, dr);
-}
-
-// Piece squares from White's side (a1 = 0); Black reads them mirrored.
-struct square_table {
-    std::array<std::array<int, 64>, 7> mg{}, eg{};
-};
-constexpr square_table piece_squares = [] {
-    square_table t{};
-    constexpr int king_home[8] = {20, 30, 10, 0, 0, 10, 30, 20};
-    constexpr int king_second[8] = {5, 5, -10, -20, -20, -10, 5, 5};
-    for (int sq = 0; sq < 64; sq++) {
-        const int f = file_of(sq), r = rank_of(sq), k = centrality(sq);
-        const bool centre_file = f == 3 || f == 4, near_centre = f == 2 || f == 5;
-        if (r > 0 && r < 7) {
-            t.mg[PAWN][sq] = (r - 1) * 3 + (centre_file && (r == 3 || r == 4) ? 15 : 0) +
-                             (near_centre && (r == 3 || r == 4) ? 5 : 0) - (centre_file && r == 1 ? 8 : 0);
-            t.eg[PAWN][sq] = (r - 1) * 5;
-        }
-        t.mg[KNIGHT][sq] = k * 10 - 15 - (r == 0 ? 10 : 0);
-        t.eg[KNIGHT][sq] = k * 8 - 12;
-        t.mg[BISHOP][sq] = k * 4 - (r == 0 ? 8 : 0);
-        t.eg[BISHOP][sq] = k * 5 - 6;
-        t.mg[ROOK][sq] = (r == 6 ? 15 : 0) + (centre_file ? 5 : 0);
-        t.eg[ROOK][sq] = r == 6 ? 10 : 0;
-        t.mg[QUEEN][sq] = k * 2 - (r == 0 ? 0 : 2);
-        t.eg[QUEEN][sq] = k * 5 - 6;
-        t.mg[KING][sq] = r == 0 ? king_home[f] : r == 1 ? king_second[f] : -30 - 10 * (r - 2);
-        t.eg[KING][sq] = k * 12 - 20;
-    }
-    return t;
-}();
-
 constexpr auto file_masks = [] {
     std::array<uint64_t, 8> t{};
     for (int sq = 0; sq < 64; sq++) t[file_of(sq)] |= uint64_t{1} << sq;
@@ -111,25 +96,6 @@ constexpr ahead_sets ahead = [] {
     return t;
 }();
 
-constexpr int passed_mg[8] = {0, 5, 10, 15, 25, 45, 70, 0};
-constexpr int passed_eg[8] = {0, 10, 15, 25, 45, 75, 120, 0};
-// Mobility per reachable square, and the count that scores nothing.
-constexpr int mobility_mg[7] = {0, 0, 4, 5, 2, 1, 0};
-constexpr int mobility_eg[7] = {0, 0, 4, 5, 4, 2, 0};
-constexpr int mobility_base[7] = {0, 0, 4, 6, 7, 14, 0};
-// The weight of an attack on a square next to the enemy king, by piece type.
-constexpr int king_attack_weight[7] = {0, 0, 2, 2, 3, 5, 0};
-// Threats, per enemy piece: a knight, bishop, rook or queen attacked by a
-// pawn; a rook or queen attacked by a knight or bishop; a queen attacked by a
-// rook; and a piece other than a pawn attacked and not defended at all.
-constexpr int pawn_threat_mg = 60, pawn_threat_eg = 40;
-constexpr int minor_threat_mg = 40, minor_threat_eg = 30;
-constexpr int rook_threat_mg = 35, rook_threat_eg = 20;
-constexpr int hanging_mg = 25, hanging_eg = 20;
-// A square from which a piece could check the enemy king, not attacked by
-// the enemy and not held by a piece of its own, by the checking piece type.
-constexpr int safe_check_mg[7] = {0, 0, 30, 20, 35, 30, 0};
-
 // The squares one side's pieces attack, by the attacking piece type and all together.
 struct attack_map {
     std::array<uint64_t, 7> by{};
@@ -149,12 +115,11 @@ struct side_info {
 inline int relative_sq(int c, int sq) { return c == WHITE ? sq : sq ^ 56; }
 inline int relative_rank(int c, int sq) { return c == WHITE ? rank_of(sq) : 7 - rank_of(sq); }
 
-// Colour c's pieces: material, squares, mobility, the rooks' files, the
-// attacks on the enemy king, and the pawns' structure.
-template <int c>
-tapered side_terms(const position &pos, const side_info &own, const side_info &enemy, uint64_t all,
-                   attack_map &attacks) {
-    tapered t;
+// Colour c's pieces into t: material, squares, mobility, the rooks' files,
+// the attacks on the enemy king, and the pawns' structure.
+template <int c, class Acc>
+void side_terms(Acc &t, const position &pos, const side_info &own, const side_info &enemy, uint64_t all,
+                attack_map &attacks) {
     attacks.by[PAWN] = own.pawn_attacks;
     attacks.by[KING] = king_attacks(own.king);
     const uint64_t enemy_king_zone = king_attacks(enemy.king) | square_bit(enemy.king);
@@ -163,45 +128,45 @@ tapered side_terms(const position &pos, const side_info &own, const side_info &e
     for (uint64_t w = pos.occupied[c]; w; w &= w - 1) {
         const int sq = lowest_square(w);
         const int p = pos.board[sq][c];
-        const int rs = relative_sq(c, sq);
-        t.add(mg_value[p] + piece_squares.mg[p][rs], eg_value[p] + piece_squares.eg[p][rs]);
+        t.add(W.piece_value[p]);
+        t.add(W.piece_square[p][relative_sq(c, sq)]);
         if (p == PAWN || p == KING) continue;
         const uint64_t att = piece_attacks(p, c, sq, all);
         attacks.by[p] |= att;
-        const int n = popcount(att & reachable) - mobility_base[p];
-        t.add(n * mobility_mg[p], n * mobility_eg[p]);
+        t.add(W.mobility[p], popcount(att & reachable) - strong_mobility_base[p]);
         if (const uint64_t hits = att & enemy_king_zone) {
             attackers++;
-            attack_units += king_attack_weight[p] * popcount(hits);
+            attack_units += strong_king_attack_weight[p] * popcount(hits);
         }
         if (p == ROOK) {
             const uint64_t file = file_masks[file_of(sq)];
-            if (!(file & own.pawns)) t.add(file & enemy.pawns ? 12 : 25, file & enemy.pawns ? 6 : 10);
+            if (!(file & own.pawns)) t.add(file & enemy.pawns ? W.rook_half_open_file : W.rook_open_file);
         }
     }
     for (int p = PAWN; p <= KING; p++) attacks.all |= attacks.by[p];
-    if (own.bishops >= 2) t.add(30, 50);
+    if (own.bishops >= 2) t.add(W.bishop_pair);
     // Attacks on the enemy king count once two pieces join them, and grow
     // faster than the pieces do; they matter while queens and rooks remain.
     if (attackers >= 2) {
-        const int danger = attack_units * attack_units / 4;
-        t.add(danger < 500 ? danger : 500, 0);
+        const int danger = attack_units * attack_units / strong_king_danger_divisor;
+        t.add_frozen(danger < strong_king_danger_cap ? danger : strong_king_danger_cap, 0);
     }
 
     // Pawns: doubled, isolated, passed.
     for (uint64_t w = own.pawns; w; w &= w - 1) {
         const int sq = lowest_square(w);
         const int f = file_of(sq);
-        if (ahead.file[c][sq] & own.pawns) t.add(-10, -20);
-        if (!(adjacent_files[f] & own.pawns)) t.add(-10, -15);
+        if (ahead.file[c][sq] & own.pawns) t.add(W.doubled_pawn);
+        if (!(adjacent_files[f] & own.pawns)) t.add(W.isolated_pawn);
         if (!(ahead.span[c][sq] & enemy.pawns) && !(ahead.file[c][sq] & own.pawns)) {
             const int r = relative_rank(c, sq);
-            t.add(passed_mg[r], passed_eg[r]);
+            t.add(W.passed_pawn[r]);
             // (A set-up position may hold a pawn on its last rank, with no square ahead.)
             if (r >= 3 && r < 7) {
                 const int stop = c == WHITE ? sq + 8 : sq - 8;
-                t.add(0, (distance(enemy.king, stop) * 5 - distance(own.king, stop) * 2) * (r - 2));
-                if (all & square_bit(stop)) t.add(-passed_mg[r] / 3, -passed_eg[r] / 3);
+                t.add(W.passed_enemy_king, distance(enemy.king, stop) * (r - 2));
+                t.add(W.passed_own_king, distance(own.king, stop) * (r - 2));
+                if (all & square_bit(stop)) t.add(W.passed_blocked[r]);
             }
         }
     }
@@ -213,41 +178,38 @@ tapered side_terms(const position &pos, const side_info &own, const side_info &e
             if (f < 0 || f > 7) continue;
             const uint64_t shield = file_masks[f] & ahead.file[c][own.king - kf + f] & own.pawns;
             if (!shield)
-                t.add(-15, 0);
+                t.add(W.shield_missing);
             else {
                 const int nearest = c == WHITE ? lowest_square(shield) : highest_square(shield);
                 const int steps = abs_of(rank_of(nearest) - rank_of(own.king));
-                t.add(steps == 1 ? 10 : steps == 2 ? 4 : -8, 0);
+                t.add(W.shield_pawn[steps == 1 ? 0 : steps == 2 ? 1 : 2]);
             }
         }
     }
-    return t;
 }
 
-// What one side's attacks (us) threaten among the other side's pieces (enemy, whose own attacks are them).
-tapered threat_terms(const side_info &enemy, const attack_map &us, const attack_map &them) {
-    tapered t;
+// What one side's attacks (us) threaten among the other side's pieces
+// (enemy, whose own attacks are them), into that side's t.
+template <class Acc>
+void threat_terms(Acc &t, const side_info &enemy, const attack_map &us, const attack_map &them) {
     const uint64_t majors = enemy.pieces[ROOK] | enemy.pieces[QUEEN];
     const uint64_t targets = enemy.pieces[KNIGHT] | enemy.pieces[BISHOP] | majors;
-    const int by_pawn = popcount(us.by[PAWN] & targets);
-    const int by_minor = popcount((us.by[KNIGHT] | us.by[BISHOP]) & majors);
-    const int by_rook = popcount(us.by[ROOK] & enemy.pieces[QUEEN]);
-    const int hanging = popcount(targets & us.all & ~them.all);
-    t.add(by_pawn * pawn_threat_mg + by_minor * minor_threat_mg + by_rook * rook_threat_mg + hanging * hanging_mg,
-          by_pawn * pawn_threat_eg + by_minor * minor_threat_eg + by_rook * rook_threat_eg + hanging * hanging_eg);
-    return t;
+    t.add(W.pawn_threat, popcount(us.by[PAWN] & targets));
+    t.add(W.minor_threat, popcount((us.by[KNIGHT] | us.by[BISHOP]) & majors));
+    t.add(W.rook_threat, popcount(us.by[ROOK] & enemy.pieces[QUEEN]));
+    t.add(W.hanging, popcount(targets & us.all & ~them.all));
 }
 
-// What colour c's safe checks on the enemy king weigh (us: its attacks, them: the enemy's).
-template <int c>
-int safe_checks(const position &pos, const side_info &enemy, const attack_map &us, const attack_map &them,
-                uint64_t all) {
+// Colour c's safe checks on the enemy king into t (us: its attacks, them: the enemy's).
+template <int c, class Acc>
+void safe_checks(Acc &t, const position &pos, const side_info &enemy, const attack_map &us, const attack_map &them,
+                 uint64_t all) {
     const uint64_t safe = ~them.all & ~pos.occupied[c];
     const uint64_t diagonal = bishop_attacks(enemy.king, all) & safe, straight = rook_attacks(enemy.king, all) & safe;
-    return safe_check_mg[KNIGHT] * popcount(knight_attacks(enemy.king) & safe & us.by[KNIGHT]) +
-           safe_check_mg[BISHOP] * popcount(diagonal & us.by[BISHOP]) +
-           safe_check_mg[ROOK] * popcount(straight & us.by[ROOK]) +
-           safe_check_mg[QUEEN] * popcount((diagonal | straight) & us.by[QUEEN]);
+    t.add(W.safe_check[KNIGHT], popcount(knight_attacks(enemy.king) & safe & us.by[KNIGHT]));
+    t.add(W.safe_check[BISHOP], popcount(diagonal & us.by[BISHOP]));
+    t.add(W.safe_check[ROOK], popcount(straight & us.by[ROOK]));
+    t.add(W.safe_check[QUEEN], popcount((diagonal | straight) & us.by[QUEEN]));
 }
 
 template <int c>
@@ -257,13 +219,13 @@ side_info gather(const position &pos) {
     for (uint64_t w = pos.occupied[c]; w; w &= w - 1) {
         const int sq = lowest_square(w);
         const int p = pos.board[sq][c];
-        s.phase += phase_weight[p];
+        s.phase += strong_phase_weight[p];
         s.pieces[p] |= square_bit(sq);
         if (p == PAWN) {
             s.pawns |= square_bit(sq);
             s.pawn_attacks |= pawn_attacks(c, sq);
         } else if (p != KING) {
-            s.non_pawn += mg_value[p];
+            s.non_pawn += W.piece_value[p].mg;
             if (p == BISHOP) s.bishops++;
             if (p == KNIGHT || p == BISHOP) s.minors++;
             if (p == ROOK || p == QUEEN) s.majors++;
@@ -284,6 +246,44 @@ inline bool cannot_force_mate(const side_info &s) {
 // Whether colour s has its king alone.
 inline bool bare(const side_info &s) { return cannot_win(s) && s.minors == 0; }
 
+// The evaluation, White's terms into t and Black's into b (each a tapered,
+// or a traced writing the trace); the trace, when given, also gets the
+// phase, the scale and the tempo's sign.
+template <class Acc>
+int evaluate(const position &pos, Acc t, Acc b, strong_trace *trace) {
+    const side_info white = gather<WHITE>(pos), black = gather<BLACK>(pos);
+    const uint64_t all = pos.occupied[WHITE] | pos.occupied[BLACK];
+    attack_map white_attacks, black_attacks;
+    side_terms<WHITE>(t, pos, white, black, all, white_attacks);
+    side_terms<BLACK>(b, pos, black, white, all, black_attacks);
+    threat_terms(t, black, white_attacks, black_attacks);
+    threat_terms(b, white, black_attacks, white_attacks);
+    safe_checks<WHITE>(t, pos, black, white_attacks, black_attacks, all);
+    safe_checks<BLACK>(b, pos, white, black_attacks, white_attacks, all);
+    const int mg = t.mg - b.mg, eg = t.eg - b.eg;
+    int phase = white.phase + black.phase;
+    if (phase > 24) phase = 24;
+    int score = (mg * phase + eg * (24 - phase)) / 24;
+
+    // Endings the stronger side cannot win, or hardly: no pawns and at most
+    // a minor piece more.
+    const side_info &strong = score > 0 ? white : black;
+    const side_info &weak = score > 0 ? black : white;
+    int scale = 1;
+    if (cannot_win(strong))
+        scale = 0;
+    else if (!strong.pawns && strong.non_pawn - weak.non_pawn <= W.piece_value[BISHOP].mg)
+        scale = STRONG_DRAWISH_DIVISOR;
+    score = scale == 0 ? 0 : score / scale;
+    const int sign = side_to_move(pos) == WHITE ? 1 : -1;
+    if (trace) {
+        trace->phase = phase;
+        trace->scale = scale;
+        trace->side_to_move = sign;
+    }
+    return sign * score + strong_tempo;
+}
+
 }  // namespace
 
 bool strong_material_draw(const position &pos) {
@@ -292,30 +292,9 @@ bool strong_material_draw(const position &pos) {
     return (bare(black) && cannot_force_mate(white)) || (bare(white) && cannot_force_mate(black));
 }
 
-int strong_eval(const position &pos) {
-    const side_info white = gather<WHITE>(pos), black = gather<BLACK>(pos);
-    const uint64_t all = pos.occupied[WHITE] | pos.occupied[BLACK];
-    attack_map white_attacks, black_attacks;
-    tapered t = side_terms<WHITE>(pos, white, black, all, white_attacks);
-    tapered b = side_terms<BLACK>(pos, black, white, all, black_attacks);
-    const tapered wt = threat_terms(black, white_attacks, black_attacks);
-    const tapered bt = threat_terms(white, black_attacks, white_attacks);
-    t.add(wt.mg + safe_checks<WHITE>(pos, black, white_attacks, black_attacks, all), wt.eg);
-    b.add(bt.mg + safe_checks<BLACK>(pos, white, black_attacks, white_attacks, all), bt.eg);
-    t.add(-b.mg, -b.eg);
-    int phase = white.phase + black.phase;
-    if (phase > 24) phase = 24;
-    int score = (t.mg * phase + t.eg * (24 - phase)) / 24;
+int strong_eval(const position &pos) { return evaluate(pos, tapered{}, tapered{}, nullptr); }
 
-    // Endings the stronger side cannot win, or hardly: no pawns and at most
-    // a minor piece more.
-    const side_info &strong = score > 0 ? white : black;
-    const side_info &weak = score > 0 ? black : white;
-    if (cannot_win(strong))
-        score = 0;
-    else if (!strong.pawns && strong.non_pawn - weak.non_pawn <= mg_value[BISHOP])
-        score /= 8;
-
-    const int tempo = 10;
-    return (side_to_move(pos) == WHITE ? score : -score) + tempo;
+int strong_eval_trace(const position &pos, strong_trace &trace) {
+    trace = strong_trace{};
+    return evaluate(pos, traced(&trace, 1), traced(&trace, -1), &trace);
 }

@@ -14,6 +14,7 @@
 #include "position/rays.h"
 #include "session/bench.h"
 #include "session/commands.h"
+#include "session/datagen.h"
 #include "session/engine.h"
 #include "session/newgame.h"
 #include "session/state.h"
@@ -34,6 +35,10 @@ void show_usage() {
         "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2000)\n"
         "       vexol bench [DEPTH]    searches the bench positions (the strong search unless\n"
         "                              --search=classic) and prints \"NODES nodes NPS nps\" last\n"
+        "       vexol datagen [--games=N] [--nodes=N] [--out=FILE] [--book=FILE] [--seed=N]\n"
+        "                              plays the strong search against itself (on --threads\n"
+        "                              threads) and appends its quiet positions to FILE as\n"
+        "                              \"FEN | score | result\", both from White's side\n"
         "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
         "UCI engine.\n"
         "Each argument is one console command line, run before the game starts:\n"
@@ -135,6 +140,12 @@ int main(int argc, char **argv) {
     }
     argc = kept;
     if (argc >= 2 && !std::strcmp(argv[1], "bench")) return bench(argc, argv, search_given);
+    if (argc >= 2 && !std::strcmp(argv[1], "datagen")) {
+        datagen_options opts;
+        if (!read_datagen_options(argc - 2, argv + 2, &opts)) return 2;
+        opts.threads = search_threads();
+        return run_datagen(opts);
+    }
     // The arguments before "uci" are console lines; those after it UCI lines.
     int uci_at = 1;
     while (uci_at < argc && strcasecmp(argv[uci_at], "uci") != 0) uci_at++;

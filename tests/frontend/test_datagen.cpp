@@ -1,0 +1,94 @@
+// vexol datagen: the self-play data generator's lines and its refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/game.h"
+#include "tests/support/engine_process.h"
+#include "tests/support/position_setup.h"
+
+namespace {
+
+const std::string book_arg = "--book=" VEXOL_SOURCE_DIR "/tools/runner/openings.epd";
+
+// The lines of a file, sorted (threads finish their games in any order).
+std::vector<std::string> sorted_lines(const std::string &path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Runs two short games on two threads into a fresh file; its lines.
+std::vector<std::string> generate(const std::string &seed, int *status) {
+    const std::string path = make_engine_dir(nullptr) + "/data.txt";
+    run_engine("", {"datagen", "--games=2", "--nodes=200", "--threads=2", "--out=" + path, book_arg, "--seed=" + seed},
+               nullptr, status, 120000);
+    return sorted_lines(path);
+}
+
+// Every line is "FEN | score | result": a position the engine sets up, with
+// its side to move not in check, a score below the quiet bound and a result
+// of 1.0, 0.5 or 0.0; the same seed gives the same lines.
+TEST(Datagen, WritesQuietPositionsWithScoreAndResult) {
+    int status = -1;
+    const std::vector<std::string> lines = generate("11", &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string &line : lines) {
+        const std::size_t a = line.find(" | "), b = line.find(" | ", a + 3);
+        ASSERT_NE(b, std::string::npos) << line;
+        const std::string fen = line.substr(0, a), result = line.substr(b + 3);
+        new_start();
+        ASSERT_EQ(setup_fen(game, fen.c_str()), 1) << line;
+        EXPECT_FALSE(hist[move_num].flags & FLAG_CHECK) << line;
+        std::istringstream score_text(line.substr(a + 3, b - a - 3));
+        int score = 0;
+        ASSERT_TRUE(score_text >> score) << line;
+        EXPECT_LT(score < 0 ? -score : score, 2000) << line;
+        EXPECT_TRUE(result == "1.0" || result == "0.5" || result == "0.0") << line;
+    }
+    int again = -1;
+    EXPECT_EQ(generate("11", &again), lines);
+    EXPECT_EQ(again, 0);
+}
+
+// Bad arguments end the run with a message and status 2 (1 for a file it cannot read), writing nothing.
+TEST(Datagen, RefusesBadArguments) {
+    const std::string dir = make_engine_dir(nullptr), out = "--out=" + dir + "/data.txt";
+    struct bad_case {
+        std::vector<std::string> args;
+        int status;
+        const char *message;
+    };
+    const std::vector<bad_case> cases = {
+        {{"--games=0"}, 2, "--games=N with N from 1"},
+        {{"--games=99999999999999999999"}, 2, "--games=N with N from 1"},
+        {{"--nodes=lots"}, 2, "--nodes=N with N from 1"},
+        {{"--seed=-1"}, 2, "--seed=N with N from 0"},
+        {{"--out="}, 2, "datagen [--games=N]"},
+        {{"--depth=3"}, 2, "datagen [--games=N]"},
+        {{"--book=" + dir + "/none.epd"}, 1, "cannot read the openings"},
+        {{"--book=" + dir + "/empty.epd"}, 1, "found no positions"},
+        {{"--out=" + dir + "/no/such/folder/data.txt"}, 1, "cannot write to"},
+    };
+    std::ofstream(dir + "/empty.epd") << "not a position\n\n";
+    for (const bad_case &c : cases) {
+        std::vector<std::string> args = {"datagen", out, book_arg};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        int status = -1;
+        const std::string output = run_engine("", args, nullptr, &status, 20000);
+        EXPECT_EQ(status, c.status) << c.args[0];
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.args[0] << ": " << output;
+    }
+    EXPECT_TRUE(sorted_lines(dir + "/data.txt").empty());
+}
+
+}  // namespace
