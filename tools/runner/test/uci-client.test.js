@@ -54,12 +54,20 @@ test('a UCI client library sets the options and plays legal moves, pondering too
     const fixed = await engine.go({ depth: 6 });
     assert.ok(legal(opening, fixed.bestmove), `illegal bestmove ${fixed.bestmove}`);
     assert.strictEqual(iterations(fixed).at(-1).depth, 6);
-    assert.ok(fixed.ponder, 'no ponder move');
-    assert.ok(legal([...opening, fixed.bestmove], fixed.ponder), `illegal ponder move ${fixed.ponder}`);
+    // The reply it expects, when its line or its table knows one (a line
+    // may end at its first move when many threads share a small table).
+    let expected = fixed.ponder;
+    if (expected) {
+      assert.ok(legal([...opening, fixed.bestmove], expected), `illegal ponder move ${expected}`);
+    } else {
+      const board = new Chess();
+      for (const m of [...opening, fixed.bestmove]) board.move(m);
+      expected = board.moves({ verbose: true })[0].lan;
+    }
 
     // Ponder on the expected reply, then ponderhit: the one search goes on
     // and ends by itself on its clock.
-    const pondered = [...opening, fixed.bestmove, fixed.ponder];
+    const pondered = [...opening, fixed.bestmove, expected];
     await engine.position('startpos', pondered);
     const reply = engine.go({ ponder: true, wtime: 5000, btime: 5000 });
     await pause(300);
