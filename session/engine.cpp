@@ -13,6 +13,7 @@
 #include "position/game.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/notation.h"
 #include "position/unmake.h"
 #include "search/classic/alphabeta.h"
 #include "search/score.h"
@@ -244,20 +245,12 @@ shared_table &game_strong_table() {
 bool table_reply(const move_entry &best, move_entry &reply) {
     if (search_kind != SEARCH_STRONG || !move_list_has_room(game)) return false;
     if (!best.make(game, &best)) return false;
-    bool found = false;
     tt_entry e;
-    if (tt_probe(game_strong_table(), strong_table_key(game), e) && e.move.make && e.move.make != do_not_move &&
-        move_list_has_room(game)) {
-        const int start = game.list_end;
-        gen_moves(game);
-        for (int i = start; i < game.list_end && !found; i++) {
-            const move_entry m = game.move_list[i];
-            if (!same_move(m, e.move) || !m.make(game, &m)) continue;
-            undo_move(game);
-            reply = m;
-            found = true;
-        }
-        game.list_end = start;
+    bool found = false;
+    if (tt_probe(game_strong_table(), strong_table_key(game), e) && e.move.make && e.move.make != do_not_move) {
+        char text[MOVE_TEXT_SIZE];
+        move_text(text, e.move);
+        found = find_move(game, text, move_forms::coordinate, &reply);
     }
     undo_move(game);
     return found;
