@@ -237,8 +237,9 @@ TEST(PonderStream, NoPonderingWithoutHard) {
 }
 
 // With the classic search HARD and EASY change nothing: the session's bytes
-// are those without them (the thinking lines' times and node counts aside,
-// which vary from run to run), on the opponent's time too.
+// are those without them (the thinking lines' times, node counts and lines
+// past their first move aside, which vary from run to run), on the
+// opponent's time too.
 TEST(PonderStream, ClassicSearchIgnoresHard) {
     const auto session = [](const std::vector<std::string> &settings) {
         engine_process e = start_engine(make_engine_dir(nullptr), {"xboard"});
@@ -255,8 +256,11 @@ TEST(PonderStream, ClassicSearchIgnoresHard) {
         engine_move(e, from);
         send_line(e, "quit");
         EXPECT_EQ(wait_exit(e, 10000), 0);
-        static const std::regex counts(R"((^|\n)( *[0-9]+ +-?[0-9]+) +[0-9]+ +[0-9]+ )");
-        return std::regex_replace(e.output, counts, "$1$2 _ _ ");
+        // The classic line is read from the table, whose slots follow the
+        // keys that each NEW draws afresh: past its first move it may end
+        // sooner in one run than in another.
+        static const std::regex counts(R"((^|\n)( *[0-9]+ +-?[0-9]+) +[0-9]+ +[0-9]+ +([^ \n]+)[^\n]*)");
+        return std::regex_replace(e.output, counts, "$1$2 _ _ $3");
     };
     const std::string plain = session({});
     EXPECT_EQ(count_of(plain, "\nmove "), 2) << plain;
