@@ -159,12 +159,19 @@ int play_move(const move_entry &m) {
     return m.make(game, &m);
 }
 
-// Plays the search's move and plans to ponder on the reply its line expects.
+// Plays the search's move and plans to ponder on the reply its line expects;
+// a line of the move alone (a pass that failed high and was cut) leaves the
+// reply to the table's entry after the move, as UCI's ponder move does.
 int play_searched_move(const move_entry &m) {
     planned.have = false;
+    move_entry reply{};
+    const bool own_reply = last_line.have_reply && same_move(last_line.move, m);
+    if (own_reply)
+        reply = last_line.reply;
+    else if (!table_reply(m, reply))
+        return play_move(m);
     const int played = play_move(m);
-    if (played && last_line.have_reply && same_move(last_line.move, m))
-        planned = {true, last_line.reply, hist[move_num].key, move_num};
+    if (played) planned = {true, reply, hist[move_num].key, move_num};
     return played;
 }
 

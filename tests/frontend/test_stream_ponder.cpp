@@ -63,24 +63,37 @@ struct ponder_game {
     std::size_t after_move = 0;
 };
 
+// A pass that failed high and was cut by the clock leaves a line of one move;
+// the engine then ponders on the table's reply, which the output does not
+// show, so the game is begun again until its line names the reply.
 void start_pondering(ponder_game &g, const std::vector<std::string> &first = {"hard"}) {
-    g.e = start_engine(make_engine_dir(nullptr), {"--search=strong", "xboard"});
-    for (const char *line : {"xboard", "protover 2", "new", "post", "st 1"}) send_line(g.e, line);
-    for (const std::string &line : first) send_line(g.e, line);
-    send_line(g.e, "usermove e2e4");
-    new_start();
-    ASSERT_TRUE(do_move(game, "e2e4"));
-    std::size_t from = 0;
-    g.reply = engine_move(g.e, from);
-    ASSERT_TRUE(is_legal(g.reply)) << g.e.output;
-    g.after_move = from;
-    const std::size_t move_at = g.e.output.rfind("move " + g.reply + "\n", from);
-    const std::vector<thinking> own = thinking_lines(g.e.output.substr(0, move_at));
-    ASSERT_FALSE(own.empty()) << g.e.output;
-    ASSERT_GE(own.back().moves.size(), 2u) << g.e.output;
-    ASSERT_EQ(own.back().moves[0], g.reply) << g.e.output;
-    g.expected = own.back().moves[1];
-    ASSERT_TRUE(do_move(game, g.reply.c_str()));
+    for (int attempt = 0;; attempt++) {
+        g.e = start_engine(make_engine_dir(nullptr), {"--search=strong", "xboard"});
+        for (const char *line : {"xboard", "protover 2", "new", "post", "st 1"}) send_line(g.e, line);
+        for (const std::string &line : first) send_line(g.e, line);
+        send_line(g.e, "usermove e2e4");
+        new_start();
+        ASSERT_TRUE(do_move(game, "e2e4"));
+        std::size_t from = 0;
+        g.reply = engine_move(g.e, from);
+        ASSERT_TRUE(is_legal(g.reply)) << g.e.output;
+        g.after_move = from;
+        const std::size_t move_at = g.e.output.rfind("move " + g.reply + "\n", from);
+        const std::vector<thinking> own = thinking_lines(g.e.output.substr(0, move_at));
+        ASSERT_FALSE(own.empty()) << g.e.output;
+        ASSERT_EQ(own.back().moves[0], g.reply) << g.e.output;
+        if (own.back().moves.size() < 2 && attempt < 5) {
+            if (!first.empty() && first.back() == "hard")
+                EXPECT_TRUE(read_thinking(g.e, g.after_move)) << "no pondering after a line of one move";
+            send_line(g.e, "quit");
+            EXPECT_EQ(wait_exit(g.e, 10000), 0);
+            continue;
+        }
+        ASSERT_GE(own.back().moves.size(), 2u) << g.e.output;
+        g.expected = own.back().moves[1];
+        ASSERT_TRUE(do_move(game, g.reply.c_str()));
+        return;
+    }
 }
 
 }  // namespace
@@ -236,10 +249,8 @@ TEST(PonderStream, NoPonderingWithoutHard) {
     }
 }
 
-// With the classic search HARD and EASY change nothing: the session's bytes
-// are those without them (the thinking lines' times, node counts and lines
-// past their first move aside, which vary from run to run), on the
-// opponent's time too.
+// With the classic search HARD and EASY change nothing: the session has the
+// lines that it has without them, on the opponent's time too.
 TEST(PonderStream, ClassicSearchIgnoresHard) {
     const auto session = [](const std::vector<std::string> &settings) {
         engine_process e = start_engine(make_engine_dir(nullptr), {"xboard"});
@@ -256,11 +267,13 @@ TEST(PonderStream, ClassicSearchIgnoresHard) {
         engine_move(e, from);
         send_line(e, "quit");
         EXPECT_EQ(wait_exit(e, 10000), 0);
-        // The classic line is read from the table, whose slots follow the
-        // keys that each NEW draws afresh: past its first move it may end
-        // sooner in one run than in another.
-        static const std::regex counts(R"((^|\n)( *[0-9]+ +-?[0-9]+) +[0-9]+ +[0-9]+ +([^ \n]+)[^\n]*)");
-        return std::regex_replace(e.output, counts, "$1$2 _ _ $3");
+        // The keys that each NEW draws afresh from the clock place the
+        // table's entries, and the classic search's scores, lines and even
+        // moves follow what its slots keep: a session is compared by its
+        // shape (its lines, their kinds and depths), which pondering would change.
+        static const std::regex thinking_line(R"((^|\n)( *[0-9]+) +-?[0-9]+ +[0-9]+ +[0-9]+ +[^\n]*)");
+        static const std::regex numbers(R"((best_score = |move )[^\n]*)");
+        return std::regex_replace(std::regex_replace(e.output, thinking_line, "$1$2 _"), numbers, "$1_");
     };
     const std::string plain = session({});
     EXPECT_EQ(count_of(plain, "\nmove "), 2) << plain;
