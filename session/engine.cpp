@@ -270,10 +270,21 @@ void set_strength(int elo) { elo_limit = elo <= 0 ? 0 : std::clamp(elo, STRENGTH
 
 int strength_elo() { return elo_limit; }
 
-// Two thousand nodes at 1400, twice as many every 90 Elo.
+// The node budget of a strength, measured against the reference scale at
+// three points and geometric between them (beyond the first, as from the
+// first to the second): a doubling of the nodes is worth more the weaker the
+// search, about 90 Elo from 1400 to 1700 and 60 from there to 2000.
 std::uint64_t strength_nodes(int elo) {
-    return static_cast<std::uint64_t>(2000.0 *
-                                      std::exp2((std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX) - 1400) / 90.0));
+    struct point {
+        int elo;
+        double nodes;
+    };
+    constexpr point measured[] = {{1400, 800}, {1700, 8600}, {2000, 300000}};
+    const int e = std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
+    const int k = e < measured[1].elo ? 0 : 1;
+    const point &a = measured[k], &b = measured[k + 1];
+    const double n = a.nodes * std::pow(b.nodes / a.nodes, static_cast<double>(e - a.elo) / (b.elo - a.elo));
+    return static_cast<std::uint64_t>(n);
 }
 
 // A tenth of the way from the Elo to 2400, in centipawns.
