@@ -284,7 +284,9 @@ std::uint64_t strength_nodes(int elo) {
     const int k = e < measured[1].elo ? 0 : 1;
     const point &a = measured[k], &b = measured[k + 1];
     const double n = a.nodes * std::pow(b.nodes / a.nodes, static_cast<double>(e - a.elo) / (b.elo - a.elo));
-    return static_cast<std::uint64_t>(n);
+    // Rounded, not cut: the 32-bit build's power may come out a hair below an
+    // integer that the 64-bit build reaches.
+    return static_cast<std::uint64_t>(std::llround(n));
 }
 
 // A tenth of the way from the Elo to 2400, in centipawns.

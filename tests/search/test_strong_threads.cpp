@@ -198,6 +198,11 @@ TEST(StrongStrength, BudgetAndNoAbsurdBlunders) {
     seed_strength(7);
     EXPECT_LT(strength_nodes(STRENGTH_ELO_MIN), strength_nodes(1700));
     EXPECT_LT(strength_nodes(1700), strength_nodes(STRENGTH_ELO_MAX));
+    // The measured points are their budgets exactly, on every build (the
+    // 32-bit build's arithmetic once came to 299999 at 2000).
+    EXPECT_EQ(strength_nodes(1400), 800u);
+    EXPECT_EQ(strength_nodes(1700), 8600u);
+    EXPECT_EQ(strength_nodes(2000), 300000u);
     EXPECT_GT(strength_margin(STRENGTH_ELO_MIN), strength_margin(1700));
     for (int elo : {STRENGTH_ELO_MIN, 1800}) {
         SCOPED_TRACE(elo);
