@@ -331,15 +331,14 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
     // Step 8. The static evaluation, and whether it improved on the one two
     // plies up (the same side to move): the pruning below trusts it more then.
     // The pruning reads the evaluation corrected by the table: a score that
-    // the entry's bound proves above it (or below) is the nearer guess.
+    // the entry's bound proves above it (or below), as it would answer a
+    // window at the evaluation, is the nearer guess.
     const int raw_eval = in_check ? -SCORE_INFINITE : evaluate();
     static_eval_at[ply] = raw_eval;
     const bool improving = !in_check && ply >= 2 && raw_eval > static_eval_at[ply - 2];
-    int static_eval = raw_eval;
-    if (hit && !in_check && tt_score < SCORE_MATE_BOUND && tt_score > -SCORE_MATE_BOUND &&
-        (e.bound == TT_EXACT || (e.bound == TT_LOWER && tt_score > raw_eval) ||
-         (e.bound == TT_UPPER && tt_score < raw_eval)))
-        static_eval = tt_score;
+    const bool table_nearer = hit && !in_check && tt_score < SCORE_MATE_BOUND && tt_score > -SCORE_MATE_BOUND &&
+                              bound_answers(e.bound, tt_score, raw_eval, raw_eval);
+    const int static_eval = table_nearer ? tt_score : raw_eval;
 
     // Steps 9 to 11 trust the evaluation, which knows nothing of mates: only
     // outside the principal variation, out of check, and with beta no mate score.

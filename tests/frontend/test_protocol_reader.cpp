@@ -94,6 +94,18 @@ int playable_moves(const std::vector<std::string> &pv) {
     return played;
 }
 
+// The classic search's line is read from the table: the first iteration's,
+// printed as it is stored, always has its move; a later one may find the
+// root's slot taken by another position of its tree (a slot holding another
+// key is always replaced) and show no move. Every line that has one begins
+// with a legal move.
+void expect_playable_lines(const std::vector<post_line> &posts) {
+    ASSERT_FALSE(posts.empty());
+    ASSERT_FALSE(posts.front().pv.empty());
+    for (const post_line &p : posts)
+        if (!p.pv.empty()) EXPECT_GE(playable_moves(p.pv), 1) << "the line's first move is not legal: " << p.pv[0];
+}
+
 // Every line the engine printed since from, read as the client reads them.
 // Returns the thinking lines; fails on Error and Illegal move lines.
 std::vector<post_line> read_replies(const std::string &out) {
@@ -140,18 +152,13 @@ TEST(ProtocolReader, ClientLibraryReadsEveryLine) {
     ASSERT_TRUE(read_until(e, "pong 1\n", 5000, from)) << e.output;
     const std::vector<post_line> posts = read_replies(e.output);
     ASSERT_FALSE(posts.empty()) << e.output;
-    // The classic search's line is read from the table: the first
-    // iteration's, printed as it is stored, always has its move; a later one
-    // may find the root's slot taken by another position of its tree (a slot
-    // holding another key is always replaced) and show no move.
-    ASSERT_FALSE(posts.front().pv.empty()) << e.output;
     for (const post_line &p : posts) {
         // A score beyond 100000 is a mate of at most a record's length.
         EXPECT_LT(p.score < 0 ? -p.score : p.score, 100000 + 2048) << "no such mate: " << p.score;
         EXPECT_GE(p.depth, 0);
         EXPECT_GE(p.nodes, 0);
-        if (!p.pv.empty()) EXPECT_GE(playable_moves(p.pv), 1) << "the line's first move is not legal: " << p.pv[0];
     }
+    expect_playable_lines(posts);
     ASSERT_TRUE(do_move(game, reply.c_str())) << reply;
 
     // A mate in two for the engine: the thinking lines read as a mate in two.
@@ -166,9 +173,7 @@ TEST(ProtocolReader, ClientLibraryReadsEveryLine) {
     const std::vector<post_line> mate_posts = read_replies(e.output.substr(mark));
     ASSERT_FALSE(mate_posts.empty());
     EXPECT_EQ(mate_posts.back().score, 100002) << e.output.substr(mark);
-    ASSERT_FALSE(mate_posts.front().pv.empty());
-    for (const post_line &p : mate_posts)
-        if (!p.pv.empty()) EXPECT_GE(playable_moves(p.pv), 1);
+    expect_playable_lines(mate_posts);
     send_line(e, "quit");
     EXPECT_EQ(wait_exit(e), 0);
 }
