@@ -102,8 +102,11 @@ int playable_moves(const std::vector<std::string> &pv) {
 void expect_playable_lines(const std::vector<post_line> &posts) {
     ASSERT_FALSE(posts.empty());
     ASSERT_FALSE(posts.front().pv.empty());
-    for (const post_line &p : posts)
-        if (!p.pv.empty()) EXPECT_GE(playable_moves(p.pv), 1) << "the line's first move is not legal: " << p.pv[0];
+    for (const post_line &p : posts) {
+        if (!p.pv.empty()) {
+            EXPECT_GE(playable_moves(p.pv), 1) << "the line's first move is not legal: " << p.pv[0];
+        }
+    }
 }
 
 // Every line the engine printed since from, read as the client reads them.

@@ -83,8 +83,9 @@ void start_pondering(ponder_game &g, const std::vector<std::string> &first = {"h
         ASSERT_FALSE(own.empty()) << g.e.output;
         ASSERT_EQ(own.back().moves[0], g.reply) << g.e.output;
         if (own.back().moves.size() < 2 && attempt < 5) {
-            if (!first.empty() && first.back() == "hard")
+            if (!first.empty() && first.back() == "hard") {
                 EXPECT_TRUE(read_thinking(g.e, g.after_move)) << "no pondering after a line of one move";
+            }
             send_line(g.e, "quit");
             EXPECT_EQ(wait_exit(g.e, 10000), 0);
             continue;

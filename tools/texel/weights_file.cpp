@@ -14,7 +14,14 @@ constexpr const char *BLOCK_END = "// clang-format on\n";
             static_cast < int>(sizeof(strong_weight_set::name) / sizeof(weight)), per_line \
     }
 
-std::string pair_text(const weight &w) { return "{" + std::to_string(w.mg) + ", " + std::to_string(w.eg) + "}"; }
+std::string pair_text(const weight &w) {
+    std::string text = "{";
+    text += std::to_string(w.mg);
+    text += ", ";
+    text += std::to_string(w.eg);
+    text += "}";
+    return text;
+}
 
 }  // namespace
 
