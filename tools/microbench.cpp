@@ -1,5 +1,6 @@
 // vexol-microbench: the cost of one call of the hot paths the search runs at
-// every node: the static evaluation, make + undo, and move generation.
+// every node: the static evaluations (the classic and the strong), make +
+// undo, and move generation.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "eval/eval.h"
+#include "eval/strong_eval.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/game.h"
@@ -40,6 +42,11 @@ void BM_mid_game_eval(benchmark::State &state) {
     for (auto _ : state) benchmark::DoNotOptimize(mid_game_eval());
 }
 
+void BM_strong_eval(benchmark::State &state) {
+    set_position(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(strong_eval(game));
+}
+
 void BM_gen_moves(benchmark::State &state) {
     set_position(static_cast<int>(state.range(0)));
     const int start = list_end;
@@ -68,6 +75,7 @@ void BM_make_undo(benchmark::State &state) {
 }  // namespace
 
 BENCHMARK(BM_mid_game_eval)->DenseRange(0, 2);
+BENCHMARK(BM_strong_eval)->DenseRange(0, 2);
 BENCHMARK(BM_make_undo)->DenseRange(0, 2);
 BENCHMARK(BM_gen_moves)->DenseRange(0, 2);
 
