@@ -2,6 +2,7 @@
 // the positions it reads, and the gradient of its error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -73,6 +74,23 @@ TEST(TexelTrace, CoefficientsAreWhiteMinusBlack) {
 
 // The fields cover the set in order, and writing today's weights into the
 // header gives the header back byte for byte.
+// --only's fields: exactly their middle-game and endgame numbers, all of
+// them when none is named, and no mask for a name that is no field's.
+TEST(TexelWeights, FieldMask) {
+    std::vector<bool> mask;
+    ASSERT_TRUE(field_mask({"bishop_pair", "safe_check"}, &mask));
+    ASSERT_EQ(mask.size(), 2u * STRONG_WEIGHT_COUNT);
+    for (int i = 0; i < STRONG_WEIGHT_COUNT; i++) {
+        const std::string name = weight_name(i);
+        const bool named = name == "bishop_pair" || name.rfind("safe_check[", 0) == 0;
+        EXPECT_EQ(mask[2 * i], named) << name;
+        EXPECT_EQ(mask[2 * i + 1], named) << name;
+    }
+    ASSERT_TRUE(field_mask({}, &mask));
+    EXPECT_EQ(std::count(mask.begin(), mask.end(), true), 2 * STRONG_WEIGHT_COUNT);
+    EXPECT_FALSE(field_mask({"bishop_pair", "bishop_par"}, &mask));
+}
+
 TEST(TexelWeights, FileRoundTrips) {
     int next = 0;
     for (const weight_field &f : weight_fields()) {

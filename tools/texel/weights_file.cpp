@@ -79,6 +79,19 @@ std::string replace_block(const std::string &header, const strong_weight_set &s)
     return header.substr(0, body) + weights_block(s) + header.substr(end);
 }
 
+bool field_mask(const std::vector<std::string> &names, std::vector<bool> *mask) {
+    mask->assign(2 * static_cast<std::size_t>(STRONG_WEIGHT_COUNT), names.empty());
+    for (const std::string &name : names) {
+        const weight_field *found = nullptr;
+        for (const weight_field &f : weight_fields())
+            if (name == f.name) found = &f;
+        if (!found) return false;
+        for (int i = 2 * found->first; i < 2 * (found->first + found->count); i++)
+            (*mask)[static_cast<std::size_t>(i)] = true;
+    }
+    return true;
+}
+
 std::string weight_name(int i) {
     for (const weight_field &f : weight_fields())
         if (i >= f.first && i < f.first + f.count)

@@ -26,5 +26,10 @@ std::string weights_block(const strong_weight_set &s);
 // header holds no such block.
 std::string replace_block(const std::string &header, const strong_weight_set &s);
 
+// Which numbers of the tuner's vector (weights_to_vector: mg of weight i at
+// 2i, eg at 2i + 1) belong to the named fields; every one when names is
+// empty. False when a name is no field's.
+bool field_mask(const std::vector<std::string> &names, std::vector<bool> *mask);
+
 // The name of weight i: the field and, for arrays, the index ("mobility[3]").
 std::string weight_name(int i);
