@@ -70,6 +70,19 @@ constexpr auto file_masks = [] {
     for (int sq = 0; sq < 64; sq++) t[file_of(sq)] |= uint64_t{1} << sq;
     return t;
 }();
+// A set spread over the squares ahead of it towards the eighth rank, towards
+// the first, and over the whole of its files.
+constexpr uint64_t north_fill(uint64_t m) {
+    m |= m << 8;
+    m |= m << 16;
+    return m | (m << 32);
+}
+constexpr uint64_t south_fill(uint64_t m) {
+    m |= m >> 8;
+    m |= m >> 16;
+    return m | (m >> 32);
+}
+constexpr uint64_t file_fill(uint64_t m) { return north_fill(m) | south_fill(m); }
 constexpr auto adjacent_files = [] {
     std::array<uint64_t, 8> t{};
     for (int f = 0; f < 8; f++) t[f] = (f > 0 ? file_masks[f - 1] : 0) | (f < 7 ? file_masks[f + 1] : 0);
@@ -97,9 +110,12 @@ constexpr ahead_sets ahead = [] {
 }();
 
 // The squares one side's pieces attack, by the attacking piece type and all together.
+// With them, the side's passed pawns, which the terms that need both sides'
+// attacks read again.
 struct attack_map {
     std::array<uint64_t, 7> by{};
     uint64_t all = 0;
+    uint64_t passed = 0;
 };
 
 struct side_info {
@@ -114,6 +130,12 @@ struct side_info {
 
 inline int relative_sq(int c, int sq) { return c == WHITE ? sq : sq ^ 56; }
 inline int relative_rank(int c, int sq) { return c == WHITE ? rank_of(sq) : 7 - rank_of(sq); }
+
+// Whether colour c's pawn on sq is passed: no enemy pawn ahead of it on its
+// file or the files beside, and none of its own ahead on its file.
+inline bool passed(int c, int sq, const side_info &own, const side_info &enemy) {
+    return !(ahead.span[c][sq] & enemy.pawns) && !(ahead.file[c][sq] & own.pawns);
+}
 
 // Colour c's pieces into t: material, squares, mobility, the rooks' files,
 // the attacks on the enemy king, and the pawns' structure.
@@ -138,6 +160,11 @@ void side_terms(Acc &t, const position &pos, const side_info &own, const side_in
             attackers++;
             attack_units += strong_king_attack_weight[p] * popcount(hits);
         }
+        if ((p == KNIGHT || p == BISHOP) && (own.pawn_attacks & square_bit(sq))) {
+            const int r = relative_rank(c, sq);
+            if (r >= 3 && r <= 5 && !(ahead.span[c][sq] & adjacent_files[file_of(sq)] & enemy.pawns))
+                t.add(W.outpost[p == KNIGHT ? 0 : 1]);
+        }
         if (p == ROOK) {
             const uint64_t file = file_masks[file_of(sq)];
             if (!(file & own.pawns)) t.add(file & enemy.pawns ? W.rook_half_open_file : W.rook_open_file);
@@ -152,14 +179,23 @@ void side_terms(Acc &t, const position &pos, const side_info &own, const side_in
         t.add_frozen(danger < strong_king_danger_cap ? danger : strong_king_danger_cap, 0);
     }
 
-    // Pawns: doubled, isolated, passed.
+    // Pawns: isolated, backward and connected as sets, doubled and passed one by one.
+    const uint64_t sideways = ((own.pawns << 1) & ~file_masks[0]) | ((own.pawns >> 1) & ~file_masks[7]);
+    const uint64_t isolated = own.pawns & ~file_fill(sideways);
+    // A pawn with one of its own beside it or behind it on the files beside can be
+    // defended; one that cannot, whose stop square an enemy pawn attacks, is backward.
+    const uint64_t supportable = c == WHITE ? north_fill(sideways) : south_fill(sideways);
+    const uint64_t stop_attacked = c == WHITE ? enemy.pawn_attacks >> 8 : enemy.pawn_attacks << 8;
+    t.add(W.isolated_pawn, popcount(isolated));
+    t.add(W.backward_pawn, popcount(own.pawns & ~isolated & ~supportable & stop_attacked));
+    for (uint64_t w = own.pawns & (own.pawn_attacks | sideways); w; w &= w - 1)
+        t.add(W.connected_pawn[relative_rank(c, lowest_square(w))]);
     for (uint64_t w = own.pawns; w; w &= w - 1) {
         const int sq = lowest_square(w);
-        const int f = file_of(sq);
         if (ahead.file[c][sq] & own.pawns) t.add(W.doubled_pawn);
-        if (!(adjacent_files[f] & own.pawns)) t.add(W.isolated_pawn);
-        if (!(ahead.span[c][sq] & enemy.pawns) && !(ahead.file[c][sq] & own.pawns)) {
+        if (passed(c, sq, own, enemy)) {
             const int r = relative_rank(c, sq);
+            attacks.passed |= square_bit(sq);
             t.add(W.passed_pawn[r]);
             // (A set-up position may hold a pawn on its last rank, with no square ahead.)
             if (r >= 3 && r < 7) {
@@ -171,12 +207,19 @@ void side_terms(Acc &t, const position &pos, const side_info &own, const side_in
         }
     }
 
-    // The king's pawn shield while the king stays on its first two ranks.
+    // The king's pawn shield, and the enemy pawns that storm it, while the
+    // king stays on its first two ranks.
     if (relative_rank(c, own.king) <= 1) {
         const int kf = file_of(own.king);
         for (int f = kf - 1; f <= kf + 1; f++) {
             if (f < 0 || f > 7) continue;
-            const uint64_t shield = file_masks[f] & ahead.file[c][own.king - kf + f] & own.pawns;
+            const uint64_t file_ahead = ahead.file[c][own.king - kf + f];
+            if (const uint64_t storm = file_ahead & enemy.pawns) {
+                const int nearest = c == WHITE ? lowest_square(storm) : highest_square(storm);
+                const int steps = abs_of(rank_of(nearest) - rank_of(own.king));
+                if (steps <= 4) t.add(W.pawn_storm[steps <= 2 ? 0 : steps - 2]);
+            }
+            const uint64_t shield = file_ahead & own.pawns;
             if (!shield)
                 t.add(W.shield_missing);
             else {
@@ -185,6 +228,27 @@ void side_terms(Acc &t, const position &pos, const side_info &own, const side_in
                 t.add(W.shield_pawn[steps == 1 ? 0 : steps == 2 ? 1 : 2]);
             }
         }
+    }
+
+    // Space: the squares of the centre files on the side's ranks 2 to 4 that
+    // no enemy pawn attacks and no own pawn stands on, twice where an own
+    // pawn stands ahead of them on the file.
+    constexpr uint64_t centre_files = 0x3C3C3C3C3C3C3C3Cull;
+    const uint64_t home = centre_files & (c == WHITE ? 0x00000000FFFFFF00ull : 0x00FFFFFF00000000ull);
+    const uint64_t safe = home & ~own.pawns & ~enemy.pawn_attacks;
+    uint64_t behind = c == WHITE ? own.pawns >> 8 : own.pawns << 8;
+    behind |= c == WHITE ? (behind >> 8) | (behind >> 16) : (behind << 8) | (behind << 16);
+    t.add(W.space, popcount(safe) + popcount(safe & behind));
+}
+
+// Colour c's passed pawns (us.passed) whose stop square is empty and that
+// the enemy (them: its attacks) does not attack, into t.
+template <int c, class Acc>
+void passed_freedom(Acc &t, const attack_map &us, const attack_map &them, uint64_t all) {
+    const uint64_t stops = c == WHITE ? us.passed << 8 : us.passed >> 8;
+    for (uint64_t w = stops & ~all & ~them.all; w; w &= w - 1) {
+        const int r = relative_rank(c, lowest_square(w)) - 1;
+        if (r >= 3) t.add(W.passed_free[r]);
     }
 }
 
@@ -243,6 +307,15 @@ inline bool cannot_force_mate(const side_info &s) {
     return cannot_win(s) || (!s.pawns && s.majors == 0 && s.minors == 2 && s.bishops == 0);
 }
 
+// Whether each side has one bishop and nothing else but pawns, the two
+// bishops on squares of opposite colours.
+inline bool opposite_bishops(const side_info &a, const side_info &b) {
+    constexpr uint64_t light = 0x55AA55AA55AA55AAull;
+    if (a.non_pawn != W.piece_value[BISHOP].mg || b.non_pawn != W.piece_value[BISHOP].mg) return false;
+    if (a.bishops != 1 || b.bishops != 1) return false;
+    return !(a.pieces[BISHOP] & light) != !(b.pieces[BISHOP] & light);
+}
+
 // Whether colour s has its king alone.
 inline bool bare(const side_info &s) { return cannot_win(s) && s.minors == 0; }
 
@@ -260,6 +333,8 @@ int evaluate(const position &pos, Acc t, Acc b, strong_trace *trace) {
     threat_terms(b, white, black_attacks, white_attacks);
     safe_checks<WHITE>(t, pos, black, white_attacks, black_attacks, all);
     safe_checks<BLACK>(b, pos, white, black_attacks, white_attacks, all);
+    passed_freedom<WHITE>(t, white_attacks, black_attacks, all);
+    passed_freedom<BLACK>(b, black_attacks, white_attacks, all);
     const int mg = t.mg - b.mg, eg = t.eg - b.eg;
     int phase = white.phase + black.phase;
     if (phase > 24) phase = 24;
@@ -274,6 +349,8 @@ int evaluate(const position &pos, Acc t, Acc b, strong_trace *trace) {
         scale = 0;
     else if (!strong.pawns && strong.non_pawn - weak.non_pawn <= W.piece_value[BISHOP].mg)
         scale = STRONG_DRAWISH_DIVISOR;
+    else if (opposite_bishops(white, black))
+        scale = STRONG_OPPOSITE_BISHOPS_DIVISOR;
     score = scale == 0 ? 0 : score / scale;
     const int sign = side_to_move(pos) == WHITE ? 1 : -1;
     if (trace) {

@@ -18,7 +18,7 @@ struct strong_trace {
     int coefficient[STRONG_WEIGHT_COUNT];
     int frozen_mg, frozen_eg;
     int phase;         // 0 (endgame) .. 24 (middle game)
-    int scale;         // 1, STRONG_DRAWISH_DIVISOR or 0 (no win)
+    int scale;         // 1, STRONG_OPPOSITE_BISHOPS_DIVISOR, STRONG_DRAWISH_DIVISOR or 0 (no win)
     int side_to_move;  // 1 for White, -1 for Black
 };
 // strong_eval of the position, filling its trace.

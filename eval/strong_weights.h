@@ -29,6 +29,12 @@ struct strong_weight_set {
     weight rook_threat;        // a queen attacked by a rook
     weight hanging;            // a piece attacked and not defended
     weight safe_check[7];      // by the checking piece type
+    weight connected_pawn[8];  // defended by a pawn of its own, or one beside it, by rank
+    weight backward_pawn;      // no pawn of its own can defend it, and an enemy pawn attacks its stop square
+    weight outpost[2];         // a knight, a bishop on ranks 4-6, defended by a pawn, out of enemy pawns' reach
+    weight space;              // a safe centre square on ranks 2-4, twice behind an own pawn
+    weight pawn_storm[3];      // an enemy pawn 1-2, 3 or 4 ranks ahead on one of the king's files
+    weight passed_free[8];     // a passed pawn's stop square empty and not attacked, by rank
 };
 constexpr int STRONG_WEIGHT_COUNT = static_cast<int>(sizeof(strong_weight_set) / sizeof(weight));
 
@@ -143,6 +149,18 @@ inline constexpr strong_weight_set strong_weights = {
     {14, 23},
     // safe_check
     {{0, 0}, {0, 0}, {57, -7}, {20, 14}, {58, 0}, {34, 4}, {0, 0}},
+    // connected_pawn
+    {{0, 0}, {5, 0}, {5, 5}, {10, 10}, {15, 20}, {25, 40}, {40, 60}, {0, 0}},
+    // backward_pawn
+    {-8, -8},
+    // outpost
+    {{20, 10}, {10, 5}},
+    // space
+    {2, 0},
+    // pawn_storm
+    {{-20, 0}, {-10, 0}, {-5, 0}},
+    // passed_free
+    {{0, 0}, {0, 0}, {0, 0}, {0, 5}, {0, 10}, {5, 20}, {10, 40}, {0, 0}},
 };
 // clang-format on
 
@@ -158,5 +176,8 @@ constexpr int strong_king_danger_cap = 500;
 // The divisor of the score where the stronger side has no pawns and at most
 // a minor piece more.
 constexpr int STRONG_DRAWISH_DIVISOR = 8;
+// The divisor where each side has a bishop, on squares of opposite colours,
+// and nothing else but pawns.
+constexpr int STRONG_OPPOSITE_BISHOPS_DIVISOR = 2;
 // What the side to move gains by its turn.
 constexpr int strong_tempo = 10;

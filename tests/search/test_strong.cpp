@@ -339,6 +339,8 @@ TEST(StrongEval, ColourMirrorScoresTheSame) {
         "r4rk1/1b3ppp/p3p3/1p1nP3/3N1Q2/P1q5/1PP3PP/R4R1K w - - 0 22",
         "3q1rk1/1p3pp1/p2p3p/P1pPn3/2P1Pb2/1N3P2/1P1Q2PP/R4RK1 b - - 2 24",
         "8/8/3k4/8/2P1P3/1K6/8/8 w - - 0 1",
+        "r4rk1/pp3p1p/2p3p1/3pP1P1/3P1P1P/2N5/PPQ5/2KR3R b - - 0 20",  // opposite wings, pawns storming
+        "8/4b3/5kp1/3p1p2/3P1P2/4K3/2B5/8 w - - 0 40",                 // bishops of opposite colours
     };
     for (const char *fen : fens) {
         const std::string mirror = colour_mirror(fen);
@@ -347,6 +349,27 @@ TEST(StrongEval, ColourMirrorScoresTheSame) {
         const int score = strong_eval(game);
         ASSERT_NO_FATAL_FAILURE(new_fen(mirror));
         EXPECT_EQ(strong_eval(game), score);
+    }
+}
+
+// Endings that are hard to win score less: bishops of opposite colours with
+// nothing but pawns beside them halve the score; the same with bishops of one
+// colour, or with a rook each as well, do not.
+TEST(StrongEval, OppositeBishopsScaleDown) {
+    const struct {
+        const char *fen;
+        int scale;
+    } cases[] = {
+        {"8/4b3/5kp1/3p1p2/3P1P2/4K1P1/2B5/8 w - - 0 40", STRONG_OPPOSITE_BISHOPS_DIVISOR},
+        {"8/4kb2/6p1/3p1p2/3P1P2/4K1P1/2B5/8 w - - 0 40", 1},
+        {"r7/4b3/5kp1/3p1p2/3P1P2/4K1P1/2B5/7R w - - 0 40", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_NO_FATAL_FAILURE(new_fen(c.fen));
+        strong_trace trace;
+        EXPECT_EQ(strong_eval_trace(game, trace), strong_eval(game));
+        EXPECT_EQ(trace.scale, c.scale);
     }
 }
 

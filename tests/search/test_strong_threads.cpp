@@ -125,14 +125,16 @@ TEST(StrongThreads, GameSearchOnSeveralThreads) {
 // Several lines (MultiPV): each iteration reports lines 1 .. N in order, each
 // with its own legal first move, their scores from best down; the move
 // chosen is the first line's. More lines than legal moves give one a move.
-// What each report said, its line's first move kept as text (the line it
-// points to is the search's own, which the next line overwrites).
+// What each proved report said, its line's first move kept as text (the line
+// it points to is the search's own, which the next line overwrites). A pass
+// that fails its aspiration window is reported as well, and is left out.
 struct kept_report {
     iteration_report r;
     std::string first;
 };
 std::vector<kept_report> reported;
 void keep_report(const iteration_report &r) {
+    if (r.failed_pass != 0) return;
     char text[MOVE_TEXT_SIZE] = "";
     if (r.line_length > 0) move_text(text, r.line[0]);
     reported.push_back({r, text});

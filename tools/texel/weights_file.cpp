@@ -28,13 +28,31 @@ std::string pair_text(const weight &w) {
 const std::vector<weight_field> &weight_fields() {
     static const std::vector<weight_field> fields = [] {
         std::vector<weight_field> f = {
-            WEIGHT_FIELD(piece_value, 7),    WEIGHT_FIELD(piece_square, 8),        WEIGHT_FIELD(mobility, 7),
-            WEIGHT_FIELD(rook_open_file, 1), WEIGHT_FIELD(rook_half_open_file, 1), WEIGHT_FIELD(bishop_pair, 1),
-            WEIGHT_FIELD(doubled_pawn, 1),   WEIGHT_FIELD(isolated_pawn, 1),       WEIGHT_FIELD(passed_pawn, 8),
-            WEIGHT_FIELD(passed_blocked, 8), WEIGHT_FIELD(passed_enemy_king, 1),   WEIGHT_FIELD(passed_own_king, 1),
-            WEIGHT_FIELD(shield_missing, 1), WEIGHT_FIELD(shield_pawn, 3),         WEIGHT_FIELD(pawn_threat, 1),
-            WEIGHT_FIELD(minor_threat, 1),   WEIGHT_FIELD(rook_threat, 1),         WEIGHT_FIELD(hanging, 1),
+            WEIGHT_FIELD(piece_value, 7),
+            WEIGHT_FIELD(piece_square, 8),
+            WEIGHT_FIELD(mobility, 7),
+            WEIGHT_FIELD(rook_open_file, 1),
+            WEIGHT_FIELD(rook_half_open_file, 1),
+            WEIGHT_FIELD(bishop_pair, 1),
+            WEIGHT_FIELD(doubled_pawn, 1),
+            WEIGHT_FIELD(isolated_pawn, 1),
+            WEIGHT_FIELD(passed_pawn, 8),
+            WEIGHT_FIELD(passed_blocked, 8),
+            WEIGHT_FIELD(passed_enemy_king, 1),
+            WEIGHT_FIELD(passed_own_king, 1),
+            WEIGHT_FIELD(shield_missing, 1),
+            WEIGHT_FIELD(shield_pawn, 3),
+            WEIGHT_FIELD(pawn_threat, 1),
+            WEIGHT_FIELD(minor_threat, 1),
+            WEIGHT_FIELD(rook_threat, 1),
+            WEIGHT_FIELD(hanging, 1),
             WEIGHT_FIELD(safe_check, 7),
+            WEIGHT_FIELD(connected_pawn, 8),
+            WEIGHT_FIELD(backward_pawn, 1),
+            WEIGHT_FIELD(outpost, 2),
+            WEIGHT_FIELD(space, 1),
+            WEIGHT_FIELD(pawn_storm, 3),
+            WEIGHT_FIELD(passed_free, 8),
         };
         return f;
     }();
