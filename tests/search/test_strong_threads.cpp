@@ -125,9 +125,9 @@ TEST(StrongThreads, GameSearchOnSeveralThreads) {
 // Several lines (MultiPV): each iteration reports lines 1 .. N in order, each
 // with its own legal first move, their scores from best down; the move
 // chosen is the first line's. More lines than legal moves give one a move.
-// What each proved report said, its line's first move kept as text (the line
-// it points to is the search's own, which the next line overwrites). A pass
-// that fails its aspiration window is reported as well, and is left out.
+// What each report said, its line's first move kept as text (the line it
+// points to is the search's own, which the next line overwrites). A pass that
+// fails its aspiration window is reported as well, and is left out.
 struct kept_report {
     iteration_report r;
     std::string first;

@@ -72,8 +72,6 @@ TEST(TexelTrace, CoefficientsAreWhiteMinusBlack) {
     EXPECT_EQ(trace.side_to_move, -1);
 }
 
-// The fields cover the set in order, and writing today's weights into the
-// header gives the header back byte for byte.
 // --only's fields: exactly their middle-game and endgame numbers, all of
 // them when none is named, and no mask for a name that is no field's.
 TEST(TexelWeights, FieldMask) {
@@ -91,6 +89,8 @@ TEST(TexelWeights, FieldMask) {
     EXPECT_FALSE(field_mask({"bishop_pair", "bishop_par"}, &mask));
 }
 
+// The fields cover the set in order, and writing today's weights into the
+// header gives the header back byte for byte.
 TEST(TexelWeights, FileRoundTrips) {
     int next = 0;
     for (const weight_field &f : weight_fields()) {

@@ -28,6 +28,7 @@ struct options {
     double lambda = 0.75;
     double k = 0;                   // 0: fitted
     std::vector<std::string> only;  // the fields to tune (empty: all), the others held
+    std::vector<bool> tuned;        // by number of the weights' vector, whether it moves
 };
 
 [[noreturn]] void usage(const char *bad) {
@@ -73,12 +74,12 @@ options read_options(int argc, char **argv) {
         } else if (is("--only=") && *rest("--only=")) {
             std::stringstream names(rest("--only="));
             for (std::string name; std::getline(names, name, ',');) o.only.push_back(name);
-            std::vector<bool> mask;
-            if (!field_mask(o.only, &mask)) usage(a);
+            if (!field_mask(o.only, &o.tuned)) usage(a);
         } else
             usage(a);
     }
     if (o.data.empty()) usage(nullptr);
+    if (o.only.empty()) field_mask(o.only, &o.tuned);
     return o;
 }
 
@@ -122,10 +123,6 @@ int main(int argc, char **argv) {
     const double before = tuning_loss(set, w, goal, o.threads);
     std::printf("k %.4f, loss %.6f (against the results alone %.6f)\n", goal.k, before, results_before);
 
-    // The weights that move: those of the fields named by --only, or all.
-    std::vector<bool> tuned_weight;
-    field_mask(o.only, &tuned_weight);
-
     // Adam over the whole set at each step.
     constexpr double beta1 = 0.9, beta2 = 0.999, epsilon = 1e-8;
     std::vector<double> m(w.size(), 0.0), v(w.size(), 0.0), gradient;
@@ -135,7 +132,7 @@ int main(int argc, char **argv) {
         const double c1 = 1.0 - std::pow(beta1, static_cast<double>(epoch));
         const double c2 = 1.0 - std::pow(beta2, static_cast<double>(epoch));
         for (std::size_t i = 0; i < w.size(); i++) {
-            if (!tuned_weight[i]) continue;
+            if (!o.tuned[i]) continue;  // held by --only
             m[i] = beta1 * m[i] + (1 - beta1) * gradient[i];
             v[i] = beta2 * v[i] + (1 - beta2) * gradient[i] * gradient[i];
             w[i] -= o.rate * (m[i] / c1) / (std::sqrt(v[i] / c2) + epsilon);
