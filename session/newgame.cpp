@@ -26,11 +26,15 @@ bool new_game(bool announce) {
     return true;
 }
 
-bool resize_table_mb(std::int64_t mb) {
+std::int64_t resize_table_mb(std::int64_t mb) {
     const std::uint64_t fit = static_cast<std::uint64_t>(mb < 1 ? 1 : mb) * 1048576 / sizeof(tt_entry);
     std::uint64_t entries = 1;
     while (entries * 2 <= fit) entries *= 2;
     const bool ok = resize_table(entries);
+    // The strong search's table follows, and may be halved in its turn.
     table_resized();
-    return ok;
+    if (!ok || tt_count == 0) return 0;
+    if (tt_count >= entries) return mb;
+    const std::uint64_t had = tt_count * sizeof(tt_entry) / 1048576;
+    return had > 0 ? static_cast<std::int64_t>(had) : 1;
 }
