@@ -34,7 +34,8 @@ std::int64_t resize_table_mb(std::int64_t mb) {
     // The strong search's table follows, and may be halved in its turn.
     table_resized();
     if (!ok || tt_count == 0) return 0;
-    if (tt_count >= entries) return mb;
-    const std::uint64_t had = tt_count * sizeof(tt_entry) / 1048576;
-    return had > 0 ? static_cast<std::int64_t>(had) : 1;
+    // Halved as often as the table was, the same in every build.
+    std::int64_t had = mb;
+    for (std::uint64_t n = entries; n > tt_count && had > 1; n /= 2) had /= 2;
+    return had;
 }

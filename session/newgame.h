@@ -12,6 +12,6 @@ bool new_game(bool announce);
 
 // Gives the table of the search in use the largest power of two of the game
 // table's entries that fits in mb MB (at least one entry), all fresh. The MB
-// it holds in those units: mb, or less where memory ran short and the table
-// was halved; 0 when not even one entry could be allocated.
+// it was given: mb, halved as often as the table was where memory ran short;
+// 0 when not even one entry could be allocated.
 std::int64_t resize_table_mb(std::int64_t mb);
