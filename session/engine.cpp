@@ -249,6 +249,10 @@ shared_table &game_strong_table() {
     return strong_table;
 }
 
+void ready_search_table() {
+    if (search_kind == SEARCH_CLASSIC) ready_table(game_table);
+}
+
 std::uint64_t table_entries(int kind) { return kind == SEARCH_STRONG ? strong_table.size : game_table.size; }
 
 bool table_reply(const move_entry &best, move_entry &reply) {

@@ -302,7 +302,12 @@ void uci_uci(const char *) {
     std::printf("uciok\n");
 }
 
-void uci_isready(const char *) { std::printf("readyok\n"); }
+// readyok; between searches the table is made ready first, as front-ends
+// send isready after a new game or option and before they start the clock.
+void uci_isready(const char *) {
+    if (!searching) ready_search_table();
+    std::printf("readyok\n");
+}
 
 }  // namespace
 
