@@ -61,10 +61,13 @@ void follow_game_table_now() {
         return;
     }
     if (strong_table.size != tt_count) {
-        if (!tt_count || !allocate_table(strong_table, tt_count))
-            free_table(strong_table);
-        else
+        // Without even one entry there is no table, as for the game's.
+        if (tt_count && allocate_table(strong_table, tt_count)) {
             tt_count = strong_table.size;
+        } else {
+            free_table(strong_table);
+            tt_count = 0;
+        }
     } else if (clears_seen != game_table.clears)
         clear_table(strong_table);
     clears_seen = game_table.clears;
