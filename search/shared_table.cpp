@@ -1,9 +1,11 @@
 #include "search/shared_table.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "position/makemove.h"
 #include "position/unmake.h"
+#include "search/table_memory.h"
 
 namespace {
 
@@ -47,16 +49,22 @@ struct slot {
     int bound() const { return static_cast<std::int8_t>(data >> 56); }
 };
 
+using word = std::atomic_ref<std::uint64_t>;
+
+std::uint64_t load(const std::uint64_t &w) { return word(const_cast<std::uint64_t &>(w)).load(relaxed); }
+
 slot read_slot(const shared_entry &e) {
-    const std::uint64_t c = e.check.load(relaxed), d = e.data.load(relaxed), m = e.move.load(relaxed);
+    const std::uint64_t c = load(e.check), d = load(e.data), m = load(e.move);
     return {c ^ d ^ m, d, m};
 }
 
 void write_slot(shared_entry &e, std::uint64_t key, std::uint64_t data, std::uint64_t move) {
-    e.check.store(key ^ data ^ move, relaxed);
-    e.data.store(data, relaxed);
-    e.move.store(move, relaxed);
+    word(e.check).store(key ^ data ^ move, relaxed);
+    word(e.data).store(data, relaxed);
+    word(e.move).store(move, relaxed);
 }
+
+std::size_t table_bytes(std::uint64_t count) { return static_cast<std::size_t>(count) * sizeof(shared_entry); }
 
 void note_fresh(shared_table &t) {
     if (t.all_stale.load(relaxed)) t.all_stale.store(false, relaxed);
@@ -66,9 +74,8 @@ void note_fresh(shared_table &t) {
 std::uint64_t allocate_entries(shared_table &t, std::uint64_t count) {
     for (; count > 0; count /= 2) {
         if (count > SIZE_MAX / sizeof(shared_entry)) continue;
-        if (void *p = std::malloc(static_cast<std::size_t>(count) * sizeof(shared_entry))) {
+        if (void *p = map_table(table_bytes(count))) {
             t.entries = static_cast<shared_entry *>(p);
-            for (std::uint64_t i = 0; i < count; i++) new (&t.entries[i]) shared_entry;
             t.size = count;
             return count;
         }
@@ -78,26 +85,31 @@ std::uint64_t allocate_entries(shared_table &t, std::uint64_t count) {
 
 }  // namespace
 
+// New memory comes zeroed, fresh as it is; kept memory is cleared.
 bool allocate_table(shared_table &t, std::uint64_t count) {
     if (t.entries && t.size != count) free_table(t);
-    if (!t.entries && !allocate_entries(t, count)) return false;
+    if (t.entries) {
+        clear_table(t);
+        return true;
+    }
+    if (!allocate_entries(t, count)) return false;
     t.mask = t.size - 1;
-    clear_table(t);
+    t.generation = 1;
+    t.all_stale.store(true, relaxed);
     return true;
 }
 
 void free_table(shared_table &t) {
-    std::free(t.entries);
+    unmap_table(t.entries, table_bytes(t.size));
     t.entries = nullptr;
     t.size = 0;
     t.mask = 0;
     t.all_stale.store(false, relaxed);
 }
 
-// Every entry fresh, holding the placeholder move, as a new table's.
+// Every entry fresh, as a new table's: its pages handed back, to come zeroed.
 void clear_table(shared_table &t) {
-    const std::uint64_t data = pack_data(-1, 0, 0, 0), move = pack_move({0, 0, do_not_move});
-    for (std::uint64_t i = 0; i < t.size; i++) write_slot(t.entries[i], 0, data, move);
+    zero_table(t.entries, table_bytes(t.size));
     t.generation = 1;
     t.all_stale.store(true, relaxed);
 }
@@ -107,7 +119,7 @@ void mark_all_stale(shared_table &t) {
     if (++t.generation == 0) {
         for (std::uint64_t i = 0; i < t.size; i++) {
             const slot s = read_slot(t.entries[i]);
-            write_slot(t.entries[i], s.key, s.data & ~(std::uint64_t{0xFFFF} << 16), s.move);
+            if (s.move) write_slot(t.entries[i], s.key, s.data & ~(std::uint64_t{0xFFFF} << 16), s.move);
         }
         t.generation = 1;
     }
@@ -118,7 +130,7 @@ bool tt_probe(shared_table &t, std::uint64_t key, tt_entry &out) {
     if (!t.entries) return false;
     shared_entry &e = t.entries[key & t.mask];
     const slot s = read_slot(e);
-    if (s.key != key) return false;
+    if (s.key != key || !s.move) return false;
     const std::uint64_t data = pack_data(s.depth(), t.generation, s.score(), s.bound());
     if (data != s.data) write_slot(e, key, data, s.move);
     note_fresh(t);
@@ -137,7 +149,9 @@ void tt_store_keep(shared_table &t, std::uint64_t key, int depth, int score, int
     const slot s = read_slot(e);
     const bool fresh = s.generation() == t.generation;
     if (fresh && s.depth() > depth + 2 && (s.key != key || kind != TT_EXACT)) return;
-    const std::uint64_t kept = move.make ? pack_move(move) : s.key == key ? s.move : pack_move({0, 0, do_not_move});
+    const std::uint64_t kept = move.make                ? pack_move(move)
+                               : s.key == key && s.move ? s.move
+                                                        : pack_move({0, 0, do_not_move});
     note_fresh(t);
     write_slot(e, key, pack_data(depth, t.generation, score, kind), kept);
 }
@@ -147,9 +161,9 @@ void tt_store_move(shared_table &t, std::uint64_t key, const move_entry &move) {
     shared_entry &e = t.entries[key & t.mask];
     const slot s = read_slot(e);
     note_fresh(t);
-    const std::uint64_t data =
-        s.key != key ? pack_data(-1, t.generation, 0, 0) : pack_data(s.depth(), t.generation, s.score(), s.bound());
-    write_slot(e, key, data, pack_move(move));
+    const std::uint64_t data = s.key != key || !s.move ? pack_data(-1, t.generation, 0, 0)
+                                                       : pack_data(s.depth(), t.generation, s.score(), s.bound());
+    write_slot(e, key, data, pack_move(move.make ? move : move_entry{0, 0, do_not_move}));
 }
 
 tt_entry tt_peek(const shared_table &t, std::uint64_t key) {

@@ -1,7 +1,5 @@
 #include "search/tt.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include "position/game.h"
 #include "position/keys.h"
 #include "position/unmake.h"
+#include "search/table_memory.h"
 
 trans_table game_table;
 std::uint64_t tt_count = 4194304;
@@ -17,23 +16,12 @@ namespace {
 
 bool hook_registered = false;
 
-// Memory for a table. A large table is asked for in huge pages, which makes
-// the first reset several times faster than faulting in small pages.
-void *allocate_bytes(std::size_t bytes) {
-    constexpr std::size_t huge_page = std::size_t{1} << 21;
-    if (bytes < huge_page || bytes > SIZE_MAX - huge_page) return std::malloc(bytes);
-    const std::size_t rounded = (bytes + huge_page - 1) & ~(huge_page - 1);
-    void *p = std::aligned_alloc(huge_page, rounded);
-    if (p) madvise(p, rounded, MADV_HUGEPAGE);
-    return p;
-}
-
 // Allocates count entries, halving count until an allocation succeeds;
 // the entries had, 0 when not even one can be had.
 std::uint64_t allocate_entries(trans_table &t, std::uint64_t count) {
     for (; count > 0; count /= 2) {
         if (count > SIZE_MAX / sizeof(tt_entry)) continue;
-        if (void *p = allocate_bytes(static_cast<std::size_t>(count) * sizeof(tt_entry))) {
+        if (void *p = map_table(static_cast<std::size_t>(count) * sizeof(tt_entry))) {
             t.entries = static_cast<tt_entry *>(p);
             t.size = count;
             return count;
@@ -54,7 +42,21 @@ void clear_table(trans_table &t) {
     for (std::uint64_t i = 0; i < t.size; i++) t.entries[i] = fresh;
     t.generation = 1;
     t.all_stale = true;
+    t.fresh_due = false;
     t.clears++;
+}
+
+void clear_table_later(trans_table &t) {
+    t.fresh_due = true;
+    t.clears++;
+}
+
+void ready_table(trans_table &t) {
+    if (!t.fresh_due) return;
+    // The sweep counts no clear of its own: the one that asked for it did.
+    const std::uint64_t clears = t.clears;
+    clear_table(t);
+    t.clears = clears;
 }
 
 // A table of the size asked for is kept: the reset makes it fresh, and
@@ -68,21 +70,32 @@ bool allocate_table(trans_table &t, std::uint64_t count) {
 }
 
 void free_table(trans_table &t) {
-    std::free(t.entries);
+    unmap_table(t.entries, static_cast<std::size_t>(t.size) * sizeof(tt_entry));
     t.entries = nullptr;
     t.size = 0;
     t.mask = 0;
     t.all_stale = false;
 }
 
-// The game's table of count entries (fewer when memory runs out), all fresh.
+// The game's table of count entries (fewer when memory runs out), kept when
+// it has that many already; the sweep that makes them fresh waits for the
+// next search, which alone reads them.
 bool resize_table(std::uint64_t count) {
     if (!hook_registered) {
         std::atexit(clean_up_hash);
         hook_registered = true;
     }
-    const bool had = allocate_table(game_table, count);
-    tt_count = had ? game_table.size : 0;
+    trans_table &t = game_table;
+    clear_table_later(t);
+    if (!t.in_use) {
+        free_table(t);
+        tt_count = count;
+        return count > 0;
+    }
+    if (t.entries && t.size != count) free_table(t);
+    const bool had = t.entries || allocate_entries(t, count);
+    t.mask = had ? t.size - 1 : 0;
+    tt_count = had ? t.size : 0;
     return had;
 }
 
@@ -92,7 +105,7 @@ bool init_hash(bool verbose) {
     fill_hash_lookup();
     if (!resize_table(tt_count)) return false;
     hist[0].key = hash_position(game);
-    if (verbose) std::printf("%d entries allocated\n", static_cast<int>(game_table.size));
+    if (verbose) std::printf("%d entries allocated\n", static_cast<int>(tt_count));
     return true;
 }
 

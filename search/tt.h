@@ -39,6 +39,13 @@ struct trans_table {
     // Clears so far: a table kept in step with this one (the strong
     // search's) is cleared when the count moves.
     std::uint64_t clears = 0;
+    // False while the other search is chosen: the game's table then holds no
+    // memory, and a resize only takes note of the count it is to have.
+    bool in_use = true;
+    // Set where the entries are to be made fresh, and cleared by the sweep
+    // at the start of the next search (ready_table), so that a new game or a
+    // new size costs nothing until the table is searched with.
+    bool fresh_due = false;
 };
 
 // The game's table, which NEW sizes and the searches of the game use.
@@ -46,12 +53,17 @@ extern trans_table game_table;
 extern std::uint64_t tt_count;  // entries the game's next allocation asks for
 
 // NEW's key and table step: messages (when verbose), key table,
-// (re)allocation, reset, hist[0].key. False when not even a table of one
-// entry could be allocated.
+// (re)allocation and a reset due at the next search (resize_table),
+// hist[0].key. False when not even a table of one entry could be allocated.
 bool init_hash(bool verbose);
 // Gives the game's table count entries (or fewer, halving while memory runs
-// out), all fresh, keeping the keys. False when not even one entry could be allocated.
+// out), to be made fresh before the next search, keeping the keys; while the
+// table is not in use it only takes note of count. False when not even one
+// entry could be allocated.
 bool resize_table(std::uint64_t count);
+// Makes every entry of the game's table fresh before a search reads it, when
+// a new game, a resize or a clear asked for that.
+void ready_table(trans_table &t);
 // Frees the game's table (exit hook).
 void clean_up_hash();
 
@@ -63,6 +75,9 @@ bool allocate_table(trans_table &t, std::uint64_t count);
 void free_table(trans_table &t);
 // Makes every entry fresh, as a new table's.
 void clear_table(trans_table &t);
+// Asks for every entry to be made fresh at the next search (ready_table),
+// and tells a table kept in step with this one that it was cleared.
+void clear_table_later(trans_table &t);
 // Makes every entry stale: a new generation of the table begins, so that a
 // new search's results replace the old ones (no sweep of the table).
 void mark_all_stale(trans_table &t);

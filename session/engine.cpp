@@ -50,20 +50,24 @@ strong_worker &game_worker(std::size_t i = 0) {
 }
 
 // The strong table in step with the game's while the strong search is
-// chosen: its size, and a clear when the game's table was cleared (a new
-// game, the Hash option, a change of search). It holds no memory while the
-// classic search is chosen. Kept in step as the game's table changes, so that
-// no search spends its time on it.
+// chosen: the size the game's table is to have, and a clear when the game's
+// table was cleared (a new game, the Hash option, a change of search). It
+// holds no memory while the classic search is chosen, nor the game's table
+// while the strong one is. A size that memory refused is halved, and the
+// count had is what the game's table asks for next.
 void follow_game_table_now() {
     if (search_kind != SEARCH_STRONG) {
         free_table(strong_table);
         return;
     }
-    if (strong_table.size != game_table.size) {
-        if (!game_table.size)
+    if (strong_table.size != tt_count) {
+        // Without even one entry there is no table, as for the game's.
+        if (tt_count && allocate_table(strong_table, tt_count)) {
+            tt_count = strong_table.size;
+        } else {
             free_table(strong_table);
-        else
-            allocate_table(strong_table, game_table.size);
+            tt_count = 0;
+        }
     } else if (clears_seen != game_table.clears)
         clear_table(strong_table);
     clears_seen = game_table.clears;
@@ -189,10 +193,16 @@ search_result strong_think(int depth_limit, search_control &ctl, const search_cl
 
 }  // namespace
 
+// The game's table is kept only for the classic search: a change frees it or
+// allocates it again, and so clears both.
 void choose_search(int kind) {
     if (kind != SEARCH_CLASSIC && kind != SEARCH_STRONG) return;
-    if (kind != search_kind) clear_table(game_table);
-    search_kind = kind;
+    if (kind != search_kind) {
+        search_kind = kind;
+        game_table.in_use = kind == SEARCH_CLASSIC;
+        resize_table(tt_count);
+        reset_killers();
+    }
     follow_game_table_now();
 }
 
@@ -241,6 +251,12 @@ shared_table &game_strong_table() {
     follow_game_table_now();
     return strong_table;
 }
+
+void ready_search_table() {
+    if (search_kind == SEARCH_CLASSIC) ready_table(game_table);
+}
+
+std::uint64_t table_entries(int kind) { return kind == SEARCH_STRONG ? strong_table.size : game_table.size; }
 
 bool table_reply(const move_entry &best, move_entry &reply) {
     if (search_kind != SEARCH_STRONG || !move_list_has_room(game)) return false;

@@ -69,6 +69,14 @@ bool set_tunable_number(const char *name, int value);
 
 // The strong search's table, as large as the game's and cleared with it.
 shared_table &game_strong_table();
+// Does now what the chosen search's next start would do to its table: the
+// game's is swept where a new game, a size or a clear asked for that (the
+// strong search's needs nothing), so that the time goes where a front-end
+// waits for it, not onto the clock of the next move.
+void ready_search_table();
+// The entries that the table of a search holds now: none for the search not
+// chosen, and none before the chosen one's first need of them.
+std::uint64_t table_entries(int kind);
 // The strong search's expected reply to best, a legal move of the game: the
 // move its table holds for the position after best. False when the classic
 // search is chosen or the table has no legal move there.

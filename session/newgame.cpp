@@ -26,11 +26,16 @@ bool new_game(bool announce) {
     return true;
 }
 
-bool resize_table_mb(std::int64_t mb) {
+std::int64_t resize_table_mb(std::int64_t mb) {
     const std::uint64_t fit = static_cast<std::uint64_t>(mb < 1 ? 1 : mb) * 1048576 / sizeof(tt_entry);
     std::uint64_t entries = 1;
     while (entries * 2 <= fit) entries *= 2;
     const bool ok = resize_table(entries);
+    // The strong search's table follows, and may be halved in its turn.
     table_resized();
-    return ok;
+    if (!ok || tt_count == 0) return 0;
+    // Halved as often as the table was, the same in every build.
+    std::int64_t had = mb;
+    for (std::uint64_t n = entries; n > tt_count && had > 1; n /= 2) had /= 2;
+    return had;
 }

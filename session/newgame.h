@@ -10,7 +10,8 @@
 // allocated.
 bool new_game(bool announce);
 
-// Gives the game's table the largest power of two of entries that fits in
-// mb MB (at least one entry), all fresh; false when not even one entry could
-// be allocated.
-bool resize_table_mb(std::int64_t mb);
+// Gives the table of the search in use the largest power of two of the game
+// table's entries that fits in mb MB (at least one entry), all fresh. The MB
+// it was given: mb, halved as often as the table was where memory ran short;
+// 0 when not even one entry could be allocated.
+std::int64_t resize_table_mb(std::int64_t mb);

@@ -302,7 +302,12 @@ void uci_uci(const char *) {
     std::printf("uciok\n");
 }
 
-void uci_isready(const char *) { std::printf("readyok\n"); }
+// readyok; between searches the table is made ready first, as front-ends
+// send isready after a new game or option and before they start the clock.
+void uci_isready(const char *) {
+    if (!searching) ready_search_table();
+    std::printf("readyok\n");
+}
 
 }  // namespace
 
@@ -655,15 +660,20 @@ void uci_setoption(const char *line) {
         if (!numeric) return tell("Hash: a number of MB expected, not '%s'", value);
         const std::int64_t mb = number < 1 ? 1 : number > HASH_MB_MAX ? HASH_MB_MAX : number;
         if (mb != number) tell("Hash: %s MB taken as %lld", value, static_cast<long long>(mb));
-        if (!resize_table_mb(mb)) exit_status = 1;
+        const std::int64_t had = resize_table_mb(mb);
+        if (!had) exit_status = 1;
+        if (had && had < mb)
+            tell("Hash: %lld MB taken as %lld, as no more memory could be had", static_cast<long long>(mb),
+                 static_cast<long long>(had));
     } else if (!strcasecmp(name, "OwnBook")) {
         check_option("OwnBook", value, &own_book);
     } else if (!strcasecmp(name, "Move Overhead")) {
         if (!numeric) return tell("Move Overhead: a number of ms expected, not '%s'", value);
         move_overhead_ms = static_cast<int>(number < 0 ? 0 : number > OVERHEAD_MAX ? OVERHEAD_MAX : number);
     } else if (!strcasecmp(name, "Clear Hash")) {
-        clear_table(game_table);
-        // The strong search's table follows at once, not at the next search.
+        // The game's table is swept at its next search; the strong search's
+        // table follows at once, its pages handed back.
+        clear_table_later(game_table);
         table_resized();
     } else if (!strcasecmp(name, "Threads")) {
         std::int64_t n = 0;

@@ -58,6 +58,15 @@ bool command_number(const char *line, std::int64_t lo, std::int64_t hi, std::int
     return option_number(trimmed(after_command_word(line), line + std::strlen(line)), lo, hi, out, line);
 }
 
+// The table of mb MB, or of what memory allows, told then; none at all ends the program.
+void resize_hash(std::int64_t mb, const char *line) {
+    hash_mb = resize_table_mb(mb);
+    if (!hash_mb) exit_status = 1;
+    if (hash_mb && hash_mb < mb)
+        std::printf("Error (not enough memory, taken as %lld): %s\n", static_cast<long long>(hash_mb),
+                    trimmed(line, line + std::strlen(line)).c_str());
+}
+
 }  // namespace
 
 bool xboard_options_on() { return announced || search_kind == SEARCH_STRONG; }
@@ -93,8 +102,7 @@ void xb_option(const char *line) {
     } else if (!strcasecmp(name.c_str(), "Hash")) {
         if (!option_number(value, 1, HASH_MB_MAX, &n, line))
             return (void)std::printf("Error (a number of MB expected): %s\n", whole.c_str());
-        hash_mb = n;
-        if (!resize_table_mb(n)) exit_status = 1;
+        resize_hash(n, line);
     } else if (!strcasecmp(name.c_str(), "Threads")) {
         if (!option_number(value, 1, max_search_threads(), &n, line))
             return (void)std::printf("Error (a number of threads expected): %s\n", whole.c_str());
@@ -124,8 +132,7 @@ void xb_memory(const char *line) {
     if (!xboard_options_on()) return unknown_command(line);
     std::int64_t mb = 0;
     if (!command_number(line, 1, HASH_MB_MAX, &mb)) return (void)std::printf("Error (missing argument): MEMORY\n");
-    hash_mb = mb;
-    if (!resize_table_mb(mb)) exit_status = 1;
+    resize_hash(mb, line);
 }
 
 // cores N: the strong search thinks with N threads.

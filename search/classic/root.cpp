@@ -72,9 +72,11 @@ search_result root_search(int depth_limit, search_control &ctl, const search_cli
     if (have_resigned || move_num >= PLY_LIMIT || !move_list_has_room(game)) return result;
     const int start = list_end;
 
-    // 1. Root moves, stale marking, start time.
+    // 1. Root moves, the table made fresh when a new game asked for that,
+    // stale marking, start time.
     gen_moves(game);
     const int end = list_end;
+    ready_table(game_table);
     mark_all_stale(game_table);
     const std::int64_t t0 = cpu_clock();
     const std::uint64_t root_key = hist[move_num].key;

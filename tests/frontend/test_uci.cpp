@@ -4,6 +4,10 @@
 // lines while the engine thinks in test_uci_thinking.cpp. The parts that
 // search run with both searches: the classic one, and the strong one chosen
 // by --search=strong or by the Search option.
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "tests/support/uci_session.h"
@@ -185,6 +189,73 @@ TEST_P(UciHash, SearchesGoOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UciHash, ::testing::ValuesIn(hash_cases),
+                         [](const auto &test) { return std::string(test.param.name); });
+
+// A table larger than the memory the process may map: the engine takes the
+// largest that it can have, says so in the protocol's words, and searches.
+struct scarce_case {
+    const char *name;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+    const char *told;      // the line that says what was taken
+    const char *searched;  // the start of the answer to the search after it
+};
+
+void PrintTo(const scarce_case &c, std::ostream *os) { *os << c.name; }
+
+const scarce_case scarce_cases[] = {
+    {"UciStrong",
+     {"uci"},
+     {"setoption name Hash value 2048", "position startpos moves e2e4", "go depth 5"},
+     "info string Hash: 2048 MB taken as 1024, as no more memory could be had\n",
+     "bestmove "},
+    {"UciClassic",
+     {"--search=classic", "uci"},
+     {"setoption name Hash value 2048", "position startpos moves e2e4", "go depth 5"},
+     "info string Hash: 2048 MB taken as 1024, as no more memory could be had\n",
+     "bestmove "},
+    {"XboardMemory",
+     {"--search=strong", "xboard"},
+     {"protover 2", "new", "memory 2048", "sd 4", "go"},
+     "Error (not enough memory, taken as 1024): memory 2048\n",
+     "move "},
+    {"XboardHashOption",
+     {"--search=strong", "xboard"},
+     {"protover 2", "new", "option Hash=2048", "sd 4", "go"},
+     "Error (not enough memory, taken as 1024): option Hash=2048\n",
+     "move "},
+};
+
+class UciTableDeathTest : public ::testing::TestWithParam<scarce_case> {};
+
+TEST_P(UciTableDeathTest, TakesWhatMemoryAllows) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the address-space limit does not mix with the sanitizers";
+#else
+    const scarce_case &c = GetParam();
+    const std::string dir = make_engine_dir(nullptr);
+    EXPECT_EXIT(
+        {
+            // 1.25 GiB: room for a table of 1 GiB (2048 MB of the Hash option's
+            // entries halved), not for one of 1.5 or 2.
+            rlimit lim{};
+            lim.rlim_cur = lim.rlim_max = rlim_t{5} << 28;
+            setrlimit(RLIMIT_AS, &lim);
+            engine_process e = start_engine(dir, c.args);
+            for (const std::string &line : c.lines) send_line(e, line);
+            const bool told = read_until(e, c.told, 20000);
+            const std::size_t after = e.output.find(c.told);
+            const bool searched = told && read_until(e, std::string("\n") + c.searched, 20000, after);
+            send_line(e, "quit");
+            const bool ended = wait_exit(e, 20000) == 0;
+            if (!told || !searched || !ended) std::fprintf(stderr, "%s", e.output.c_str());
+            std::exit(told && searched && ended ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, UciTableDeathTest, ::testing::ValuesIn(scarce_cases),
                          [](const auto &test) { return std::string(test.param.name); });
 
 // OwnBook: the working folder's book answers with an info string and its

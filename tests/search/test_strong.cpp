@@ -393,10 +393,7 @@ TEST_F(StrongSearch, ChoosingTheOtherSearchEmptiesTheTable) {
     const auto used = [] {
         const shared_table &t = game_strong_table();
         std::uint64_t n = 0;
-        for (std::uint64_t i = 0; i < t.size; i++) {
-            const shared_entry &e = t.entries[i];
-            n += (e.check.load() ^ e.data.load() ^ e.move.load()) != 0;
-        }
+        for (std::uint64_t i = 0; i < t.size; i++) n += tt_peek(t, i).key != 0;
         return n;
     };
     ASSERT_TRUE(set_fen("r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7"));

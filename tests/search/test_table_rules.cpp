@@ -177,6 +177,27 @@ TEST(SharedTable, EntriesHoldWhatWasStored) {
     free_table(t);
 }
 
+// A fresh entry of the shared table (all zeros, as the system's pages come)
+// is found by no probe, not even of key 0, new or cleared; a result stored
+// without a move over one carries the placeholder, never a move of nothing.
+TEST(SharedTable, FreshEntriesAreFoundByNoKey) {
+    shared_table t;
+    allocate_table(t, 1024);
+    tt_entry e{};
+    for (int cleared = 0; cleared < 2; cleared++) {
+        SCOPED_TRACE(cleared ? "cleared" : "new");
+        for (std::uint64_t key : {std::uint64_t{0}, std::uint64_t{1024}, std::uint64_t{77}})
+            EXPECT_FALSE(tt_probe(t, key, e)) << key;
+        EXPECT_EQ(table_permille(t), 0);
+        tt_store_keep(t, 0, 3, 5, TT_LOWER, {0, 0, nullptr});
+        ASSERT_TRUE(tt_probe(t, 0, e));
+        EXPECT_EQ(e.move.make, do_not_move);
+        tt_store_keep(t, 77, 2, 9, TT_EXACT, stored_move);
+        clear_table(t);
+    }
+    free_table(t);
+}
+
 // ---- A mate through the table at different plies ----
 
 constexpr search_client silent = {nullptr, nullptr, nullptr, nullptr, false};

@@ -34,13 +34,15 @@ TEST(TranspositionTable, NewAnnouncesTheSameSizeEveryTime) {
     EXPECT_EQ(init_hash_output(), "");
 }
 
-// Every entry is fresh after NEW, also when the table of the last game is kept,
-// and a fresh entry carries the placeholder move.
+// Every entry is fresh when the next search reads the table after NEW (which
+// leaves the sweep to it), also when the table of the last game is kept, and
+// a fresh entry carries the placeholder move.
 TEST(TranspositionTable, NewLeavesEveryEntryFresh) {
     fresh_engine(1024);
     for (std::uint64_t k = 1; k <= 4096; k++) tt_store(game_table, k * 7919, 3, 55, TT_LOWER, {12, 28, normal_move});
     init_hash(false);
     EXPECT_EQ(game_table.mask, 1023u);
+    ready_table(game_table);
     int fresh = 0;
     for (std::uint64_t i = 0; i <= game_table.mask; i++) fresh += is_fresh(game_table.entries[i]);
     EXPECT_EQ(fresh, 1024);

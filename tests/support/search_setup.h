@@ -36,6 +36,8 @@ inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
     key_seed = 12345;
     tt_count = table_entries;
     init_hash(false);
+    // NEW leaves the sweep to the next search; tests read the table before one.
+    ready_table(game_table);
     reset_search_memory();
     show_score = 1;
     move_count = 0;
