@@ -41,8 +41,11 @@ int ask_input(search_control &c) {
 void check_limits(search_control &c) {
     c.tick_countdown = TICK_NODES;
     c.published.store(c.searched(), std::memory_order_relaxed);
-    if (!c.hard_limit_armed) return;
-    if (c.limits.hard_us >= 0 && wall_clock() - c.limits.start_us >= c.limits.hard_us) c.raise_stop();
-    if (c.limits.nodes && c.searched() >= c.limits.nodes) c.raise_stop();
+    if (c.hard_limit_armed) {
+        if (c.limits.hard_us >= 0 && wall_clock() - c.limits.start_us >= c.limits.hard_us) c.raise_stop();
+        if (c.limits.nodes && c.searched() >= c.limits.nodes) c.raise_stop();
+    } else if (!c.input_before_armed) {
+        return;
+    }
     if (c.in_tree && ask_input(c) != SEARCH_ON) c.raise_stop();
 }

@@ -24,6 +24,12 @@ struct search_control {
     std::atomic<bool> stop{false};
     // Whether the tree looks at the limits yet (from the second iteration on).
     bool hard_limit_armed = false;
+    // Whether the tree hears the input before the limits are armed: the
+    // strong search's first iteration is cut by the input alone.
+    bool input_before_armed = false;
+    // go mate: the strong search proves its mates, without the reductions
+    // and pruning that would hide a short one.
+    bool mate_proof = false;
     // Nodes until the tree next looks at the limits.
     std::int32_t tick_countdown = 0;
     std::uint64_t nodes = 0;         // nodes of the iteration under way

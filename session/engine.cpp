@@ -92,6 +92,7 @@ search_result search_on_threads(int depth_limit, search_control &ctl, const sear
         controls.push_back(std::make_unique<search_control>());
         strong_worker &w = game_worker(static_cast<std::size_t>(i));
         search_control &c = *controls.back();
+        c.mate_proof = ctl.mate_proof;
         // A machine that refuses another thread searches with those it gave.
         try {
             running.emplace_back(

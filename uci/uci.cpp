@@ -412,7 +412,8 @@ move_limits plan_go(const go_clock &c, std::int64_t start_us) {
     const std::int64_t clock = c.time_left == NOT_GIVEN ? NO_CLOCK : std::max<std::int64_t>(c.time_left, 0);
     const std::int64_t fixed = c.move_time == NOT_GIVEN ? -1 : std::max<std::int64_t>(c.move_time, 0);
     const int moves_to_go = static_cast<int>(std::clamp<std::int64_t>(c.moves_to_go, 0, 1000));
-    move_limits l = plan_move_time(start_us, clock, moves_to_go, c.increment, fixed, move_overhead_ms);
+    move_limits l =
+        plan_move_time(start_us, clock, moves_to_go, c.increment, fixed, move_overhead_ms, spent_clock::increment);
     l.cpu_budget = false;
     return l;
 }
@@ -539,11 +540,14 @@ void uci_go(const char *line) {
     ctl.limits = plan_go(infinite || ponder ? go_clock{} : clock, start);
     ctl.limits.nodes = node_limit == NOT_GIVEN ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(node_limit, 1));
     int depth_limit = depth == NOT_GIVEN ? 127 : static_cast<int>(std::clamp<std::int64_t>(depth, 1, 128)) - 1;
-    // go mate N: a mate in N moves lies within 2N - 1 plies.
+    // go mate N: a mate in N moves lies within 2N - 1 plies, which the
+    // strong search searches whole, so that it proves the mate or that
+    // there is none.
     mate_sought = go.mate == NOT_GIVEN ? 0 : static_cast<int>(std::clamp<std::int64_t>(go.mate, 1, 64));
     if (go.mate != NOT_GIVEN && go.mate != mate_sought)
         tell("go: mate %lld taken as %d", static_cast<long long>(go.mate), mate_sought);
     if (mate_sought) depth_limit = std::min(depth_limit, 2 * mate_sought - 2);
+    ctl.mate_proof = mate_sought && search_kind == SEARCH_STRONG;
     mate_found = false;
 
     searching = true;

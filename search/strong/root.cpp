@@ -31,9 +31,10 @@ bool may_deepen(const search_control &c) {
            !(c.limits.soft_us < c.limits.hard_us && spent >= c.limits.soft_us / DeepenSoftDivisor);
 }
 
-// Whether the search stops at a root move: the soft limit or the node limit.
+// Whether the search stops at a root move: the soft limit or the node limit,
+// once the first iteration has been completed.
 bool root_time_up(const search_control &c) {
-    return node_limit_reached(c) || (c.limits.soft_us >= 0 && spent_us(c) >= c.limits.soft_us);
+    return c.hard_limit_armed && (node_limit_reached(c) || (c.limits.soft_us >= 0 && spent_us(c) >= c.limits.soft_us));
 }
 
 // Whether a line waiting from the protocol ends the search (its request is kept).
@@ -125,9 +126,9 @@ bool gather_root_moves(strong_worker &w) {
 void begin_search(strong_worker &w, const search_client &client) {
     w.age_history();
     begin_control(*w.ctl);
-    // Every iteration may be cut: the first legal move stands in for one
-    // that none completed.
-    w.ctl->hard_limit_armed = true;
+    // The first iteration is completed before the limits may cut one (the
+    // root loops arm them); only the input cuts it.
+    w.ctl->input_before_armed = true;
     start_input(*w.ctl, client);
     w.client = &client;
     w.pv_length[0] = 0;
@@ -263,6 +264,7 @@ void search_lines(strong_worker &w, int depth_limit, const search_client &client
     for (int d = 0;; d++) {
         const std::int64_t t1 = cpu_clock();
         if (d >= 1 && (!may_deepen(ctl) || input_stops(ctl))) break;
+        ctl.hard_limit_armed = d >= 1;
         std::vector<found_line> found;
         bool stopped = false;
         ctl.nodes = 0;
@@ -317,6 +319,7 @@ search_result strong_root_search(strong_worker &w, const position &from, shared_
     w.table = &table;
     w.ctl = &ctl;
     w.root_ply = w.pos.move_num;
+    w.mate_proof = ctl.mate_proof;
     if (!gather_root_moves(w)) return result;
 
     begin_search(w, client);
@@ -328,6 +331,7 @@ search_result strong_root_search(strong_worker &w, const position &from, shared_
         for (int d = 0;; d++) {
             const std::int64_t t1 = cpu_clock();
             if (d >= 1 && (!may_deepen(ctl) || input_stops(ctl))) break;
+            ctl.hard_limit_armed = d >= 1;
             ctl.nodes = 0;
             w.seldepth = 0;
             const iteration_result it = search_iteration(w, d, score, 0);
@@ -349,6 +353,7 @@ search_result strong_root_search(strong_worker &w, const position &from, shared_
 
     result.request = ctl.request;
     ctl.hard_limit_armed = false;
+    ctl.input_before_armed = false;
     end_input(ctl);
     result.have_move = true;
     result.move = best_move;

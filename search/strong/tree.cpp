@@ -325,7 +325,8 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
     const int tt_score = hit ? score_from_table(e.score) : 0;
     if (hit) {
         if (e.move.make != do_not_move) hash_move = e.move;
-        if (!pv_node && e.depth >= depth && bound_answers(e.bound, tt_score, alpha, beta)) return tt_score;
+        if (!pv_node && !mate_proof && e.depth >= depth && bound_answers(e.bound, tt_score, alpha, beta))
+            return tt_score;
     }
 
     // Step 8. The static evaluation, and whether it improved on the one two
@@ -342,7 +343,7 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
 
     // Steps 9 to 11 trust the evaluation, which knows nothing of mates: only
     // outside the principal variation, out of check, and with beta no mate score.
-    if (!pv_node && !in_check && !excluding && beta < SCORE_MATE_BOUND && beta > -SCORE_MATE_BOUND) {
+    if (!pv_node && !in_check && !excluding && !mate_proof && beta < SCORE_MATE_BOUND && beta > -SCORE_MATE_BOUND) {
         // Step 9. Reverse futility pruning: the position is so good that a
         // quiet move's depth could not undo it.
         if (depth <= ReverseFutilityMaxDepth &&
@@ -370,14 +371,15 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
     }
     // Step 12. Internal iterative reduction: without a hash move a node is
     // searched a ply shallower, since its ordering is a guess.
-    if (depth >= IirMinDepth && hash_move.make == nullptr && !excluding) depth--;
+    if (depth >= IirMinDepth && hash_move.make == nullptr && !excluding && !mate_proof) depth--;
     // A hash move that held against beta may be singular: the only move
     // near its score. The tree asks (see the move loop) only when the entry
     // is deep and a lower bound, and the line is not yet twice the
     // iteration's depth long.
-    const bool ask_singular = hit && !excluding && depth >= SingularMinDepth && hash_move.make != nullptr &&
-                              e.depth >= depth - SingularTableDepthLess && e.bound != TT_UPPER &&
-                              tt_score < SCORE_MATE_BOUND && tt_score > -SCORE_MATE_BOUND && ply < 2 * root_depth;
+    const bool ask_singular = hit && !excluding && !mate_proof && depth >= SingularMinDepth &&
+                              hash_move.make != nullptr && e.depth >= depth - SingularTableDepthLess &&
+                              e.bound != TT_UPPER && tt_score < SCORE_MATE_BOUND && tt_score > -SCORE_MATE_BOUND &&
+                              ply < 2 * root_depth;
 
     // Step 13. The moves and their order: the hash move, good captures,
     // killers, quiet moves by history, losing captures; the best first cuts soonest.
@@ -430,7 +432,7 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
         // Step 15. Pruning of late, futile and losing moves: near the frontier,
         // late quiet moves, quiet moves that cannot lift the evaluation to
         // alpha, and losing captures are not searched; one move always is.
-        if (!pv_node && !in_check && !gives_check && best > -SCORE_MATE_BOUND && legal > 1) {
+        if (!pv_node && !in_check && !gives_check && !mate_proof && best > -SCORE_MATE_BOUND && legal > 1) {
             const bool late =
                 quiet && depth <= LateMovePruningMaxDepth &&
                 quiets >= LateMovePruningBase + depth * depth * (improving ? LateMovePruningImproving : 1);
@@ -453,7 +455,7 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
             score = -search(-beta, -alpha, new_depth, true);
         else {
             int r = 0;
-            if (depth >= LmrMinDepth && quiet && !in_check && !gives_check) {
+            if (depth >= LmrMinDepth && quiet && !in_check && !gives_check && !mate_proof) {
                 r = reductions.r[depth < 64 ? depth : 63][legal < 64 ? legal : 63];
                 if (pv_node) r -= LmrPvNodeLess;
                 // A killer's order value lies above every history: it is reduced

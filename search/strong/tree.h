@@ -69,6 +69,11 @@ struct strong_worker {
     // the node asks whether it is the only good one); none by default.
     move_entry excluded[STRONG_MAX_PLY + 2];
     int root_depth = 0;  // the depth of the iteration under way
+    // A search that proves mates (go mate): every move at full depth, no
+    // null move, reductions, pruning or singular extensions, and no cut by
+    // a table score above the frontier, where entries of other searches
+    // may have pruned a mate away.
+    bool mate_proof = false;
     int order_value[MOVE_LIST_SIZE];
     // The static evaluation by ply. The root (ply 0) is not evaluated and
     // stays at 0: the nodes two plies below compare theirs with an even score.

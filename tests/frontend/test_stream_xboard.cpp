@@ -152,6 +152,34 @@ TEST(XboardStream, SpentOrAbsurdClocksStillMove) {
     }
 }
 
+// A period of no minutes with an increment, and no TIME: the strong search
+// plans from the increment and thinks (its lines deepen past the first
+// iteration), and plays a move that one of its lines began with.
+TEST(XboardStream, StrongSearchThinksOnTheIncrementOfASpentClock) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"--search=strong", "xboard"});
+    for (const char *line : {"protover 2", "new", "level 40 0 1", "post", "force", "usermove e2e4", "go"})
+        send_line(e, line);
+    std::size_t from = e.output.size();
+    const std::string move = line_after(e, "move ", from, 10000);
+    ASSERT_FALSE(move.empty()) << e.output;
+    int deepest = 0;
+    bool line_begun_so = false;
+    std::istringstream text(e.output);
+    for (std::string line; std::getline(text, line);) {
+        std::istringstream words(line);
+        int ply = 0;
+        long long score = 0, time = 0, nodes = 0;
+        std::string first;
+        if (!(words >> ply >> score >> time >> nodes >> first)) continue;
+        deepest = std::max(deepest, ply);
+        line_begun_so = line_begun_so || first == move;
+    }
+    EXPECT_GE(deepest, 2) << e.output;
+    EXPECT_TRUE(line_begun_so) << e.output;
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e), 0);
+}
+
 // ST takes seconds and fractions without a reply.
 TEST(XboardStream, FixedTimePerMove) {
     engine_process e = protocol_engine({"st 0.5", "otim 50", "post", "go"});

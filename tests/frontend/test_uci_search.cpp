@@ -194,6 +194,49 @@ INSTANTIATE_TEST_SUITE_P(Limits, UciLimit, with_search(search_choice::classic, l
 INSTANTIATE_TEST_SUITE_P(StrongLimits, UciLimit, with_search(search_choice::strong, limit_cases),
                          case_name<::testing::TestParamInfo<UciLimit::ParamType>>);
 
+// A clock with nothing left, or a limit of nothing, still lets the search
+// complete its first iteration and play that iteration's move; a spent clock
+// with an increment is planned from the increment, within the depth given.
+struct first_iteration_case {
+    const char *name;
+    const char *go;
+    int least_depth;  // the last iteration reaches at least this depth
+    int most_depth;   // and at most this one (0: any)
+};
+
+const first_iteration_case first_iteration_cases[] = {
+    {"SpentClockWithIncrement", "go depth 8 wtime 0 btime 0 winc 1000 binc 1000 movestogo 2", 2, 8},
+    {"ClockOfOneWithIncrement", "go depth 8 wtime 1 btime 1 winc 1000 binc 1000", 2, 8},
+    {"SpentClock", "go wtime 0 btime 0", 1, 0},
+    {"NoMoveTime", "go movetime 0", 1, 0},
+    {"OneNode", "go nodes 1", 1, 0},
+};
+
+class UciFirstIteration : public ::testing::TestWithParam<std::tuple<search_choice, first_iteration_case>> {};
+
+TEST_P(UciFirstIteration, CompletedBeforeTheMove) {
+    const auto &[kind, c] = GetParam();
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::first_line, nullptr, kind));
+    const search_reply r = search(s, {nullptr, "e2e4 e7e5"}, c.go);
+    ASSERT_FALSE(r.infos.empty()) << s.e.output.substr(s.opened);
+    EXPECT_GE(r.infos.back().depth, c.least_depth) << s.e.output.substr(s.opened);
+    if (c.most_depth) {
+        EXPECT_LE(r.infos.back().depth, c.most_depth) << s.e.output.substr(s.opened);
+    }
+    const bool from_a_line = std::any_of(r.infos.begin(), r.infos.end(), [&r](const info_line &i) {
+        return !i.upper_bound && !i.pv.empty() && i.pv[0] == r.best;
+    });
+    EXPECT_TRUE(from_a_line) << s.e.output.substr(s.opened);
+    close_session(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstIteration, UciFirstIteration, with_search(search_choice::classic, first_iteration_cases),
+                         case_name<::testing::TestParamInfo<UciFirstIteration::ParamType>>);
+INSTANTIATE_TEST_SUITE_P(StrongFirstIteration, UciFirstIteration,
+                         with_search(search_choice::strong, first_iteration_cases),
+                         case_name<::testing::TestParamInfo<UciFirstIteration::ParamType>>);
+
 // ---- go mate ----
 
 struct mate_case {
@@ -203,6 +246,7 @@ struct mate_case {
     int moves;                   // the moves go mate asks for, as taken
     int found;                   // the mate reported, in moves (0: none within them)
     const char *told = nullptr;  // an info string about the go line
+    const char *best = nullptr;  // the one mating move (nullptr: any that mates)
 };
 
 const mate_case mate_cases[] = {
@@ -212,6 +256,16 @@ const mate_case mate_cases[] = {
     {"TheMatedSide", {"k7/8/2K5/8/8/8/8/7R b - - 0 1", ""}, "go mate 3", 3, 0},
     {"NoneAtTheStart", {nullptr, ""}, "go mate 2", 2, 0},
     {"ZeroIsOne", {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", ""}, "go mate 0", 1, 1, "go: mate 0 taken as 1"},
+    // Only the rook's check mates in two (1...Rg1+ 2.Kxg1 Rf1#); a search that
+    // reduces or prunes the quiet replies finds no mate.
+    {"MateInTwoBehindAQuietMove",
+     {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", ""},
+     "go mate 2",
+     2,
+     2,
+     nullptr,
+     "g2g1"},
+    {"QueenMatesInThree", {"8/8/8/8/8/2k5/8/1K5Q w - - 0 1", "h1d5 c3b4"}, "go mate 3", 3, 3},
 };
 
 class UciMate : public ::testing::TestWithParam<std::tuple<search_choice, mate_case>> {};
@@ -231,6 +285,11 @@ TEST_P(UciMate, WithinTheMovesAsked) {
         EXPECT_TRUE(r.infos.back().mate);
         EXPECT_EQ(r.infos.back().score, c.found);
         EXPECT_FALSE(told_none) << s.e.output.substr(s.opened);
+        // The move played is the one that mates.
+        EXPECT_EQ(r.best, r.infos.back().pv.at(0)) << s.e.output.substr(s.opened);
+        if (c.best) {
+            EXPECT_EQ(r.best, c.best);
+        }
     } else {
         EXPECT_TRUE(told_none) << s.e.output.substr(s.opened);
     }

@@ -80,13 +80,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClockCommand, ::testing::ValuesIn(clock_command_
 
 // The limits plan_move_time plans, in milliseconds. The clock keeps a
 // margin of 30 ms and a sixteenth of itself (at most a second) unspent, after
-// the front-end's overhead where one is given (-1: none).
+// the front-end's overhead where one is given (-1: none), and the hard limit
+// a reserve of 150 ms on top where the clock has it.
 struct plan_case {
     const char *name;
     std::int64_t left_ms;
     int moves_to_go;
     std::int64_t increment_ms, fixed_ms, overhead_ms;
     std::int64_t soft_ms, hard_ms;
+    spent_clock spent = spent_clock::increment;
 };
 
 void PrintTo(const plan_case &c, std::ostream *os) { *os << c.name; }
@@ -96,24 +98,33 @@ const plan_case plan_cases[] = {
     {"SuddenDeath", 60000, 0, 0, -1, -1, 1965, 5895},
     // 9336 ms usable after the overhead: a thirtieth and three quarters of the increment.
     {"SuddenDeathWithIncrement", 10000, 0, 100, -1, 10, 386, 1158},
-    // 55 of the 100 ms on the clock: the increment only comes after the move.
-    {"IncrementBeyondTheClock", 100, 0, 1000, -1, 10, 55, 55},
-    {"IncrementBeyondAClockOfASecond", 1000, 0, 2000, -1, -1, 908, 908},
+    // The increment only comes after the move: of the 90 ms left after the
+    // overhead, a clock too short for the reserve spends half.
+    {"IncrementBeyondTheClock", 100, 0, 1000, -1, 10, 45, 45},
+    {"IncrementBeyondAClockOfASecond", 1000, 0, 2000, -1, -1, 850, 850},
     // A period: its moves left and one more share the clock.
     {"FortyMovesToGo", 300000, 40, 0, -1, -1, 7291, 21873},
-    // The last move of a period may use the whole of the usable clock.
-    {"OneMoveToGo", 700, 1, 0, -1, 10, 308, 617},
+    // The last move of a period may use the clock but its reserve.
+    {"OneMoveToGo", 700, 1, 0, -1, 10, 308, 540},
     {"TwoMovesToGo", 2000, 2, 0, -1, -1, 615, 922},
     // An absurd period (LEVEL 2147483647 ...) leaves nothing to plan per move.
     {"LargestPeriod", 60000, 2147483647, 0, -1, -1, 0, 0},
     {"TinyClock", 20, 0, 0, -1, -1, 0, 0},
     {"SpentClock", 0, 0, 0, -1, 10, 0, 0},
-    {"OverdrawnClockWithIncrement", -500, 0, 200, -1, -1, 0, 0},
+    // A clock that leaves nothing beyond its margin, with an increment: the
+    // increment less its own margin bounds the move, three quarters of it are planned.
+    {"SpentClockWithIncrement", 0, 2, 1000, -1, 10, 750, 908},
+    {"ClockOfOneWithIncrement", 1, 2, 1000, -1, 10, 750, 908},
+    {"OverdrawnClockWithIncrement", -500, 0, 200, -1, -1, 150, 158},
+    {"FixedTimeOnASpentClockWithIncrement", 0, 0, 1000, 500, 10, 490, 490},
+    // Read as no time at all, such a clock leaves the first iteration alone.
+    {"SpentClockWithIncrementAsNoTime", 0, 2, 1000, -1, 10, 0, 0, spent_clock::no_time},
+    {"OverdrawnClockWithIncrementAsNoTime", -500, 0, 200, -1, -1, 0, 0, spent_clock::no_time},
     // A fixed time is used up to the overhead.
     {"FixedTime", NO_CLOCK, 0, 0, 200, 10, 190, 190},
     {"FixedTimeWithoutOverhead", NO_CLOCK, 0, 0, 200, 0, 200, 200},
     {"FixedTimeBelowTheOverhead", NO_CLOCK, 0, 0, 5, 10, 0, 0},
-    {"FixedTimeWithinTheClock", 1000, 0, 0, 5000, 10, 899, 899},
+    {"FixedTimeWithinTheClock", 1000, 0, 0, 5000, 10, 840, 840},
     // Without an overhead of the front-end's, the engine's margin: 1000 - 92.
     {"FixedTimeWithTheEnginesMargin", 900000, 0, 0, 1000, -1, 908, 908},
 };
@@ -121,10 +132,12 @@ const plan_case plan_cases[] = {
 class PlanMoveTime : public ::testing::TestWithParam<plan_case> {};
 
 // The planned limits, and what holds for every plan: the soft limit never
-// past the hard one, the hard one never past the clock less its margin.
+// past the hard one, the hard one never past the clock less its margin (or,
+// on a clock planned from the increment, the increment less its margin).
 TEST_P(PlanMoveTime, PlansTheLimits) {
     const plan_case &c = GetParam();
-    const move_limits l = plan_move_time(12345, c.left_ms, c.moves_to_go, c.increment_ms, c.fixed_ms, c.overhead_ms);
+    const move_limits l =
+        plan_move_time(12345, c.left_ms, c.moves_to_go, c.increment_ms, c.fixed_ms, c.overhead_ms, c.spent);
     EXPECT_EQ(l.start_us, 12345);
     EXPECT_EQ(l.soft_us, c.soft_ms * 1000);
     EXPECT_EQ(l.hard_us, c.hard_ms * 1000);
@@ -132,13 +145,59 @@ TEST_P(PlanMoveTime, PlansTheLimits) {
     EXPECT_EQ(l.nodes, 0u);
     EXPECT_LE(l.soft_us, l.hard_us);
     if (c.left_ms != NO_CLOCK) {
-        EXPECT_LE(l.hard_us,
-                  std::max<std::int64_t>(c.left_ms - std::max<std::int64_t>(c.overhead_ms, 0) - 30, 0) * 1000);
+        std::int64_t most = std::max<std::int64_t>(c.left_ms - std::max<std::int64_t>(c.overhead_ms, 0) - 30, 0);
+        if (most == 0 && c.spent == spent_clock::increment) most = std::max<std::int64_t>(c.increment_ms - 30, 0);
+        EXPECT_LE(l.hard_us, most * 1000);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlanMoveTime, ::testing::ValuesIn(plan_cases),
                          [](const auto &test) { return std::string(test.param.name); });
+
+// What the hard limit leaves on the clock, on the last move of a period and
+// in sudden death with an increment larger than the clock: the reserve of
+// 150 ms, or the margin where that is larger; a clock too short for the
+// reserve keeps half of itself, and at least what is beyond 75 ms.
+TEST(HardLimit, KeepsAReserve) {
+    struct reserve_case {
+        std::int64_t left_ms;
+        int moves_to_go;
+        std::int64_t increment_ms;
+        std::int64_t kept_ms;
+    };
+    const reserve_case cases[] = {
+        {60, 1, 0, 33},     {100, 1, 0, 50},     {150, 1, 0, 75},      {225, 1, 0, 150},
+        {300, 1, 0, 150},   {1100, 1, 0, 150},   {1100, 0, 2000, 150}, {2000, 1, 0, 155},
+        {10000, 1, 0, 655}, {60000, 1, 0, 1030}, {600000, 1, 0, 1030},
+    };
+    for (const reserve_case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.left_ms) + " ms, " + std::to_string(c.moves_to_go) + " to go, increment " +
+                     std::to_string(c.increment_ms));
+        const move_limits l =
+            plan_move_time(0, c.left_ms, c.moves_to_go, c.increment_ms, -1, -1, spent_clock::increment);
+        EXPECT_EQ(c.left_ms * 1000 - l.hard_us, c.kept_ms * 1000);
+    }
+}
+
+// More time on the clock never gives a move less, on the last move of a
+// period, with and without an increment, and with a fixed time per move.
+TEST(HardLimit, MoreClockNeverLessTime) {
+    struct sweep_case {
+        int moves_to_go;
+        std::int64_t increment_ms, fixed_ms;
+    };
+    for (const sweep_case &c : {sweep_case{1, 0, -1}, sweep_case{0, 1000, -1}, sweep_case{0, 0, 2000}}) {
+        std::int64_t last_soft = 0, last_hard = 0;
+        for (std::int64_t left = 0; left <= 5000; left++) {
+            const move_limits l =
+                plan_move_time(0, left, c.moves_to_go, c.increment_ms, c.fixed_ms, 10, spent_clock::no_time);
+            ASSERT_GE(l.hard_us, last_hard) << left << " ms";
+            ASSERT_GE(l.soft_us, last_soft) << left << " ms";
+            last_soft = l.soft_us;
+            last_hard = l.hard_us;
+        }
+    }
+}
 
 // TIME for White clears the entries White's moves produced (Black to move) and no other;
 // OTIM then clears Black's.
