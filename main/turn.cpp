@@ -203,14 +203,14 @@ int record_full() {
 // reported in protocol mode, whatever colour the engine plays, and the game's
 // clock at the console. A period of LEVEL counts the full moves since the
 // record's start, as the front-end does after a set-up position. A spent
-// clock with an increment leaves the strong search the increment; the
-// classic search keeps its first iteration alone.
+// clock with an increment leaves the strong search the increment, and its
+// hard limit keeps a reserve; the classic search plans as it always has.
 move_limits plan_turn() {
     const std::int64_t left_ms = xboard_mode ? own_clock_ms() : remaining_time(side_to_move(game)) * 10;
     const int moves_to_go = period_moves_to_go(game, level_moves);
-    const spent_clock spent = search_kind == SEARCH_STRONG ? spent_clock::increment : spent_clock::no_time;
+    const clock_rules rules = search_kind == SEARCH_STRONG ? clock_rules::guarded : clock_rules::classic;
     move_limits limits =
-        plan_move_time(wall_clock(), left_ms, moves_to_go, level_increment_ms, fixed_move_ms, -1, spent);
+        plan_move_time(wall_clock(), left_ms, moves_to_go, level_increment_ms, fixed_move_ms, -1, rules);
     limits.cpu_secs = my_secs;
     return limits;
 }

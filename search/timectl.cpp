@@ -46,22 +46,24 @@ std::int64_t hard_room(std::int64_t clock) {
 // reaches past a quarter of the clock (the whole share of each of the last
 // moves of a period, when fewer than four are left) with the increment added:
 // an increment arrives with every move. Nothing is planned for the margin,
-// and the hard limit keeps its reserve on top (hard_room). A clock that
-// leaves nothing beyond its margin is, where the caller asks for it, the
-// increment's alone: a front-end that sends a spent clock with an increment
+// and under the guarded rules the hard limit keeps its reserve on top
+// (hard_room). A clock that leaves nothing beyond its margin is, under the
+// guarded rules, the increment's alone: a front-end that sends a spent clock with an increment
 // gives the increment before the move. A fixed time per move is a budget
 // the user chose: it is used up to the front-end's overhead where one is
 // given (a new iteration may start while time is left, and the hard limit
 // cuts it), else up to the same margin; never past the clock's room.
 move_limits plan_move_time(std::int64_t start_us, std::int64_t left_ms, int moves_to_go, std::int64_t increment_ms,
-                           std::int64_t fixed_ms, std::int64_t overhead_ms, spent_clock spent) {
+                           std::int64_t fixed_ms, std::int64_t overhead_ms, clock_rules rules) {
     const std::int64_t overhead = std::max<std::int64_t>(overhead_ms, 0);
     const std::int64_t clock = left_ms == NO_CLOCK ? 0 : left_ms - overhead;
     const std::int64_t usable = std::max<std::int64_t>(clock - margin(clock), 0);
     const std::int64_t increment = std::max<std::int64_t>(increment_ms, 0);
-    const bool from_increment = usable == 0 && increment > 0 && spent == spent_clock::increment;
-    const std::int64_t room =
-        from_increment ? std::max<std::int64_t>(increment - margin(increment), 0) : hard_room(clock);
+    const bool guarded = rules == clock_rules::guarded;
+    const bool from_increment = usable == 0 && increment > 0 && guarded;
+    const std::int64_t room = from_increment ? std::max<std::int64_t>(increment - margin(increment), 0)
+                              : guarded      ? hard_room(clock)
+                                             : usable;
     std::int64_t soft, hard;
     if (fixed_ms >= 0) {
         hard = std::max<std::int64_t>(fixed_ms - (overhead_ms >= 0 ? overhead : margin(fixed_ms)), 0);

@@ -31,16 +31,18 @@ constexpr move_limits no_limits = {0, -1, -1, false, 0, 0};
 // A clock that plan_move_time is not given (a fixed time alone bounds the move).
 constexpr std::int64_t NO_CLOCK = INT64_MIN;
 
-// How plan_move_time reads a clock that leaves nothing beyond its margin:
-// as no time at all, or as the increment's (the front-end gives the
-// increment before the move).
-enum class spent_clock { no_time, increment };
+// The rules plan_move_time plans by. Classic: a clock that leaves nothing
+// beyond its margin is no time at all, and the hard limit may spend all but
+// the margin (the classic search under xboard and at the console, whose play
+// is kept as it was). Guarded: such a clock is the increment's (the
+// front-end gives the increment before the move), and the hard limit keeps a
+// reserve of 150 ms on a clock of 300 ms or more.
+enum class clock_rules { classic, guarded };
 
 // The wall-time limits (soft_us, hard_us) of one move from the engine's own
 // clock: left_ms on it (NO_CLOCK: none), moves_to_go in the period (0: sudden
 // death), the increment, and a fixed time per move (negative: none).
 // overhead_ms is what the front-end's user keeps back from every move for its
-// way there; negative leaves that to the engine's own margin. The hard limit
-// leaves at least 150 ms on a clock of 300 ms or more.
+// way there; negative leaves that to the engine's own margin.
 move_limits plan_move_time(std::int64_t start_us, std::int64_t left_ms, int moves_to_go, std::int64_t increment_ms,
-                           std::int64_t fixed_ms, std::int64_t overhead_ms, spent_clock spent);
+                           std::int64_t fixed_ms, std::int64_t overhead_ms, clock_rules rules);

@@ -413,7 +413,7 @@ move_limits plan_go(const go_clock &c, std::int64_t start_us) {
     const std::int64_t fixed = c.move_time == NOT_GIVEN ? -1 : std::max<std::int64_t>(c.move_time, 0);
     const int moves_to_go = static_cast<int>(std::clamp<std::int64_t>(c.moves_to_go, 0, 1000));
     move_limits l =
-        plan_move_time(start_us, clock, moves_to_go, c.increment, fixed, move_overhead_ms, spent_clock::increment);
+        plan_move_time(start_us, clock, moves_to_go, c.increment, fixed, move_overhead_ms, clock_rules::guarded);
     l.cpu_budget = false;
     return l;
 }

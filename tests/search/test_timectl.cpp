@@ -88,7 +88,7 @@ struct plan_case {
     int moves_to_go;
     std::int64_t increment_ms, fixed_ms, overhead_ms;
     std::int64_t soft_ms, hard_ms;
-    spent_clock spent = spent_clock::increment;
+    clock_rules rules = clock_rules::guarded;
 };
 
 void PrintTo(const plan_case &c, std::ostream *os) { *os << c.name; }
@@ -117,9 +117,11 @@ const plan_case plan_cases[] = {
     {"ClockOfOneWithIncrement", 1, 2, 1000, -1, 10, 750, 908},
     {"OverdrawnClockWithIncrement", -500, 0, 200, -1, -1, 150, 158},
     {"FixedTimeOnASpentClockWithIncrement", 0, 0, 1000, 500, 10, 490, 490},
-    // Read as no time at all, such a clock leaves the first iteration alone.
-    {"SpentClockWithIncrementAsNoTime", 0, 2, 1000, -1, 10, 0, 0, spent_clock::no_time},
-    {"OverdrawnClockWithIncrementAsNoTime", -500, 0, 200, -1, -1, 0, 0, spent_clock::no_time},
+    // Under the classic rules such a clock is no time at all (the first
+    // iteration alone), and the hard limit keeps no reserve.
+    {"SpentClockWithIncrementUnderClassicRules", 0, 2, 1000, -1, 10, 0, 0, clock_rules::classic},
+    {"OverdrawnClockWithIncrementUnderClassicRules", -500, 0, 200, -1, -1, 0, 0, clock_rules::classic},
+    {"OneMoveToGoUnderClassicRules", 700, 1, 0, -1, 10, 308, 617, clock_rules::classic},
     // A fixed time is used up to the overhead.
     {"FixedTime", NO_CLOCK, 0, 0, 200, 10, 190, 190},
     {"FixedTimeWithoutOverhead", NO_CLOCK, 0, 0, 200, 0, 200, 200},
@@ -137,7 +139,7 @@ class PlanMoveTime : public ::testing::TestWithParam<plan_case> {};
 TEST_P(PlanMoveTime, PlansTheLimits) {
     const plan_case &c = GetParam();
     const move_limits l =
-        plan_move_time(12345, c.left_ms, c.moves_to_go, c.increment_ms, c.fixed_ms, c.overhead_ms, c.spent);
+        plan_move_time(12345, c.left_ms, c.moves_to_go, c.increment_ms, c.fixed_ms, c.overhead_ms, c.rules);
     EXPECT_EQ(l.start_us, 12345);
     EXPECT_EQ(l.soft_us, c.soft_ms * 1000);
     EXPECT_EQ(l.hard_us, c.hard_ms * 1000);
@@ -146,7 +148,7 @@ TEST_P(PlanMoveTime, PlansTheLimits) {
     EXPECT_LE(l.soft_us, l.hard_us);
     if (c.left_ms != NO_CLOCK) {
         std::int64_t most = std::max<std::int64_t>(c.left_ms - std::max<std::int64_t>(c.overhead_ms, 0) - 30, 0);
-        if (most == 0 && c.spent == spent_clock::increment) most = std::max<std::int64_t>(c.increment_ms - 30, 0);
+        if (most == 0 && c.rules == clock_rules::guarded) most = std::max<std::int64_t>(c.increment_ms - 30, 0);
         EXPECT_LE(l.hard_us, most * 1000);
     }
 }
@@ -173,24 +175,28 @@ TEST(HardLimit, KeepsAReserve) {
     for (const reserve_case &c : cases) {
         SCOPED_TRACE(std::to_string(c.left_ms) + " ms, " + std::to_string(c.moves_to_go) + " to go, increment " +
                      std::to_string(c.increment_ms));
-        const move_limits l =
-            plan_move_time(0, c.left_ms, c.moves_to_go, c.increment_ms, -1, -1, spent_clock::increment);
+        const move_limits l = plan_move_time(0, c.left_ms, c.moves_to_go, c.increment_ms, -1, -1, clock_rules::guarded);
         EXPECT_EQ(c.left_ms * 1000 - l.hard_us, c.kept_ms * 1000);
     }
 }
 
 // More time on the clock never gives a move less, on the last move of a
-// period, with and without an increment, and with a fixed time per move.
+// period, with and without an increment, and with a fixed time per move,
+// under both rules (a spent clock under the guarded ones is left out: the
+// increment's time is more than the least of a clock).
 TEST(HardLimit, MoreClockNeverLessTime) {
     struct sweep_case {
         int moves_to_go;
         std::int64_t increment_ms, fixed_ms;
+        clock_rules rules;
     };
-    for (const sweep_case &c : {sweep_case{1, 0, -1}, sweep_case{0, 1000, -1}, sweep_case{0, 0, 2000}}) {
+    for (const sweep_case &c :
+         {sweep_case{1, 0, -1, clock_rules::classic}, sweep_case{0, 1000, -1, clock_rules::classic},
+          sweep_case{0, 0, 2000, clock_rules::classic}, sweep_case{1, 0, -1, clock_rules::guarded},
+          sweep_case{0, 0, 2000, clock_rules::guarded}}) {
         std::int64_t last_soft = 0, last_hard = 0;
         for (std::int64_t left = 0; left <= 5000; left++) {
-            const move_limits l =
-                plan_move_time(0, left, c.moves_to_go, c.increment_ms, c.fixed_ms, 10, spent_clock::no_time);
+            const move_limits l = plan_move_time(0, left, c.moves_to_go, c.increment_ms, c.fixed_ms, 10, c.rules);
             ASSERT_GE(l.hard_us, last_hard) << left << " ms";
             ASSERT_GE(l.soft_us, last_soft) << left << " ms";
             last_soft = l.soft_us;
