@@ -274,6 +274,22 @@ TEST(NnueFile, MissingFileIsRefused) {
     EXPECT_EQ(net.hidden, 0);
 }
 
+// The build's own network, when it has one, is read and in use from the
+// start; a build without one evaluates by the hand-crafted terms.
+TEST(NnueFile, BuiltInNetworkIsInUse) {
+    if (nnue_default_bytes().empty()) {
+        EXPECT_EQ(eval_network(), nullptr);
+        EXPECT_STREQ(default_eval_file(), NO_EVAL_FILE);
+        return;
+    }
+    nnue_net net;
+    std::string why;
+    EXPECT_TRUE(nnue_read(nnue_default_bytes(), net, why)) << why;
+    ASSERT_NE(eval_network(), nullptr);
+    EXPECT_EQ(eval_network()->name, nnue_default_name());
+    EXPECT_EQ(eval_file(), default_eval_file());
+}
+
 // The strong search on a network: the same moves and nodes before and after
 // a refused file (the network in use stays), and another evaluation than the
 // hand-crafted one's. The checked build compares the worker's sums with fresh
