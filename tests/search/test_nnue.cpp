@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,6 +114,31 @@ TEST(NnueEval, EqualsTheReferenceOnEveryPath) {
             }
         }
     }
+}
+
+// The trained network of nets/ scores each position of the trainer's list
+// exactly as the trainer's quantised forward pass did, on every path.
+TEST(NnueEval, EqualsTheTrainersForwardPass) {
+    std::ifstream in(VEXOL_SOURCE_DIR "/tests/data/nnue-trainer-evals.txt");
+    std::string line;
+    while (std::getline(in, line) && line.rfind("net ", 0) != 0) {
+    }
+    ASSERT_EQ(line.rfind("net ", 0), 0u) << "no network named";
+    nnue_net net;
+    std::string why;
+    ASSERT_TRUE(nnue_load_file(VEXOL_SOURCE_DIR "/nets/" + line.substr(4), net, why)) << why;
+    int positions = 0;
+    while (std::getline(in, line)) {
+        const std::size_t bar = line.find(" | ");
+        ASSERT_NE(bar, std::string::npos) << line;
+        ASSERT_NO_FATAL_FAILURE(new_fen(line.substr(0, bar)));
+        for (const nnue_path p : paths()) {
+            net.path = p;
+            ASSERT_EQ(nnue_evaluate(net, game), std::stoi(line.substr(bar + 3))) << path_name(p) << " " << line;
+        }
+        positions++;
+    }
+    EXPECT_GT(positions, 0);
 }
 
 // A position and its colour mirror score the same for the side to move.
