@@ -47,6 +47,7 @@ std::unique_ptr<position> root_copy;
 std::unique_ptr<nnue_net> network;
 bool network_chosen = false;
 
+// The network in use; the first call reads the built-in one, if any.
 nnue_net *game_network() {
     if (!network_chosen) {
         network_chosen = true;
