@@ -218,6 +218,42 @@ TEST(NnueStack, FollowsThePerftWalk) {
     }
 }
 
+// A castling whose king and rook trade squares (as a king on f1 and a rook
+// on g1 castle short where the start position is not the usual one) keeps
+// both squares occupied: the sums follow it whatever squares the record
+// names for the move.
+TEST(NnueStack, FollowsAKingAndRookTradingSquares) {
+    test_net_header h;
+    h.hidden = 40;
+    const nnue_net net = read_net(random_net(8, h));
+    const struct {
+        int king, rook, from, to;  // the trade, and the squares the record names
+    } cases[] = {{5, 6, 5, 6}, {5, 6, 0, 0}, {3, 2, 3, 2}, {3, 2, 63, 63}};
+    for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(new_board("4k3/8/8/8/8/8/8/8 w - - 0 1"));
+        for (const auto &[sq, type] : {std::pair{c.king, KING}, std::pair{c.rook, ROOK}}) {
+            board[sq][WHITE] = type;
+            occupied[WHITE] |= std::uint64_t{1} << sq;
+        }
+        king_pos[WHITE] = c.king;
+        nnue_stack stack(4);
+        const int root = move_num;
+        stack.current(net, game, root, 0);
+        // The trade, written into the record as a make would.
+        move_num++;
+        hist[move_num] = hist[move_num - 1];
+        hist[move_num].from = c.from;
+        hist[move_num].to = c.to;
+        hist[move_num].key ^= 0x12345;
+        hist[move_num].flags ^= FLAG_WHITE;
+        board[c.king][WHITE] = ROOK;
+        board[c.rook][WHITE] = KING;
+        king_pos[WHITE] = c.rook;
+        stack.forget(1);
+        EXPECT_TRUE(stack.matches_fresh(net, game, root, 1)) << c.king << " " << c.rook << " " << c.from;
+    }
+}
+
 // Each way a file can be bad, and the reason the loader gives.
 struct bad_file {
     const char *name;
