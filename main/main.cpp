@@ -33,6 +33,8 @@ void show_usage() {
         "                              classic at the console and under xboard, strong in UCI)\n"
         "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
         "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2000)\n"
+        "       vexol --evalfile=FILE  the strong search evaluates with the network of FILE\n"
+        "                              (<empty>: the hand-crafted evaluation; default: %s)\n"
         "       vexol bench [DEPTH]    searches the bench positions (the strong search unless\n"
         "                              --search=classic) and prints \"NODES nodes NPS nps\" last\n"
         "       vexol datagen [--games=N] [--nodes=N] [--out=FILE] [--book=FILE] [--seed=N]\n"
@@ -45,7 +47,8 @@ void show_usage() {
         "\"vexol xboard\" speaks the xboard protocol from the start, \"vexol chatter\"\n"
         "starts quietly. \"vexol uci\" (or \"uci\" as the first input line) speaks UCI\n"
         "for the rest of the run; the arguments after it are UCI lines. The UCI\n"
-        "options:\n");
+        "options:\n",
+        default_eval_file());
     describe_uci_options();
     const std::string installed = installed_book();
     if (installed.empty())
@@ -103,8 +106,9 @@ int main(int argc, char **argv) {
     // sound empty board; NEW fills it again.
     fill_dir_offset();
     init_tables(game);
-    // --search=NAME chooses the search, --threads=N its threads and --elo=N
-    // its strength, in every mode; they are no command lines.
+    // --search=NAME chooses the search, --threads=N its threads, --elo=N its
+    // strength and --evalfile=FILE its network, in every mode; they are no
+    // command lines.
     int kept = 1;
     for (int i = 1; i < argc; i++) {
         if (!std::strncmp(argv[i], "--threads=", 10)) {
@@ -114,6 +118,14 @@ int main(int argc, char **argv) {
                 return 2;
             }
             set_search_threads(static_cast<int>(n));
+            continue;
+        }
+        if (!std::strncmp(argv[i], "--evalfile=", 11)) {
+            std::string why;
+            if (!set_eval_file(argv[i] + 11, why)) {
+                std::fprintf(stderr, "vexol: --evalfile: %s refused: %s\n", argv[i] + 11, why.c_str());
+                return 2;
+            }
             continue;
         }
         if (!std::strncmp(argv[i], "--elo=", 6)) {

@@ -25,6 +25,7 @@
 #include "search/shared_table.h"
 #include "search/strong/root.h"
 #include "search/strong/tree.h"
+#include "session/engine.h"
 
 namespace {
 
@@ -314,6 +315,8 @@ int run_datagen(const datagen_options &given) {
         players.push_back(std::make_unique<player>());
         // Here, not on the threads: a new game's steps fill the shared geometry tables too.
         reset_game(*players.back()->pos);
+        // The strong search's evaluation in use: a network, or the hand-crafted terms.
+        players.back()->worker->use_network(eval_network());
         if (!allocate_table(players.back()->table, TABLE_ENTRIES)) {
             std::fprintf(stderr, "vexol: datagen has no memory for its tables\n");
             std::fclose(run.out);

@@ -41,11 +41,33 @@ std::uint64_t clears_seen = 0;
 // The game as the search began, which the other threads copy.
 std::unique_ptr<position> root_copy;
 
+// The network the workers evaluate with (none: the hand-crafted
+// evaluation), replaced only between searches; the built-in one until an
+// EvalFile is set.
+std::unique_ptr<nnue_net> network;
+bool network_chosen = false;
+
+// The network in use; the first call reads the built-in one, if any.
+nnue_net *game_network() {
+    if (!network_chosen) {
+        network_chosen = true;
+        auto n = std::make_unique<nnue_net>();
+        std::string why;
+        // A build's own network is checked by the tests: it is always read.
+        if (!nnue_default_bytes().empty() && nnue_read(nnue_default_bytes(), *n, why)) {
+            n->name = nnue_default_name();
+            network = std::move(n);
+        }
+    }
+    return network.get();
+}
+
 strong_worker &game_worker(std::size_t i = 0) {
     while (workers.size() <= i) {
         workers.push_back(std::make_unique<strong_worker>());
         workers.back()->reset();
     }
+    workers[i]->use_network(game_network());
     return *workers[i];
 }
 
@@ -247,6 +269,32 @@ int max_search_threads() {
 void set_search_threads(int n) { threads = n < 1 ? 1 : n > max_search_threads() ? max_search_threads() : n; }
 
 int search_threads() { return threads; }
+
+const char *default_eval_file() { return nnue_default_bytes().empty() ? NO_EVAL_FILE : nnue_default_name(); }
+
+std::string eval_file() {
+    const nnue_net *n = game_network();
+    return n ? n->name : NO_EVAL_FILE;
+}
+
+bool set_eval_file(const std::string &path, std::string &why) {
+    game_network();
+    std::unique_ptr<nnue_net> n;
+    if (!path.empty() && path != NO_EVAL_FILE) {
+        n = std::make_unique<nnue_net>();
+        if (path == nnue_default_name() && !nnue_default_bytes().empty()) {
+            if (!nnue_read(nnue_default_bytes(), *n, why)) return false;
+            n->name = nnue_default_name();
+        } else if (!nnue_load_file(path, *n, why))
+            return false;
+    }
+    // The workers forget the old network's evaluations before it goes.
+    for (auto &w : workers) w->use_network(n.get());
+    network = std::move(n);
+    return true;
+}
+
+const nnue_net *eval_network() { return game_network(); }
 
 shared_table &game_strong_table() {
     follow_game_table_now();

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "eval/nnue/network.h"
 #include "search/classic/root.h"
 #include "search/control.h"
 #include "search/shared_table.h"
@@ -66,6 +68,20 @@ struct tuned_number {
 };
 std::vector<tuned_number> tunable_numbers();
 bool set_tunable_number(const char *name, int value);
+
+// The strong search's evaluation: a network, which its workers share, or
+// the hand-crafted terms. The EvalFile option names it: a network file, the
+// built-in network by its file name, or NO_EVAL_FILE for the hand-crafted
+// evaluation (the default of a build without a built-in network).
+constexpr const char *NO_EVAL_FILE = "<empty>";
+const char *default_eval_file();
+// What the strong search evaluates with now, as EvalFile shows it.
+std::string eval_file();
+// Evaluates with the network of the file at path (or as default_eval_file
+// says). False, with why, when the file is refused: the evaluation in use stays.
+bool set_eval_file(const std::string &path, std::string &why);
+// The network in use: nullptr for the hand-crafted evaluation.
+const nnue_net *eval_network();
 
 // The strong search's table, as large as the game's and cleared with it.
 shared_table &game_strong_table();

@@ -1,14 +1,18 @@
 // vexol-microbench: the cost of one call of the hot paths the search runs at
-// every node: the static evaluations (the classic and the strong), make +
-// undo, and move generation.
+// every node: the static evaluations (the classic and the strong), the
+// built-in network's output and one move's update of its sums on each path,
+// make + undo, and move generation.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "eval/eval.h"
+#include "eval/nnue/accumulator.h"
+#include "eval/nnue/network.h"
 #include "eval/strong_eval.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -47,6 +51,46 @@ void BM_strong_eval(benchmark::State &state) {
     for (auto _ : state) benchmark::DoNotOptimize(strong_eval(game));
 }
 
+// The built-in network on path p (range 1: 0 plain, 1 AVX2); false, with
+// the benchmark skipped, when the build has none or the processor lacks it.
+bool built_in_network(benchmark::State &state, nnue_net &net) {
+    std::string why;
+    if (!nnue_read(nnue_default_bytes(), net, why)) {
+        state.SkipWithError("no built-in network");
+        return false;
+    }
+    net.path = state.range(1) ? nnue_path::avx2 : nnue_path::plain;
+    if (net.path == nnue_path::avx2 && nnue_best_path() != nnue_path::avx2) {
+        state.SkipWithError("no AVX2");
+        return false;
+    }
+    return true;
+}
+
+// The network's output from the sums of the position.
+void BM_nnue_output(benchmark::State &state) {
+    set_position(static_cast<int>(state.range(0)));
+    nnue_net net;
+    if (!built_in_network(state, net)) return;
+    nnue_accumulator acc;
+    nnue_refresh(net, game, acc);
+    for (auto _ : state) benchmark::DoNotOptimize(nnue_output(net, acc, WHITE));
+}
+
+// The sums after a capture: two pieces off, one on, from the parent's.
+void BM_nnue_update(benchmark::State &state) {
+    set_position(static_cast<int>(state.range(0)));
+    nnue_net net;
+    if (!built_in_network(state, net)) return;
+    std::vector<nnue_accumulator> acc(2);
+    nnue_refresh(net, game, acc[0]);
+    const nnue_piece off[2] = {{WHITE, KNIGHT, 36}, {BLACK, PAWN, 51}}, on[1] = {{WHITE, KNIGHT, 51}};
+    for (auto _ : state) {
+        nnue_update(net, acc[0], acc[1], on, 1, off, 2);
+        benchmark::DoNotOptimize(acc[1].v[0]);
+    }
+}
+
 void BM_gen_moves(benchmark::State &state) {
     set_position(static_cast<int>(state.range(0)));
     const int start = list_end;
@@ -76,6 +120,8 @@ void BM_make_undo(benchmark::State &state) {
 
 BENCHMARK(BM_mid_game_eval)->DenseRange(0, 2);
 BENCHMARK(BM_strong_eval)->DenseRange(0, 2);
+BENCHMARK(BM_nnue_output)->ArgsProduct({{0, 1, 2}, {0, 1}});
+BENCHMARK(BM_nnue_update)->ArgsProduct({{0, 1, 2}, {0, 1}});
 BENCHMARK(BM_make_undo)->DenseRange(0, 2);
 BENCHMARK(BM_gen_moves)->DenseRange(0, 2);
 

@@ -294,6 +294,7 @@ void uci_uci(const char *) {
     std::printf("option name Threads type spin default 1 min 1 max %d\n", max_search_threads());
     std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_ROOT_LINES);
     std::printf("option name UCI_LimitStrength type check default false\n");
+    std::printf("option name EvalFile type string default %s\n", default_eval_file());
     // The tuning build's numbers of the strong search.
     for (const tuned_number &t : tunable_numbers())
         std::printf("option name %s type spin default %d min %d max %d\n", t.name, t.value, t.low, t.high);
@@ -325,6 +326,8 @@ void describe_uci_options() {
     std::printf("  UCI_LimitStrength  the strong search held back to UCI_Elo (false)\n");
     std::printf("  UCI_Elo        its strength when held back, %d to %d (%d)\n", STRENGTH_ELO_MIN, STRENGTH_ELO_MAX,
                 ELO_DEFAULT);
+    std::printf("  EvalFile       the strong search's network file; %s for the hand-crafted evaluation (%s)\n",
+                NO_EVAL_FILE, default_eval_file());
 }
 
 namespace {
@@ -696,6 +699,12 @@ void uci_setoption(const char *line) {
         set_strength(limit_strength ? elo_option : 0);
     } else if (!strcasecmp(name, "Ponder")) {
         check_option("Ponder", value, &ponder_option);
+    } else if (!strcasecmp(name, "EvalFile")) {
+        std::string why;
+        if (set_eval_file(value, why))
+            tell("EvalFile: the strong search evaluates with %s", eval_file().c_str());
+        else
+            tell("EvalFile: %s refused: %s; the evaluation in use stays (%s)", value, why.c_str(), eval_file().c_str());
     } else if (!strcasecmp(name, "Search")) {
         const int kind = search_by_name(value);
         if (kind < 0) return tell("Search: classic or strong expected, not '%s'", value);

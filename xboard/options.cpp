@@ -81,11 +81,13 @@ void announce_xboard_options() {
     std::printf("feature option=\"MultiPV -spin %d 1 %d\"\n", analysis_lines, MAX_ROOT_LINES);
     // The strength held back to an Elo; 0 for full strength.
     std::printf("feature option=\"Elo -spin %d 0 %d\"\n", strength_elo(), STRENGTH_ELO_MAX);
+    // The strong search's network file, or <empty> for the hand-crafted evaluation.
+    std::printf("feature option=\"EvalFile -file %s\"\n", eval_file().c_str());
 }
 
 // option NAME=VALUE: the search, the table's size in MB, the threads, the
 // book, the lines an analysis shows, the strength (0: full; else held within
-// its levels' range).
+// its levels' range), the strong search's network file.
 void xb_option(const char *line) {
     if (!xboard_options_on()) return unknown_command(line);
     const char *text = after_command_word(line);
@@ -119,6 +121,12 @@ void xb_option(const char *line) {
             std::printf("Error (out of range, taken as %d): %s\n", STRENGTH_ELO_MIN, whole.c_str());
         }
         set_strength(static_cast<int>(n));
+    } else if (!strcasecmp(name.c_str(), "EvalFile")) {
+        std::string why;
+        if (!set_eval_file(value, why))
+            return (void)std::printf("telluser EvalFile %s refused: %s; the evaluation in use stays (%s)\n",
+                                     value.c_str(), why.c_str(), eval_file().c_str());
+        std::printf("# EvalFile: the strong search evaluates with %s\n", eval_file().c_str());
     } else if (!strcasecmp(name.c_str(), "OwnBook")) {
         if (value != "0" && value != "1") return (void)std::printf("Error (0 or 1 expected): %s\n", whole.c_str());
         book_on = value == "1";

@@ -1,6 +1,8 @@
 #include "search/strong/tree.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "eval/strong_eval.h"
 #include "position/attack_sets.h"
@@ -28,8 +30,50 @@ inline int strong_worker::evaluate() {
     eval_slot &s = eval_cache[key & (EVAL_SLOTS - 1)];
     if (s.key == key) return s.score;
     s.key = key;
-    s.score = strong_eval(pos);
+    s.score = net ? accumulators.evaluate(*net, pos, root_ply, pos.move_num - root_ply) : strong_eval(pos);
     return s.score;
+}
+
+void strong_worker::use_network(const nnue_net *n) {
+    if (n == net) return;
+    net = n;
+    accumulators.clear();
+    for (auto &e : eval_cache) e = {0, 0};
+}
+
+namespace {
+
+// The checked build's test of the sums that the worker keeps, after each
+// make and undo: they equal fresh ones.
+void check_accumulator(strong_worker &w, const char *after) {
+    if (!w.net || w.accumulators.matches_fresh(*w.net, w.pos, w.root_ply, w.pos.move_num - w.root_ply)) return;
+    std::fprintf(stderr, "the network's sums differ from fresh ones after %s\n", after);
+    std::abort();
+}
+
+}  // namespace
+
+bool strong_worker::make(const move_entry &m) {
+    if (!m.make(pos, &m)) return false;
+    accumulators.forget(pos.move_num - root_ply);
+    if constexpr (checked_build) check_accumulator(*this, "a make");
+    return true;
+}
+
+void strong_worker::undo() {
+    undo_move(pos);
+    if constexpr (checked_build) check_accumulator(*this, "an undo");
+}
+
+void strong_worker::make_null() {
+    make_null_move(pos);
+    accumulators.forget(pos.move_num - root_ply);
+    if constexpr (checked_build) check_accumulator(*this, "a null move");
+}
+
+void strong_worker::undo_null() {
+    undo_null_move(pos);
+    if constexpr (checked_build) check_accumulator(*this, "the undo of a null move");
 }
 
 namespace {
@@ -258,10 +302,10 @@ int strong_worker::quiesce(int alpha, int beta, int qply) {
                 continue;
             if (!see_at_least(pos, m, QuiesceSeeThreshold)) continue;
         }
-        if (!m.make(pos, &m)) continue;
+        if (!make(m)) continue;
         legal++;
         const int score = -quiesce(-beta, -alpha, qply + 1);
-        undo_move(pos);
+        undo();
         if (ctl->stopped()) {
             pos.list_end = start;
             return 0;
@@ -355,9 +399,9 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
             const int extra = (static_eval - beta) / NullMoveEvalDivisor;
             const int r = NullMoveBaseReduction + depth / NullMoveDepthDivisor +
                           (extra < NullMoveEvalReductionMax ? extra : NullMoveEvalReductionMax);
-            make_null_move(pos);
+            make_null();
             int score = -search(-beta, -beta + 1, depth - 1 - r, false);
-            undo_null_move(pos);
+            undo_null();
             if (ctl->stopped()) return 0;
             if (score >= beta) return score >= SCORE_MATE_BOUND ? beta : score;
         }
@@ -425,7 +469,7 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
                 return singular_beta;
             }
         }
-        if (!m.make(pos, &m)) continue;
+        if (!make(m)) continue;
         legal++;
         const bool gives_check = pos.hist[pos.move_num].flags & FLAG_CHECK;
 
@@ -440,7 +484,7 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
                                 static_eval + FutilityMarginPerDepth * depth + FutilityMarginBase <= alpha;
             const bool losing = !quiet && depth <= LosingCapturePruningMaxDepth && losing_tactical(value);
             if (late || futile || losing) {
-                undo_move(pos);
+                undo();
                 continue;
             }
         }
@@ -472,7 +516,7 @@ int strong_worker::search(int alpha, int beta, int depth, bool null_allowed) {
             if (score > alpha && r > 0 && !ctl->stopped()) score = -search(-alpha - 1, -alpha, new_depth, true);
             if (score > alpha && score < beta && !ctl->stopped()) score = -search(-beta, -alpha, new_depth, true);
         }
-        undo_move(pos);
+        undo();
         if (ctl->stopped()) {
             pos.list_end = start;
             return 0;

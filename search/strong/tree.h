@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "eval/nnue/network.h"
+#include "eval/nnue/stack.h"
 #include "position/board.h"
 #include "search/control.h"
 #include "search/shared_table.h"
@@ -82,6 +84,19 @@ struct strong_worker {
     // The legal root moves, best first once an iteration has ordered them.
     move_entry root_moves[MAX_GEN];
     int root_count = 0;
+    // The network the worker evaluates with, which the workers share (none:
+    // the hand-crafted evaluation), and the first layer's sums of each ply.
+    const nnue_net *net = nullptr;
+    nnue_stack accumulators{STRONG_MAX_PLY + 2};
+
+    // Evaluates with another network (none: the hand-crafted evaluation).
+    void use_network(const nnue_net *n);
+    // Plays a move of the tree (false, changing nothing, when it is illegal),
+    // takes it back; the same for the passed turn.
+    bool make(const move_entry &m);
+    void undo();
+    void make_null();
+    void undo_null();
 
     // The score of the current position searched to depth, within alpha and beta.
     int search(int alpha, int beta, int depth, bool null_allowed);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "session/engine.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/game_driver.h"
@@ -190,6 +191,10 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "                              classic at the console and under xboard, strong in UCI)\n"
         "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
         "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2000)\n"
+        "       vexol --evalfile=FILE  the strong search evaluates with the network of FILE\n"
+        "                              (<empty>: the hand-crafted evaluation; default: " +
+        std::string(default_eval_file()) +
+        ")\n"
         "       vexol bench [DEPTH]    searches the bench positions (the strong search unless\n"
         "                              --search=classic) and prints \"NODES nodes NPS nps\" last\n"
         "       vexol datagen [--games=N] [--nodes=N] [--out=FILE] [--book=FILE] [--seed=N]\n"
@@ -212,7 +217,9 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "  Threads        the strong search's threads, 1 to the processors (1)\n"
         "  MultiPV        the strong search's best lines to show, 1 to 256 (1)\n"
         "  UCI_LimitStrength  the strong search held back to UCI_Elo (false)\n"
-        "  UCI_Elo        its strength when held back, 1350 to 2000 (1800)\n";
+        "  UCI_Elo        its strength when held back, 1350 to 2000 (1800)\n"
+        "  EvalFile       the strong search's network file; <empty> for the hand-crafted evaluation (" +
+        std::string(default_eval_file()) + ")\n";
     const std::string book_line = "Opening book: book.txt in the working folder";
     const std::string installed_dir = make_engine_dir(nullptr), installed = installed_dir + "/book.txt";
     struct option_case {
@@ -341,8 +348,9 @@ TEST(ConsoleStream, UnknownSearchNameExitsWithStatusTwo) {
     }
 }
 
-// --threads=N takes 1 up to the machine's processors, --elo=N 1350 to 2000;
-// anything else ends the program with status 2 and one line on standard error.
+// --threads=N takes 1 up to the machine's processors, --elo=N 1350 to 2000,
+// --evalfile=FILE a network file or <empty>; anything else ends the program with status 2 and one line on standard
+// error.
 TEST(ConsoleStream, ThreadsAndEloArguments) {
     const struct {
         const char *arg, *error;
@@ -355,6 +363,8 @@ TEST(ConsoleStream, ThreadsAndEloArguments) {
         {"--elo=1349", "vexol: --elo=N with N from 1350 to 2000, not --elo=1349"},
         {"--elo=2001", "vexol: --elo=N with N from 1350 to 2000, not --elo=2001"},
         {"--elo=strong", "vexol: --elo=N with N from 1350 to 2000, not --elo=strong"},
+        {"--evalfile=/nonexistent/net.nnue",
+         "vexol: --evalfile: /nonexistent/net.nnue refused: cannot open /nonexistent/net.nnue\n"},
     };
     for (const auto &c : bad) {
         SCOPED_TRACE(c.arg);
@@ -363,7 +373,7 @@ TEST(ConsoleStream, ThreadsAndEloArguments) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind(c.error, 0), 0u) << r.err;
     }
-    for (const char *good : {"--threads=1", "--elo=1350", "--elo=2000"}) {
+    for (const char *good : {"--threads=1", "--elo=1350", "--elo=2000", "--evalfile=<empty>"}) {
         const split_output r = run_split({"--search=strong", good, "xboard"});
         EXPECT_EQ(r.status, 0) << good;
         EXPECT_EQ(r.err, "") << good;

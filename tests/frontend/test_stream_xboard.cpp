@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "session/engine.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/game_driver.h"
@@ -389,6 +390,7 @@ std::string strong_features(const char *search, int hash_mb, int threads, int bo
     features += "feature option=\"OwnBook -check " + std::to_string(book) + "\"\n";
     features += "feature option=\"MultiPV -spin " + std::to_string(lines) + " 1 256\"\n";
     features += "feature option=\"Elo -spin " + std::to_string(elo) + " 0 2000\"\n";
+    features += std::string("feature option=\"EvalFile -file ") + default_eval_file() + "\"\n";
     return features + "feature done=1\n";
 }
 

@@ -543,8 +543,12 @@ TEST(Uci, MultiPvLines) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.multipv);
         send_line(s.e, std::string("setoption name MultiPV value ") + c.multipv);
-        const search_reply r = search(s, c.position, "go depth 5");
+        search_reply r = search(s, c.position, "go depth 5");
         ASSERT_FALSE(r.best.empty());
+        // A pass that failed its aspiration window tells its own line's bound
+        // (its move may be another line's by the end): the lines are those
+        // the iterations proved.
+        std::erase_if(r.infos, [](const info_line &i) { return i.lower_bound || i.upper_bound; });
         ASSERT_EQ(r.infos.size() % c.lines, 0u);
         for (std::size_t i = 0; i < r.infos.size(); i += c.lines) {
             std::vector<std::string> firsts;

@@ -28,19 +28,6 @@
 
 namespace {
 
-// The perft suite's positions: the FEN text of every line that is no comment.
-std::vector<std::string> perft_fens() {
-    std::vector<std::string> fens;
-    std::ifstream in(VEXOL_SOURCE_DIR "/tests/data/perft.epd");
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::string fen = line.substr(0, line.find(';'));
-        while (!fen.empty() && fen.back() == ' ') fen.pop_back();
-        fens.push_back(fen);
-    }
-    return fens;
-}
-
 // The fourteen kinds of move, by make function, with a name for the reports.
 struct move_kind {
     make_fn make;
@@ -296,32 +283,6 @@ TEST(StrongEval, PawnOnItsLastRank) {
         EXPECT_GT(score, -20000);
         EXPECT_LT(score, 20000);
     }
-}
-
-// The same position with the colours exchanged: ranks reversed, the case of
-// every letter swapped, the other side to move, castling and en passant
-// mirrored.
-std::string colour_mirror(const std::string &fen) {
-    std::istringstream in(fen);
-    std::string placement, side, castling, passant, rest;
-    in >> placement >> side >> castling >> passant;
-    std::getline(in, rest);
-    std::vector<std::string> ranks(1);
-    for (const char ch : placement)
-        if (ch == '/')
-            ranks.emplace_back();
-        else
-            ranks.back().push_back(ch);
-    const auto swap_case = [](std::string text) {
-        for (char &ch : text)
-            ch = std::isupper(static_cast<unsigned char>(ch)) ? static_cast<char>(std::tolower(ch))
-                                                              : static_cast<char>(std::toupper(ch));
-        return text;
-    };
-    std::string out;
-    for (auto r = ranks.rbegin(); r != ranks.rend(); ++r) out += (out.empty() ? "" : "/") + swap_case(*r);
-    if (passant != "-") passant[1] = passant[1] == '3' ? '6' : '3';
-    return out + (side == "w" ? " b " : " w ") + (castling == "-" ? "-" : swap_case(castling)) + " " + passant + rest;
 }
 
 // The evaluation knows no colour: a position and its colour mirror score the

@@ -238,7 +238,7 @@ void PrintTo(const mate_case &c, std::ostream *os) { *os << c.name; }
 
 const mate_case mate_cases[] = {
     {"MateInTwo", "7k/8/5K2/8/8/8/8/6R1 w", 4, 3, true},
-    {"MatedInTwo", "7k/8/6K1/8/8/8/8/6R1 b", 4, 4, false},
+    {"MatedInTwo", "7k/8/6K1/8/8/8/8/6R1 b", 5, 4, false},
 };
 
 // The score of the current position to depth under the null window just

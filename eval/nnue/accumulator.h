@@ -1,0 +1,41 @@
+// The network's first layer as sums kept for a position (the accumulator),
+// brought up to date by the pieces a move puts on and takes off, and the
+// output computed from them; a plain path and a vector path, which give the
+// same integers.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/nnue/network.h"
+#include "position/board.h"
+
+// The input of a piece of colour c and type t on square s, seen from
+// perspective p: its own pieces first, the board turned for Black so that
+// each side sees itself from the first rank.
+inline int nnue_feature(int p, int c, int t, int s) {
+    return (c == p ? 0 : 6 * 64) + (t - 1) * 64 + (p == WHITE ? s : s ^ 56);
+}
+
+// The first layer's sums of both perspectives: v[p * hidden + i] for
+// perspective p (BLACK, WHITE) and neuron i.
+struct nnue_accumulator {
+    alignas(32) std::int16_t v[2 * NNUE_MAX_HIDDEN];
+};
+
+// A piece that a move puts on or takes off a square.
+struct nnue_piece {
+    int colour, type, square;
+};
+// The most pieces one update takes in each direction; more take a refresh.
+constexpr int NNUE_UPDATE_MAX = 8;
+
+// The sums of the position, from the biases and every piece on the board.
+void nnue_refresh(const nnue_net &net, const position &pos, nnue_accumulator &acc);
+// The sums after a change: from's, with the pieces added and those removed
+// (at most NNUE_UPDATE_MAX of each).
+void nnue_update(const nnue_net &net, const nnue_accumulator &from, nnue_accumulator &to, const nnue_piece *added,
+                 int n_added, const nnue_piece *removed, int n_removed);
+// The network's evaluation from the sums, in centipawns for colour stm to move.
+int nnue_output(const nnue_net &net, const nnue_accumulator &acc, int stm);
+// The network's evaluation of the position for the side to move, from fresh sums.
+int nnue_evaluate(const nnue_net &net, const position &pos);

@@ -1,0 +1,59 @@
+// The network of the learned evaluation: its architecture's constants, the
+// weights as a file holds them, and the loader that checks a file and refuses
+// what it cannot evaluate exactly, saying why.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// The file's header and the one architecture this engine knows: 768 inputs
+// (colour, piece type, square from each side's own view), a first layer of
+// hidden neurons for each side, the squared clipped activation, one output.
+constexpr char NNUE_MAGIC[4] = {'V', 'X', 'N', 'N'};
+constexpr std::uint32_t NNUE_VERSION = 1;
+constexpr std::uint32_t NNUE_ARCH_SCRELU = 1;
+constexpr int NNUE_INPUTS = 768;
+constexpr int NNUE_BUCKETS = 1;
+constexpr int NNUE_MAX_HIDDEN = 1024;
+constexpr std::size_t NNUE_HEADER_BYTES = 36;
+// The quantisation: first layer and activation by QA, output weights by QB;
+// the output times SCALE / (QA * QB) is centipawns.
+constexpr int NNUE_QA = 255;
+constexpr int NNUE_QB = 64;
+constexpr int NNUE_SCALE = 400;
+// The bounds within which the vector path's 16-bit products and the 16-bit
+// first-layer sums of a position of 32 pieces cannot overflow.
+constexpr int NNUE_OUT_WEIGHT_MAX = 127;
+constexpr int NNUE_ACC_PIECES = 32;
+
+// How the first layer and the output are computed; every path gives the same integers.
+enum class nnue_path { plain, avx2 };
+
+// A loaded network, read-only while workers evaluate with it.
+struct nnue_net {
+    int hidden = 0;
+    std::vector<std::int16_t> ft_weight;  // [NNUE_INPUTS][hidden], feature-major
+    std::vector<std::int16_t> ft_bias;    // [hidden]
+    std::vector<std::int16_t> out_w;      // [2 * hidden]: the side to move's, then the other's
+    std::int32_t out_bias = 0;
+    nnue_path path = nnue_path::plain;
+    std::string name;  // the file's name, as the options show it
+};
+
+// FNV-1a, 32 bits, of the bytes: the file's checksum.
+std::uint32_t nnue_checksum(std::span<const std::uint8_t> bytes);
+// The fastest path this processor runs.
+nnue_path nnue_best_path();
+// Reads a network from the bytes of a file. False, with why in a few words,
+// when they are no network of this engine's format and architecture, are cut
+// short or too long, fail their checksum, or hold weights that could overflow;
+// out is then unchanged.
+bool nnue_read(std::span<const std::uint8_t> bytes, nnue_net &out, std::string &why);
+// Reads a network file as nnue_read does (false too when it cannot be read).
+bool nnue_load_file(const std::string &path, nnue_net &out, std::string &why);
+// The built-in network's bytes and file name (empty for a build without one).
+std::span<const std::uint8_t> nnue_default_bytes();
+const char *nnue_default_name();
