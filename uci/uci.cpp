@@ -346,8 +346,8 @@ bool read_fen_fields(const char *p, char *token, std::string *fen, const char **
 }
 
 // position startpos|fen FEN [moves ...]: a refused FEN keeps the position
-// there was; the moves before an illegal one stand, and so do those that
-// fit in the record when the game is too long for it.
+// there was; the moves before an illegal one stand. A game of any length is
+// played to its end (setup_game begins a full record again).
 void uci_position(const char *line) {
     static char token[TOKEN_SIZE];
     const char *p = next_token(next_token(line, token), token);
@@ -375,11 +375,6 @@ void uci_position(const char *line) {
         setup_game(game, startpos ? nullptr : fen.c_str(), texts.data(), static_cast<int>(texts.size()));
     switch (r.stop) {
     case setup_stop::refused: tell("position refused (%s): %s", r.reason, fen.c_str()); return;
-    case setup_stop::record_full:
-        // go searches only below MAX_GAME_PLY, with room beyond it for the look-ahead.
-        tell("position: the game is too long for the record; %d moves kept, those from %s on left out", r.played,
-             texts[r.played]);
-        return;
     case setup_stop::illegal_move:
         tell("position: illegal move %s; the moves before it stand", texts[r.played]);
         return;

@@ -95,6 +95,41 @@ TEST(XboardStream, MateIsAnnouncedOnceAndThePingAnswered) {
     EXPECT_EQ(count_of(e.output, "checkmated"), 1) << e.output;
 }
 
+// A game longer than the record in force mode: every move is taken, past
+// the record's end too, and the engine then plays a legal move in the
+// game's own position, with either search.
+TEST(XboardStream, ForceModeTakesAGameLongerThanTheRecord) {
+    const char *const knights[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (const char *search : {"--search=classic", "--search=strong"})
+        for (const int plies : {5000, 13000}) {
+            SCOPED_TRACE(std::string(search) + " " + std::to_string(plies));
+            engine_process e = start_engine(make_engine_dir(nullptr), {search, "xboard"});
+            send_line(e, "new");
+            send_line(e, "force");
+            for (int i = 0; i < plies; i++) {
+                send_line(e, std::string("usermove ") + knights[i % 4]);
+                if (i % 256 == 0) read_for(e, 1);  // its replies must not fill the pipe
+            }
+            // The knights at home again with White to move: a pawn ends the repetitions.
+            send_line(e, "usermove e2e4");
+            send_line(e, "ping 1");
+            ASSERT_TRUE(read_until(e, "pong 1\n", 60000)) << e.output.substr(0, 2000);
+            EXPECT_EQ(count_of(e.output, "Illegal move"), 0) << e.output.substr(e.output.find("Illegal"), 200);
+            EXPECT_EQ(count_of(e.output, "Game too long"), 0);
+            const std::size_t mark = e.output.size();
+            send_line(e, "sd 3");
+            send_line(e, "go");
+            ASSERT_TRUE(read_until(e, "move ", 30000, mark)) << e.output.substr(mark);
+            const std::string reply = move_after(e.output, mark);
+            new_start();
+            ASSERT_TRUE(do_move(game, "e2e4"));
+            const std::vector<std::string> legal = legal_moves();
+            EXPECT_NE(std::find(legal.begin(), legal.end(), reply), legal.end()) << "Black has no move " << reply;
+            send_line(e, "quit");
+            EXPECT_EQ(wait_exit(e, 20000), 0);
+        }
+}
+
 // Edit mode reads its own lines; end of input inside it ends the process.
 TEST(XboardStream, EndOfInputInsideEditExits) {
     int status = -1;

@@ -298,24 +298,27 @@ const bad_input_case bad_input_cases[] = {
      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "position fen 4k3/8/8/8/8/8/8/4K2R x K - 0 1"},
      "the side to move is w or b",
      {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", ""}},
-    // A game longer than the record keeps the moves that leave go room to search.
+    // A game longer than the record is played to its end: the next go
+    // searches its own position, with the side to move that it has.
     {"LongestGameThatFits",
      {"position startpos moves " + shuffle(MAX_GAME_PLY - 1)},
      nullptr,
      {nullptr, shuffle(MAX_GAME_PLY - 1)}},
     {"GameReachingTheRecordsEnd",
      {"position startpos moves " + shuffle(MAX_GAME_PLY)},
-     "too long for the record; 3967 moves kept, those from f6g8 on left out",
-     {nullptr, shuffle(MAX_GAME_PLY - 1)}},
+     nullptr,
+     {nullptr, shuffle(MAX_GAME_PLY)}},
     {"GameBeyondTheRecord",
-     {"position startpos moves " + shuffle(MAX_GAME_PLY + 300)},
-     "too long for the record; 3967 moves kept",
-     {nullptr, shuffle(MAX_GAME_PLY - 1)}},
+     {"position startpos moves " + shuffle(MAX_GAME_PLY + 301)},
+     nullptr,
+     {nullptr, shuffle(MAX_GAME_PLY + 301)}},
+    {"GameOfFiveThousandPlies", {"position startpos moves " + shuffle(5000)}, nullptr, {nullptr, shuffle(5000)}},
+    {"GameOfThirteenThousandPlies", {"position startpos moves " + shuffle(13000)}, nullptr, {nullptr, shuffle(13000)}},
     // The set-up position's move number is held within the first half of the record.
     {"LongGameAfterFen",
      {"position fen 4k3/8/8/8/8/8/8/4K1N1 b - - 0 1500 moves " + shuffle(2500, {"e8d8", "g1f3", "d8e8", "f3g1"})},
-     "too long for the record; 1984 moves kept, those from e8d8 on left out",
-     {"4k3/8/8/8/8/8/8/4K1N1 b - - 0 1500", shuffle(1984, {"e8d8", "g1f3", "d8e8", "f3g1"})}},
+     nullptr,
+     {"4k3/8/8/8/8/8/8/4K1N1 b - - 0 1500", shuffle(2500, {"e8d8", "g1f3", "d8e8", "f3g1"})}},
     {"NeitherStartposNorFen",
      {"position startpos moves e2e4", "position current"},
      "startpos or fen",
@@ -391,6 +394,45 @@ INSTANTIATE_TEST_SUITE_P(Lines, UciBadInput,
                          ::testing::Combine(::testing::ValuesIn(both_forms), ::testing::ValuesIn(bad_input_cases)),
                          [](const auto &test) {
                              return form_name(std::get<0>(test.param)) + "_" + std::get<1>(test.param).name;
+                         });
+
+// ---- A game longer than the record ----
+
+struct long_game_case {
+    const char *name;
+    int plies;  // knights going round before the engine plays
+};
+
+const long_game_case long_game_cases[] = {{"FiveThousandPlies", 5000}, {"ThirteenThousandPlies", 13000}};
+
+class UciLongGame : public ::testing::TestWithParam<std::tuple<search_choice, long_game_case>> {};
+
+// The front-end sends the whole game on every move, as front-ends do: each
+// bestmove is legal in the game's own position, and the position is taken
+// without a word.
+TEST_P(UciLongGame, WholeGameSentOnEveryMove) {
+    const auto &[search, c] = GetParam();
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument, nullptr, search));
+    game_setup played = {nullptr, shuffle(c.plies)};
+    for (int i = 0; i < 6; i++) {
+        send_line(s.e, position_line(played));
+        const search_reply r = go(s, "go depth 3");
+        ASSERT_NO_FATAL_FAILURE(set_up(played));
+        ASSERT_NO_FATAL_FAILURE(expect_sound(r));
+        EXPECT_TRUE(r.strings.empty()) << r.strings[0];
+        played.moves += " " + r.best;
+    }
+    close_session(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, UciLongGame,
+                         ::testing::Combine(::testing::Values(search_choice::classic, search_choice::strong),
+                                            ::testing::ValuesIn(long_game_cases)),
+                         [](const auto &test) {
+                             return std::string(std::get<0>(test.param) == search_choice::strong ? "Strong"
+                                                                                                 : "Classic") +
+                                    std::get<1>(test.param).name;
                          });
 
 }  // namespace
