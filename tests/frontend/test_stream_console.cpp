@@ -204,13 +204,14 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "for the rest of the run; the arguments after it are UCI lines. The UCI\n"
         "options:\n"
         "  Hash           the table's size, 1 to 2048 MB (128)\n"
-        "  OwnBook        book moves while the book knows the position (true)\n"
+        "  OwnBook        book moves for a game's clock while the book knows the position (true)\n"
         "  Move Overhead  ms kept back from each move for the front-end, 0 to 5000 (10)\n"
         "  Clear Hash     a button that empties the table\n"
         "  Search         the search to think with, classic or strong (strong)\n"
         "  Ponder         whether the front-end ponders: go ponder and ponderhit (false)\n"
         "  Threads        the strong search's threads, 1 to the processors (1)\n"
         "  MultiPV        the strong search's best lines to show, 1 to 256 (1)\n"
+        "  UCI_AnalyseMode  the front-end analyses: no book moves (false)\n"
         "  UCI_LimitStrength  the strong search held back to UCI_Elo (false)\n"
         "  UCI_Elo        its strength when held back, 1350 to 2000 (1800)\n";
     const std::string book_line = "Opening book: book.txt in the working folder";

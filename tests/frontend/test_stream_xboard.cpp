@@ -130,6 +130,40 @@ TEST(XboardStream, ForceModeTakesAGameLongerThanTheRecord) {
         }
 }
 
+// The strong search's thinking lines count time and nodes from the start of
+// the search, so neither goes back from one line to the next, and write a
+// promotion with its piece.
+TEST(XboardStream, StrongThinkingLinesGiveTotalsAndPromotionPieces) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"--search=strong", "xboard"});
+    send_line(e, "new");
+    send_line(e, "force");
+    send_line(e, "setboard 8/1P6/8/8/8/8/k7/7K w - - 0 1");
+    send_line(e, "post");
+    send_line(e, "sd 9");
+    const std::size_t mark = e.output.size();
+    send_line(e, "go");
+    ASSERT_TRUE(read_until(e, "move ", 30000, mark)) << e.output.substr(mark);
+    EXPECT_EQ(move_after(e.output, mark), "b7b8q");
+    const std::regex thinking(R"(^ *(\d+) +(-?\d+) +(\d+) +(\d+) +(.*)$)");
+    long long last_cs = -1, last_nodes = -1;
+    int lines = 0;
+    std::istringstream in(e.output.substr(mark));
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, thinking)) continue;
+        lines++;
+        const long long cs = std::stoll(m[3]), nodes = std::stoll(m[4]);
+        EXPECT_GE(cs, last_cs) << line;
+        EXPECT_GT(nodes, last_nodes) << line;
+        last_cs = cs;
+        last_nodes = nodes;
+        EXPECT_EQ(m[5].str().rfind("b7b8q ", 0), 0u) << line;
+    }
+    EXPECT_GE(lines, 5) << e.output.substr(mark);
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e, 20000), 0);
+}
+
 // Edit mode reads its own lines; end of input inside it ends the process.
 TEST(XboardStream, EndOfInputInsideEditExits) {
     int status = -1;
@@ -442,7 +476,9 @@ TEST(XboardStream, StrongSearchOffersItsOptions) {
         {"option Contempt=20", "Error (unknown option): option Contempt=20\n"},
         {"option", "Error (unknown option): option\n"},
         {"memory", "Error (missing argument): MEMORY\n"},
-        {"cores many", "Error (missing argument): CORES\n"},
+        {"cores", "Error (missing argument): CORES\n"},
+        {"cores many", "Error (a number of threads expected): cores many\n"},
+        {"memory abc", "Error (a number of MB expected): memory abc\n"},
         {"cores 0", "Error (out of range, taken as 1): cores 0\n"},
     };
     int n = 1;

@@ -37,7 +37,8 @@ TEST_P(UciStart, FrontEndSession) {
          {"id name Vexol v0.8.2 TZ\n", "id author ", "option name Hash type spin default 128 min 1 max 2048\n",
           "option name OwnBook type check default true\n",
           "option name Move Overhead type spin default 10 min 0 max 5000\n", "option name Clear Hash type button\n",
-          search_option.c_str(), "option name Ponder type check default false\n", threads_option.c_str()})
+          search_option.c_str(), "option name Ponder type check default false\n", threads_option.c_str(),
+          "option name UCI_AnalyseMode type check default false\n"})
         EXPECT_NE(hello.find(line), std::string::npos) << line << " missing from\n" << hello;
 
     EXPECT_EQ(ready(s), "");
@@ -187,9 +188,11 @@ TEST_P(UciHash, SearchesGoOn) {
 INSTANTIATE_TEST_SUITE_P(Sizes, UciHash, ::testing::ValuesIn(hash_cases),
                          [](const auto &test) { return std::string(test.param.name); });
 
-// OwnBook: the working folder's book answers with an info string and its
-// move, at every ply it knows, from the start position and from its FEN;
-// out of the book, or switched off, the engine searches.
+// OwnBook: the working folder's book answers a game's clock with an info
+// string and its move, at every ply it knows, from the start position and
+// from its FEN; out of the book, switched off, under UCI_AnalyseMode, or
+// for a go that asks for a search (a fixed time, depth, nodes, mate), the
+// engine searches.
 TEST(Uci, OwnBook) {
     uci_session s;
     ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::first_line, "e2e4 e7e5 g1f3 b8c6\n"));
@@ -201,9 +204,16 @@ TEST(Uci, OwnBook) {
     };
     const step steps[] = {
         {nullptr, {nullptr, ""}, "go wtime 10000 btime 10000", "e2e4"},
-        {nullptr, {nullptr, "e2e4"}, "go movetime 2000", "e7e5"},
+        {nullptr, {nullptr, "e2e4"}, "go movetime 300", nullptr},
+        {nullptr, {nullptr, "e2e4"}, "go wtime 3000 btime 3000 movetime 300", nullptr},
+        {nullptr, {nullptr, "e2e4"}, "go depth 2", nullptr},
+        {nullptr, {nullptr, "e2e4"}, "go nodes 2000", nullptr},
+        {nullptr, {nullptr, "e2e4"}, "go mate 1", nullptr},
+        {nullptr, {nullptr, "e2e4"}, "go wtime 3000 btime 3000", "e7e5"},
         {nullptr, {START_FEN, "e2e4 e7e5"}, "go wtime 5000 btime 5000 winc 100 binc 100", "g1f3"},
         {nullptr, {nullptr, "d2d4"}, "go wtime 3000 btime 3000", nullptr},
+        {"setoption name UCI_AnalyseMode value true", {nullptr, ""}, "go wtime 3000 btime 3000", nullptr},
+        {"setoption name UCI_AnalyseMode value false", {nullptr, ""}, "go wtime 3000 btime 3000", "e2e4"},
         {"setoption name OwnBook value false", {nullptr, ""}, "go wtime 3000 btime 3000", nullptr},
         {"setoption name OwnBook value maybe", {nullptr, "e2e4"}, "go wtime 3000 btime 3000", nullptr},
         {"setoption name OwnBook value true", {nullptr, "e2e4 e7e5 g1f3"}, "go wtime 3000 btime 3000", "b8c6"},
@@ -229,7 +239,7 @@ TEST(Uci, OwnBook) {
             EXPECT_TRUE(r.infos.empty());
         } else {
             EXPECT_FALSE(r.infos.empty());
-            EXPECT_TRUE(r.strings.empty()) << r.strings[0];
+            for (const std::string &t : r.strings) EXPECT_EQ(t.find("book"), std::string::npos) << t;
         }
     }
     close_session(s);
@@ -344,9 +354,13 @@ const bad_input_case bad_input_cases[] = {
      {"setoption name Ponder value sometimes"},
      "Ponder: true or false expected, not 'sometimes'",
      {nullptr, ""}},
-    {"MoveOverheadHeldInRange",
-     {"setoption name Move Overhead value -50", "setoption name Move Overhead value 99999999"},
-     nullptr,
+    {"MoveOverheadBelowZero",
+     {"setoption name Move Overhead value -50"},
+     "Move Overhead: -50 taken as 0",
+     {nullptr, ""}},
+    {"MoveOverheadBeyondItsRange",
+     {"setoption name Move Overhead value 99999999"},
+     "Move Overhead: 99999999 taken as 5000",
      {nullptr, ""}},
     {"UnknownGoWord", {"position startpos moves e2e4", "go depth 2 sideways"}, "'sideways' ignored", {nullptr, "e2e4"}},
     {"GoNumberMissingAtTheEnd", {"go movetime 200 depth"}, "a number expected after depth", {nullptr, ""}},
