@@ -14,6 +14,7 @@
 #include "session/commands.h"
 #include "session/gameclock.h"
 #include "session/input.h"
+#include "session/record_room.h"
 #include "session/state.h"
 #include "uci/uci.h"
 
@@ -28,9 +29,10 @@ bool is_uci(const char *line) {
 }
 }  // namespace
 
-// Each pass: display, adjudication, turn clock, the turn, charging.
+// Each pass: room in the record, display, adjudication, turn clock, the turn, charging.
 int run_session() {
     while (exit_status < 0) {
+        make_record_room();
         if (chatter) show_board();
         adjudicate();
         // Once input has ended no new turn starts: a search that ran an EDIT

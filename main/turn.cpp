@@ -72,21 +72,26 @@ ponder_run *pondering = nullptr;
 // the last line's score as the engine's, and reads one beyond 100000 as a
 // mate: under xboard an iteration cut short before its first root move,
 // which has no score, prints no line. The classic search prints every
-// iteration with the line stored in the table; the strong search only what
-// an iteration proved, with its own line.
+// iteration with the processor time and nodes of that iteration and the
+// line stored in the table; the strong search only what an iteration
+// proved, with the wall time and nodes since the search began (the totals
+// that the protocol asks for) and its own line, promotions with their letter.
 void print_thinking(const iteration_report &r) {
     if (!post_thinking || (xboard_mode && r.score == -SCORE_INFINITE)) return;
     if (r.line && !r.proved) return;
     const int shown = xboard_mode ? xboard_score(r.score) : r.score;
-    std::printf("%2d %8d %7d %llu ", r.depth, shown, r.centiseconds, static_cast<unsigned long long>(r.nodes));
     if (r.line) {
+        std::printf("%2d %8d %7lld %llu ", r.depth, shown, static_cast<long long>(r.elapsed_us / 10000),
+                    static_cast<unsigned long long>(r.search_nodes));
         for (int i = 0; i < r.line_length; i++) {
-            char text[8];
-            move_to_str(text, &r.line[i]);
+            char text[MOVE_TEXT_SIZE];
+            move_text(text, r.line[i]);
             std::printf("%s ", text);
         }
-    } else
+    } else {
+        std::printf("%2d %8d %7d %llu ", r.depth, shown, r.centiseconds, static_cast<unsigned long long>(r.nodes));
         print_pv();
+    }
     std::printf("\n");
 }
 

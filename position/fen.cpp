@@ -9,6 +9,7 @@
 #include "position/notation.h"
 #include "position/numbers.h"
 #include "position/rays.h"
+#include "position/record.h"
 #include "position/soundness.h"
 #include "position/unmake.h"
 
@@ -210,7 +211,7 @@ int setup_fen(position &pos, const char *fen, const char **reason) {
     return 1;
 }
 
-// The position, then its moves, each played only when legal and when the record has room.
+// The position, then its moves, each played only when legal.
 game_setup_result setup_game(position &pos, const char *fen, const char *const *moves, int count) {
     game_setup_result r;
     if (!fen) {
@@ -221,10 +222,8 @@ game_setup_result setup_game(position &pos, const char *fen, const char *const *
         return r;
     }
     for (; r.played < count; r.played++) {
-        if (pos.move_num >= MAX_GAME_PLY - 1) {
-            r.stop = setup_stop::record_full;
-            return r;
-        }
+        // A full record begins again, so that the game goes on whatever its length.
+        if (pos.move_num >= MAX_GAME_PLY - 1) rebase_record(pos, plies_to_keep(pos));
         move_entry m;
         if (!find_move(pos, moves[r.played], move_forms::coordinate, &m)) {
             r.stop = setup_stop::illegal_move;

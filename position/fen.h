@@ -16,17 +16,18 @@ int setup_fen(position &pos, const char *fen, const char **reason = nullptr);
 constexpr int FEN_HALFMOVE_MAX = 1000;
 
 // Why setup_game stopped: it did all it was given, the FEN was refused (the
-// position there was stays), a move was illegal, or the record was full.
-enum class setup_stop { done, refused, illegal_move, record_full };
+// position there was stays), or a move was illegal.
+enum class setup_stop { done, refused, illegal_move };
 struct game_setup_result {
     setup_stop stop = setup_stop::done;
     const char *reason = nullptr;  // why the FEN was refused
     int played = 0;                // the moves played; moves[played] is where it stopped
 };
 // Sets up a game: the start position (fen null) or the FEN's, then the
-// coordinate moves in order. The moves before an illegal one stand, and so
-// do those that fit while the record keeps room for a search beyond them
-// (below MAX_GAME_PLY - 1 plies).
+// coordinate moves in order; the moves before an illegal one stand. A game
+// longer than the record is played to its end: whenever a move would leave
+// no room for a search beyond it (at MAX_GAME_PLY - 1 plies), the record
+// begins again a few plies back (rebase_record, keeping plies_to_keep).
 game_setup_result setup_game(position &pos, const char *fen, const char *const *moves, int count);
 
 // The pieces on the board and the kings' squares, kept to be put back.

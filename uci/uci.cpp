@@ -83,6 +83,8 @@ struct go_clock {
 // search's bestmove carries its ponder move only then, as it always printed
 // none before.
 bool ponder_option = false;
+// UCI_AnalyseMode: the front-end analyses, so that the book never answers.
+bool analyse_mode_option = false;
 
 // A go ponder under way: its clock and when go came, planned from at
 // ponderhit, and whether it was go infinite as well.
@@ -293,6 +295,7 @@ void uci_uci(const char *) {
     std::printf("option name Ponder type check default false\n");
     std::printf("option name Threads type spin default 1 min 1 max %d\n", max_search_threads());
     std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_ROOT_LINES);
+    std::printf("option name UCI_AnalyseMode type check default false\n");
     std::printf("option name UCI_LimitStrength type check default false\n");
     std::printf("option name EvalFile type string default %s\n", default_eval_file());
     // The tuning build's numbers of the strong search.
@@ -315,7 +318,7 @@ void uci_isready(const char *) {
 // The options of uci_uci for a reader: name, kind, range and default, effect.
 void describe_uci_options() {
     std::printf("  Hash           the table's size, 1 to %d MB (%d)\n", HASH_MB_MAX, HASH_MB_DEFAULT);
-    std::printf("  OwnBook        book moves while the book knows the position (true)\n");
+    std::printf("  OwnBook        book moves for a game's clock while the book knows the position (true)\n");
     std::printf("  Move Overhead  ms kept back from each move for the front-end, 0 to %d (%d)\n", OVERHEAD_MAX,
                 OVERHEAD_DEFAULT);
     std::printf("  Clear Hash     a button that empties the table\n");
@@ -323,6 +326,7 @@ void describe_uci_options() {
     std::printf("  Ponder         whether the front-end ponders: go ponder and ponderhit (false)\n");
     std::printf("  Threads        the strong search's threads, 1 to the processors (1)\n");
     std::printf("  MultiPV        the strong search's best lines to show, 1 to %d (1)\n", MAX_ROOT_LINES);
+    std::printf("  UCI_AnalyseMode  the front-end analyses: no book moves (false)\n");
     std::printf("  UCI_LimitStrength  the strong search held back to UCI_Elo (false)\n");
     std::printf("  UCI_Elo        its strength when held back, %d to %d (%d)\n", STRENGTH_ELO_MIN, STRENGTH_ELO_MAX,
                 ELO_DEFAULT);
@@ -354,8 +358,8 @@ bool read_fen_fields(const char *p, char *token, std::string *fen, const char **
 }
 
 // position startpos|fen FEN [moves ...]: a refused FEN keeps the position
-// there was; the moves before an illegal one stand, and so do those that
-// fit in the record when the game is too long for it.
+// there was; the moves before an illegal one stand. A game of any length is
+// played to its end (setup_game begins a full record again).
 void uci_position(const char *line) {
     static char token[TOKEN_SIZE];
     const char *p = next_token(next_token(line, token), token);
@@ -383,11 +387,6 @@ void uci_position(const char *line) {
         setup_game(game, startpos ? nullptr : fen.c_str(), texts.data(), static_cast<int>(texts.size()));
     switch (r.stop) {
     case setup_stop::refused: tell("position refused (%s): %s", r.reason, fen.c_str()); return;
-    case setup_stop::record_full:
-        // go searches only below MAX_GAME_PLY, with room beyond it for the look-ahead.
-        tell("position: the game is too long for the record; %d moves kept, those from %s on left out", r.played,
-             texts[r.played]);
-        return;
     case setup_stop::illegal_move:
         tell("position: illegal move %s; the moves before it stand", texts[r.played]);
         return;
@@ -524,9 +523,12 @@ void uci_go(const char *line) {
         return;
     }
 
-    // The book, when it knows the position and nothing narrows the search.
-    if (own_book && !infinite && !ponder && ctl.choice_count == 0 && depth == NOT_GIVEN && node_limit == NOT_GIVEN &&
-        go.mate == NOT_GIVEN) {
+    // The book answers a game's clock alone, when it knows the position: not
+    // an analysis, a fixed time, depth, node count or mate, nor searchmoves.
+    const int side = side_to_move(game);
+    const bool game_clock = go.time_left[side] != NOT_GIVEN && go.move_time == NOT_GIVEN;
+    if (own_book && !analyse_mode_option && game_clock && !infinite && !ponder && ctl.choice_count == 0 &&
+        depth == NOT_GIVEN && node_limit == NOT_GIVEN && go.mate == NOT_GIVEN) {
         char text[16];
         if (book_probe(text)) {
             undo_move(game);
@@ -538,7 +540,6 @@ void uci_go(const char *line) {
 
     // The limits: none under go infinite, and none before the ponderhit of
     // go ponder. A depth or a node count below one is one.
-    const int side = side_to_move(game);
     const go_clock clock = {go.time_left[side], go.increment[side], go.moves_to_go, go.move_time};
     ctl.limits = plan_go(infinite || ponder ? go_clock{} : clock, start);
     ctl.limits.nodes = node_limit == NOT_GIVEN ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(node_limit, 1));
@@ -675,8 +676,9 @@ void uci_setoption(const char *line) {
     } else if (!strcasecmp(name, "OwnBook")) {
         check_option("OwnBook", value, &own_book);
     } else if (!strcasecmp(name, "Move Overhead")) {
-        if (!numeric) return tell("Move Overhead: a number of ms expected, not '%s'", value);
-        move_overhead_ms = static_cast<int>(number < 0 ? 0 : number > OVERHEAD_MAX ? OVERHEAD_MAX : number);
+        std::int64_t ms = 0;
+        if (spin_option("Move Overhead", "a number of ms", value, numeric, number, 0, OVERHEAD_MAX, &ms))
+            move_overhead_ms = static_cast<int>(ms);
     } else if (!strcasecmp(name, "Clear Hash")) {
         // The game's table is swept at its next search; the strong search's
         // table follows at once, its pages handed back.
@@ -705,6 +707,8 @@ void uci_setoption(const char *line) {
             tell("EvalFile: the strong search evaluates with %s", eval_file().c_str());
         else
             tell("EvalFile: %s refused: %s; the evaluation in use stays (%s)", value, why.c_str(), eval_file().c_str());
+    } else if (!strcasecmp(name, "UCI_AnalyseMode")) {
+        check_option("UCI_AnalyseMode", value, &analyse_mode_option);
     } else if (!strcasecmp(name, "Search")) {
         const int kind = search_by_name(value);
         if (kind < 0) return tell("Search: classic or strong expected, not '%s'", value);

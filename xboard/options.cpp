@@ -53,9 +53,19 @@ bool option_number(const std::string &text, std::int64_t lo, std::int64_t hi, st
     return true;
 }
 
-// The number after the command word of memory and cores; false when none.
-bool command_number(const char *line, std::int64_t lo, std::int64_t hi, std::int64_t *out) {
-    return option_number(trimmed(after_command_word(line), line + std::strlen(line)), lo, hi, out, line);
+// The number after the command word of memory and cores; false, answered
+// with an error that names what is missing or what was expected, when there
+// is none.
+bool command_number(const char *line, std::int64_t lo, std::int64_t hi, std::int64_t *out, const char *command,
+                    const char *expected) {
+    const std::string text = trimmed(after_command_word(line), line + std::strlen(line));
+    if (text.empty()) {
+        std::printf("Error (missing argument): %s\n", command);
+        return false;
+    }
+    if (option_number(text, lo, hi, out, line)) return true;
+    std::printf("Error (%s expected): %s\n", expected, trimmed(line, line + std::strlen(line)).c_str());
+    return false;
 }
 
 // The table of mb MB, or of what memory allows, told then; none at all ends the program.
@@ -139,7 +149,7 @@ void xb_option(const char *line) {
 void xb_memory(const char *line) {
     if (!xboard_options_on()) return unknown_command(line);
     std::int64_t mb = 0;
-    if (!command_number(line, 1, HASH_MB_MAX, &mb)) return (void)std::printf("Error (missing argument): MEMORY\n");
+    if (!command_number(line, 1, HASH_MB_MAX, &mb, "MEMORY", "a number of MB")) return;
     resize_hash(mb, line);
 }
 
@@ -147,7 +157,6 @@ void xb_memory(const char *line) {
 void xb_cores(const char *line) {
     if (!xboard_options_on()) return unknown_command(line);
     std::int64_t n = 0;
-    if (!command_number(line, 1, max_search_threads(), &n))
-        return (void)std::printf("Error (missing argument): CORES\n");
+    if (!command_number(line, 1, max_search_threads(), &n, "CORES", "a number of threads")) return;
     set_search_threads(static_cast<int>(n));
 }

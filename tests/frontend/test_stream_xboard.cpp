@@ -96,6 +96,75 @@ TEST(XboardStream, MateIsAnnouncedOnceAndThePingAnswered) {
     EXPECT_EQ(count_of(e.output, "checkmated"), 1) << e.output;
 }
 
+// A game longer than the record in force mode: every move is taken, past
+// the record's end too, and the engine then plays a legal move in the
+// game's own position, with either search.
+TEST(XboardStream, ForceModeTakesAGameLongerThanTheRecord) {
+    const char *const knights[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (const char *search : {"--search=classic", "--search=strong"})
+        for (const int plies : {5000, 13000}) {
+            SCOPED_TRACE(std::string(search) + " " + std::to_string(plies));
+            engine_process e = start_engine(make_engine_dir(nullptr), {search, "xboard"});
+            send_line(e, "new");
+            send_line(e, "force");
+            for (int i = 0; i < plies; i++) {
+                send_line(e, std::string("usermove ") + knights[i % 4]);
+                if (i % 256 == 0) read_for(e, 1);  // its replies must not fill the pipe
+            }
+            // The knights at home again with White to move: a pawn ends the repetitions.
+            send_line(e, "usermove e2e4");
+            send_line(e, "ping 1");
+            ASSERT_TRUE(read_until(e, "pong 1\n", 60000)) << e.output.substr(0, 2000);
+            EXPECT_EQ(count_of(e.output, "Illegal move"), 0) << e.output.substr(e.output.find("Illegal"), 200);
+            EXPECT_EQ(count_of(e.output, "Game too long"), 0);
+            const std::size_t mark = e.output.size();
+            send_line(e, "sd 3");
+            send_line(e, "go");
+            ASSERT_TRUE(read_until(e, "move ", 30000, mark)) << e.output.substr(mark);
+            const std::string reply = move_after(e.output, mark);
+            new_start();
+            ASSERT_TRUE(do_move(game, "e2e4"));
+            const std::vector<std::string> legal = legal_moves();
+            EXPECT_NE(std::find(legal.begin(), legal.end(), reply), legal.end()) << "Black has no move " << reply;
+            send_line(e, "quit");
+            EXPECT_EQ(wait_exit(e, 20000), 0);
+        }
+}
+
+// The strong search's thinking lines count time and nodes from the start of
+// the search, so neither goes back from one line to the next, and write a
+// promotion with its piece.
+TEST(XboardStream, StrongThinkingLinesGiveTotalsAndPromotionPieces) {
+    engine_process e = start_engine(make_engine_dir(nullptr), {"--search=strong", "xboard"});
+    send_line(e, "new");
+    send_line(e, "force");
+    send_line(e, "setboard 8/1P6/8/8/8/8/k7/7K w - - 0 1");
+    send_line(e, "post");
+    send_line(e, "sd 9");
+    const std::size_t mark = e.output.size();
+    send_line(e, "go");
+    ASSERT_TRUE(read_until(e, "move ", 30000, mark)) << e.output.substr(mark);
+    EXPECT_EQ(move_after(e.output, mark), "b7b8q");
+    const std::regex thinking(R"(^ *(\d+) +(-?\d+) +(\d+) +(\d+) +(.*)$)");
+    long long last_cs = -1, last_nodes = -1;
+    int lines = 0;
+    std::istringstream in(e.output.substr(mark));
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, thinking)) continue;
+        lines++;
+        const long long cs = std::stoll(m[3]), nodes = std::stoll(m[4]);
+        EXPECT_GE(cs, last_cs) << line;
+        EXPECT_GT(nodes, last_nodes) << line;
+        last_cs = cs;
+        last_nodes = nodes;
+        EXPECT_EQ(m[5].str().rfind("b7b8q ", 0), 0u) << line;
+    }
+    EXPECT_GE(lines, 5) << e.output.substr(mark);
+    send_line(e, "quit");
+    EXPECT_EQ(wait_exit(e, 20000), 0);
+}
+
 // Edit mode reads its own lines; end of input inside it ends the process.
 TEST(XboardStream, EndOfInputInsideEditExits) {
     int status = -1;
@@ -437,7 +506,9 @@ TEST(XboardStream, StrongSearchOffersItsOptions) {
         {"option Contempt=20", "Error (unknown option): option Contempt=20\n"},
         {"option", "Error (unknown option): option\n"},
         {"memory", "Error (missing argument): MEMORY\n"},
-        {"cores many", "Error (missing argument): CORES\n"},
+        {"cores", "Error (missing argument): CORES\n"},
+        {"cores many", "Error (a number of threads expected): cores many\n"},
+        {"memory abc", "Error (a number of MB expected): memory abc\n"},
         {"cores 0", "Error (out of range, taken as 1): cores 0\n"},
     };
     int n = 1;

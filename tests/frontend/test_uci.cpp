@@ -41,7 +41,8 @@ TEST_P(UciStart, FrontEndSession) {
          {"id name Vexol v0.8.2 TZ\n", "id author ", "option name Hash type spin default 128 min 1 max 2048\n",
           "option name OwnBook type check default true\n",
           "option name Move Overhead type spin default 10 min 0 max 5000\n", "option name Clear Hash type button\n",
-          search_option.c_str(), "option name Ponder type check default false\n", threads_option.c_str()})
+          search_option.c_str(), "option name Ponder type check default false\n", threads_option.c_str(),
+          "option name UCI_AnalyseMode type check default false\n"})
         EXPECT_NE(hello.find(line), std::string::npos) << line << " missing from\n" << hello;
 
     EXPECT_EQ(ready(s), "");
@@ -258,9 +259,11 @@ TEST_P(UciTableDeathTest, TakesWhatMemoryAllows) {
 INSTANTIATE_TEST_SUITE_P(Protocols, UciTableDeathTest, ::testing::ValuesIn(scarce_cases),
                          [](const auto &test) { return std::string(test.param.name); });
 
-// OwnBook: the working folder's book answers with an info string and its
-// move, at every ply it knows, from the start position and from its FEN;
-// out of the book, or switched off, the engine searches.
+// OwnBook: the working folder's book answers a game's clock with an info
+// string and its move, at every ply it knows, from the start position and
+// from its FEN; out of the book, switched off, under UCI_AnalyseMode, or
+// for a go that asks for a search (a fixed time, depth, nodes, mate), the
+// engine searches.
 TEST(Uci, OwnBook) {
     uci_session s;
     ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::first_line, "e2e4 e7e5 g1f3 b8c6\n"));
@@ -272,9 +275,16 @@ TEST(Uci, OwnBook) {
     };
     const step steps[] = {
         {nullptr, {nullptr, ""}, "go wtime 10000 btime 10000", "e2e4"},
-        {nullptr, {nullptr, "e2e4"}, "go movetime 2000", "e7e5"},
+        {nullptr, {nullptr, "e2e4"}, "go movetime 300", nullptr},
+        {nullptr, {nullptr, "e2e4"}, "go wtime 3000 btime 3000 movetime 300", nullptr},
+        {nullptr, {nullptr, "e2e4"}, "go depth 2", nullptr},
+        {nullptr, {nullptr, "e2e4"}, "go nodes 2000", nullptr},
+        {nullptr, {nullptr, "e2e4"}, "go mate 1", nullptr},
+        {nullptr, {nullptr, "e2e4"}, "go wtime 3000 btime 3000", "e7e5"},
         {nullptr, {START_FEN, "e2e4 e7e5"}, "go wtime 5000 btime 5000 winc 100 binc 100", "g1f3"},
         {nullptr, {nullptr, "d2d4"}, "go wtime 3000 btime 3000", nullptr},
+        {"setoption name UCI_AnalyseMode value true", {nullptr, ""}, "go wtime 3000 btime 3000", nullptr},
+        {"setoption name UCI_AnalyseMode value false", {nullptr, ""}, "go wtime 3000 btime 3000", "e2e4"},
         {"setoption name OwnBook value false", {nullptr, ""}, "go wtime 3000 btime 3000", nullptr},
         {"setoption name OwnBook value maybe", {nullptr, "e2e4"}, "go wtime 3000 btime 3000", nullptr},
         {"setoption name OwnBook value true", {nullptr, "e2e4 e7e5 g1f3"}, "go wtime 3000 btime 3000", "b8c6"},
@@ -300,7 +310,7 @@ TEST(Uci, OwnBook) {
             EXPECT_TRUE(r.infos.empty());
         } else {
             EXPECT_FALSE(r.infos.empty());
-            EXPECT_TRUE(r.strings.empty()) << r.strings[0];
+            for (const std::string &t : r.strings) EXPECT_EQ(t.find("book"), std::string::npos) << t;
         }
     }
     close_session(s);
@@ -369,24 +379,27 @@ const bad_input_case bad_input_cases[] = {
      {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "position fen 4k3/8/8/8/8/8/8/4K2R x K - 0 1"},
      "the side to move is w or b",
      {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", ""}},
-    // A game longer than the record keeps the moves that leave go room to search.
+    // A game longer than the record is played to its end: the next go
+    // searches its own position, with the side to move that it has.
     {"LongestGameThatFits",
      {"position startpos moves " + shuffle(MAX_GAME_PLY - 1)},
      nullptr,
      {nullptr, shuffle(MAX_GAME_PLY - 1)}},
     {"GameReachingTheRecordsEnd",
      {"position startpos moves " + shuffle(MAX_GAME_PLY)},
-     "too long for the record; 3967 moves kept, those from f6g8 on left out",
-     {nullptr, shuffle(MAX_GAME_PLY - 1)}},
+     nullptr,
+     {nullptr, shuffle(MAX_GAME_PLY)}},
     {"GameBeyondTheRecord",
-     {"position startpos moves " + shuffle(MAX_GAME_PLY + 300)},
-     "too long for the record; 3967 moves kept",
-     {nullptr, shuffle(MAX_GAME_PLY - 1)}},
+     {"position startpos moves " + shuffle(MAX_GAME_PLY + 301)},
+     nullptr,
+     {nullptr, shuffle(MAX_GAME_PLY + 301)}},
+    {"GameOfFiveThousandPlies", {"position startpos moves " + shuffle(5000)}, nullptr, {nullptr, shuffle(5000)}},
+    {"GameOfThirteenThousandPlies", {"position startpos moves " + shuffle(13000)}, nullptr, {nullptr, shuffle(13000)}},
     // The set-up position's move number is held within the first half of the record.
     {"LongGameAfterFen",
      {"position fen 4k3/8/8/8/8/8/8/4K1N1 b - - 0 1500 moves " + shuffle(2500, {"e8d8", "g1f3", "d8e8", "f3g1"})},
-     "too long for the record; 1984 moves kept, those from e8d8 on left out",
-     {"4k3/8/8/8/8/8/8/4K1N1 b - - 0 1500", shuffle(1984, {"e8d8", "g1f3", "d8e8", "f3g1"})}},
+     nullptr,
+     {"4k3/8/8/8/8/8/8/4K1N1 b - - 0 1500", shuffle(2500, {"e8d8", "g1f3", "d8e8", "f3g1"})}},
     {"NeitherStartposNorFen",
      {"position startpos moves e2e4", "position current"},
      "startpos or fen",
@@ -412,9 +425,13 @@ const bad_input_case bad_input_cases[] = {
      {"setoption name Ponder value sometimes"},
      "Ponder: true or false expected, not 'sometimes'",
      {nullptr, ""}},
-    {"MoveOverheadHeldInRange",
-     {"setoption name Move Overhead value -50", "setoption name Move Overhead value 99999999"},
-     nullptr,
+    {"MoveOverheadBelowZero",
+     {"setoption name Move Overhead value -50"},
+     "Move Overhead: -50 taken as 0",
+     {nullptr, ""}},
+    {"MoveOverheadBeyondItsRange",
+     {"setoption name Move Overhead value 99999999"},
+     "Move Overhead: 99999999 taken as 5000",
      {nullptr, ""}},
     {"UnknownGoWord", {"position startpos moves e2e4", "go depth 2 sideways"}, "'sideways' ignored", {nullptr, "e2e4"}},
     {"GoNumberMissingAtTheEnd", {"go movetime 200 depth"}, "a number expected after depth", {nullptr, ""}},
@@ -462,6 +479,45 @@ INSTANTIATE_TEST_SUITE_P(Lines, UciBadInput,
                          ::testing::Combine(::testing::ValuesIn(both_forms), ::testing::ValuesIn(bad_input_cases)),
                          [](const auto &test) {
                              return form_name(std::get<0>(test.param)) + "_" + std::get<1>(test.param).name;
+                         });
+
+// ---- A game longer than the record ----
+
+struct long_game_case {
+    const char *name;
+    int plies;  // knights going round before the engine plays
+};
+
+const long_game_case long_game_cases[] = {{"FiveThousandPlies", 5000}, {"ThirteenThousandPlies", 13000}};
+
+class UciLongGame : public ::testing::TestWithParam<std::tuple<search_choice, long_game_case>> {};
+
+// The front-end sends the whole game on every move, as front-ends do: each
+// bestmove is legal in the game's own position, and the position is taken
+// without a word.
+TEST_P(UciLongGame, WholeGameSentOnEveryMove) {
+    const auto &[search, c] = GetParam();
+    uci_session s;
+    ASSERT_NO_FATAL_FAILURE(open_session(s, start_form::argument, nullptr, search));
+    game_setup played = {nullptr, shuffle(c.plies)};
+    for (int i = 0; i < 6; i++) {
+        send_line(s.e, position_line(played));
+        const search_reply r = go(s, "go depth 3");
+        ASSERT_NO_FATAL_FAILURE(set_up(played));
+        ASSERT_NO_FATAL_FAILURE(expect_sound(r));
+        EXPECT_TRUE(r.strings.empty()) << r.strings[0];
+        played.moves += " " + r.best;
+    }
+    close_session(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, UciLongGame,
+                         ::testing::Combine(::testing::Values(search_choice::classic, search_choice::strong),
+                                            ::testing::ValuesIn(long_game_cases)),
+                         [](const auto &test) {
+                             return std::string(std::get<0>(test.param) == search_choice::strong ? "Strong"
+                                                                                                 : "Classic") +
+                                    std::get<1>(test.param).name;
                          });
 
 }  // namespace

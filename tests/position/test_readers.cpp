@@ -4,12 +4,14 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "position/fen.h"
 #include "position/game.h"
 #include "position/numbers.h"
+#include "position/record.h"
 #include "tests/support/position_setup.h"
 
 namespace {
@@ -163,15 +165,146 @@ TEST(SetupGame, PositionAndMoves) {
     EXPECT_EQ(board[sq_of("f1")][WHITE], ROOK);
 }
 
-TEST(SetupGame, StopsWhileTheRecordKeepsRoomForASearch) {
+// The moves of a game: `count` of the cycle in turn, after the moves of `before`.
+std::vector<std::string> cycle_moves(int count, std::vector<std::string> before = {},
+                                     const std::vector<std::string> &cycle = {"g1f3", "g8f6", "f3g1", "f6g8"}) {
+    for (int i = 0; i < count; i++) before.push_back(cycle[i % cycle.size()]);
+    return before;
+}
+
+// The moves of a, then those of b.
+std::vector<std::string> followed(std::vector<std::string> a, const std::vector<std::string> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+game_setup_result set_up_moves(const char *fen, const std::vector<std::string> &moves) {
+    std::vector<const char *> texts;
+    for (const std::string &m : moves) texts.push_back(m.c_str());
+    return setup_game(game, fen, texts.data(), static_cast<int>(texts.size()));
+}
+
+// The board, the side to move with the rest of the flags, and the key, against a copy.
+::testing::AssertionResult same_position(const position_snapshot &s) {
+    if (std::memcmp(board, s.board, sizeof board) != 0) return ::testing::AssertionFailure() << "board";
+    if (hist[move_num].flags != s.current.flags) return ::testing::AssertionFailure() << "flags";
+    if (hist[move_num].key != s.current.key) return ::testing::AssertionFailure() << "key";
+    return ::testing::AssertionSuccess();
+}
+
+struct long_game_case {
+    const char *name;
+    const char *fen;                 // nullptr: the start position
+    std::vector<std::string> moves;  // longer than the record
+    std::vector<std::string> same;   // a short game that reaches the same position
+    // The plies the last record keeps back to its base, and a short game
+    // that reaches the base (none: not checked).
+    int kept;
+    std::vector<std::string> base;
+};
+
+const std::vector<std::string> queens_knights = {"b1c3", "b8c6", "c3b1", "c6b8"};
+const std::vector<std::string> lone_king = {"e8d8", "g1f3", "d8e8", "f3g1"};
+const std::vector<std::string> knights_home = {"f3g1", "f6g8", "g1f3", "g8f6"};
+
+// A game longer than the record is played to its end: the position is the
+// game's own (side to move included), sound, with the repetitions of the
+// plies kept, at a record index of the same parity as the short game's; the
+// plies kept can be taken back to the base.
+TEST(SetupGame, GameLongerThanTheRecordPlayedToTheEnd) {
+    const long_game_case cases[] = {
+        {"OnePlyMore", nullptr, cycle_moves(MAX_GAME_PLY), cycle_moves(4), -1, {}},
+        {"FiveThousand", nullptr, cycle_moves(5000), cycle_moves(4), -1, {}},
+        {"FiveThousandAndOne", nullptr, cycle_moves(5001), cycle_moves(5), -1, {}},
+        {"ThirteenThousand", nullptr, cycle_moves(13000), cycle_moves(4), -1, {}},
+        // The record begins again five plies after the last pawn move.
+        {"PawnMovesJustBefore",
+         nullptr,
+         cycle_moves(300, followed(cycle_moves(MAX_GAME_PLY - 8, {}, queens_knights), {"e2e4", "e7e5", "g1f3", "g8f6"}),
+                     knights_home),
+         cycle_moves(300, {"e2e4", "e7e5", "g1f3", "g8f6"}, knights_home),
+         302,
+         {"e2e4", "e7e5"}},
+        // A set-up position starts within the first half of the record.
+        {"AfterFen",
+         "4k3/8/8/8/8/8/8/4K1N1 b - - 0 1500",
+         cycle_moves(2500, {}, lone_king),
+         cycle_moves(4, {}, lone_king),
+         -1,
+         {}},
+    };
+    for (const long_game_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        new_start();
+        ASSERT_EQ(set_up_moves(c.fen, c.same).stop, setup_stop::done);
+        const position_snapshot short_game = position_snapshot::take();
+
+        new_start();
+        const game_setup_result r = set_up_moves(c.fen, c.moves);
+        EXPECT_EQ(r.stop, setup_stop::done);
+        EXPECT_EQ(r.played, static_cast<int>(c.moves.size()));
+        EXPECT_LT(move_num, MAX_GAME_PLY);
+        EXPECT_TRUE(sound_position());
+        EXPECT_EQ(hist[move_num].key, brute_key());
+        EXPECT_TRUE(same_position(short_game));
+        EXPECT_EQ(move_num % 2, short_game.move_num % 2);
+        // Pieces going round: the position has come back often within the plies kept.
+        EXPECT_GT(repetition_count(game), 2);
+        if (c.kept < 0) continue;
+        EXPECT_EQ(move_num - record_base(game), c.kept);
+        for (int i = 0; i < c.kept; i++) undo_move(game);
+        EXPECT_TRUE(sound_position());
+        const position_snapshot at_base = position_snapshot::take();
+        new_start();
+        ASSERT_EQ(set_up_moves(c.fen, c.base).stop, setup_stop::done);
+        EXPECT_TRUE(same_position(at_base));
+    }
+}
+
+// The plies kept when a record begins again: those since the last capture or
+// pawn move, at most RECORD_KEPT_MAX. Each kept position, its repetitions
+// and its undo are as before; the base cannot be taken back; the half-move
+// counts stay within FEN_HALFMOVE_MAX and count on by one.
+TEST(RebaseRecord, KeepsThePliesSinceTheLastPawnMove) {
+    const std::vector<std::string> game_moves =
+        followed(cycle_moves(40, {}, queens_knights), {"e2e4", "e7e5", "g1f3", "b8c6", "f3g1", "c6b8", "g1f3", "b8c6"});
     new_start();
-    const char *knights[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    std::vector<const char *> shuffle;
-    for (int i = 0; i < MAX_GAME_PLY; i++) shuffle.push_back(knights[i % 4]);
-    const game_setup_result r = setup_game(game, nullptr, shuffle.data(), static_cast<int>(shuffle.size()));
-    EXPECT_EQ(r.stop, setup_stop::record_full);
-    EXPECT_EQ(r.played, MAX_GAME_PLY - 1);
-    EXPECT_EQ(move_num, MAX_GAME_PLY - 1);
+    ASSERT_EQ(set_up_moves(nullptr, game_moves).stop, setup_stop::done);
+    ASSERT_EQ(plies_to_keep(game), 6);
+    std::vector<position_snapshot> before;
+    std::vector<int> repeated;
+    for (int i = 0; i <= 6; i++) {
+        before.push_back(position_snapshot::take());
+        repeated.push_back(repetition_count(game));
+        if (i < 6) undo_move(game);
+    }
+    ASSERT_EQ(set_up_moves(nullptr, game_moves).stop, setup_stop::done);
+    rebase_record(game, plies_to_keep(game));
+    EXPECT_EQ(record_base(game), 2) << "the position after e7e5, at 42 before, keeps an even index";
+    EXPECT_EQ(move_num, 8);
+    for (int i = 0; i <= 6; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(same_position(before[i]));
+        EXPECT_EQ(hist[move_num].halfmove, before[i].current.halfmove);
+        EXPECT_EQ(repetition_count(game), repeated[i]);
+        EXPECT_TRUE(sound_position());
+        if (i < 6) undo_move(game);
+    }
+    undo_move(game);
+    EXPECT_EQ(move_num, 2) << "the base taken back";
+
+    // A long quiet game keeps RECORD_KEPT_MAX plies, its half-move counts held.
+    new_start();
+    ASSERT_EQ(set_up_moves("4k3/8/8/8/8/8/8/4K1N1 b - - 990 1", cycle_moves(400, {}, lone_king)).stop,
+              setup_stop::done);
+    ASSERT_EQ(plies_to_keep(game), RECORD_KEPT_MAX);
+    const int ply = move_num;
+    rebase_record(game, plies_to_keep(game));
+    EXPECT_EQ(move_num - record_base(game), RECORD_KEPT_MAX);
+    EXPECT_EQ(move_num % 2, ply % 2);
+    EXPECT_EQ(hist[record_base(game)].halfmove, FEN_HALFMOVE_MAX);
+    EXPECT_EQ(hist[move_num].halfmove, FEN_HALFMOVE_MAX + RECORD_KEPT_MAX);
+    EXPECT_TRUE(sound_position());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "main/turn.h"
 #include "session/engine.h"
@@ -32,7 +33,9 @@ TEST(IterationReport, NodeCountsBeyond32Bits) {
     const int saved_post = post_thinking, saved_xboard = xboard_mode;
     post_thinking = 1;
     xboard_mode = 1;
-    EXPECT_EQ(printed(print_thinking, r), " 9       31     250 4294967301 e2e4 \n");
+    // The strong search's thinking line (it has a line of its own) gives the
+    // time and nodes since the search began, as UCI does.
+    EXPECT_EQ(printed(print_thinking, r), " 9       31     200 8589934599 e2e4 \n");
     EXPECT_EQ(printed(uci_report_iteration, r),
               "info depth 10 score cp 31 nodes 8589934599 time 2000 nps 4294967299 pv e2e4\n");
     // A bound says so; an iteration that proved nothing prints nothing.
@@ -65,6 +68,27 @@ TEST(IterationReport, NodeCountsBeyond32Bits) {
     r.lower_bound = true;
     EXPECT_EQ(printed(uci_report_iteration, r),
               "info depth 10 score cp 31 lowerbound nodes 8589934599 time 2000 nps 4294967299 pv e2e4\n");
+    post_thinking = saved_post;
+    xboard_mode = saved_xboard;
+}
+
+// The strong search's line writes a promotion with its piece, in the
+// thinking line as in UCI's pv.
+TEST(IterationReport, PromotionsWithTheirPiece) {
+    new_fen("8/1P6/8/8/8/8/k7/7K w - - 0 1");
+    std::vector<move_entry> line;
+    for (const move_entry &m : generated())
+        if (m.from == sq_of("b7")) line.push_back(m);
+    ASSERT_EQ(line.size(), 4u);
+    const iteration_report r = {3, 0, 800, 1, 300, 900, 50000, true, line[0], true, false, line.data(), 4};
+    const int saved_post = post_thinking, saved_xboard = xboard_mode;
+    post_thinking = 1;
+    for (const int xboard : {0, 1}) {
+        xboard_mode = xboard;
+        const std::string text = printed(print_thinking, r);
+        for (const char *promotion : {"b7b8q ", "b7b8r ", "b7b8b ", "b7b8n "})
+            EXPECT_NE(text.find(promotion), std::string::npos) << promotion << " missing from " << text;
+    }
     post_thinking = saved_post;
     xboard_mode = saved_xboard;
 }

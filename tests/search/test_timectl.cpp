@@ -12,6 +12,7 @@
 #include "search/timectl.h"
 #include "session/gameclock.h"
 #include "session/input.h"
+#include "session/record_room.h"
 #include "tests/support/position_setup.h"
 #include "tests/support/search_setup.h"
 #include "xboard/clock.h"
@@ -270,6 +271,58 @@ TEST(LevelPeriod, CountsFullMovesSinceTheRecordsStart) {
         EXPECT_EQ(period_moves_to_go(game, 40), c.to_go);
     }
     EXPECT_EQ(period_moves_to_go(game, 0), 0) << "a period of the whole game";
+}
+
+// A game that reaches the end of its record goes on in a record begun again
+// (at the console and under xboard): the position and its side to move, the
+// moves left in LEVEL's period, and both clocks stay as they were. A game
+// one ply shorter is not touched.
+TEST(RecordRoom, TheGameGoesOnWithItsPeriodAndClocks) {
+    struct room_case {
+        const char *fen;  // nullptr: the start position
+        int plies;        // of the knights' shuffle
+        int moves;        // LEVEL's moves in a period (0: the whole game)
+    };
+    const room_case cases[] = {
+        {nullptr, MAX_GAME_PLY - 1, 40}, {nullptr, MAX_GAME_PLY, 0},      {nullptr, MAX_GAME_PLY, 1},
+        {nullptr, MAX_GAME_PLY, 40},     {nullptr, MAX_GAME_PLY, 7},      {nullptr, MAX_GAME_PLY, 120},
+        {BLACK_FIRST, MAX_GAME_PLY, 40}, {BLACK_FIRST, MAX_GAME_PLY, 13},
+    };
+    for (const room_case &c : cases) {
+        SCOPED_TRACE(std::string(c.fen ? c.fen : "start") + " after " + std::to_string(c.plies) + " plies, " +
+                     std::to_string(c.moves) + " moves a period");
+        if (c.fen) {
+            ASSERT_NO_FATAL_FAILURE(new_fen(c.fen));
+        } else {
+            new_start();
+        }
+        for (int i = 0; i < c.plies; i++) {
+            ASSERT_NO_FATAL_FAILURE(shuffle_knight(i));
+            hist[move_num].time_used = 1 + i % 3;
+        }
+        level_moves = c.moves;
+        base[WHITE] = base[BLACK] = 900000;
+        const int to_go = period_moves_to_go(game, c.moves);
+        const std::int64_t white_left = remaining_time(WHITE), black_left = remaining_time(BLACK);
+        const std::uint64_t key = hist[move_num].key;
+        const int flags = hist[move_num].flags, ply = move_num;
+
+        make_record_room();
+        if (ply < MAX_GAME_PLY) {
+            EXPECT_EQ(move_num, ply) << "a game within the record is not touched";
+        } else {
+            EXPECT_LT(move_num, MAX_GAME_PLY / 2);
+        }
+        EXPECT_EQ(hist[move_num].key, key);
+        EXPECT_EQ(hist[move_num].flags, flags);
+        EXPECT_EQ(period_moves_to_go(game, c.moves), to_go);
+        EXPECT_EQ(remaining_time(WHITE), white_left);
+        EXPECT_EQ(remaining_time(BLACK), black_left);
+        EXPECT_GT(repetition_count(game), 2);
+        EXPECT_TRUE(sound_position());
+    }
+    level_moves = 0;
+    base[WHITE] = base[BLACK] = 90000;
 }
 
 // The engine's own clock is what TIME gave, whichever colour the engine plays;

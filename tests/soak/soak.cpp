@@ -414,7 +414,7 @@ void part_news() {
 
 // ---- A game longer than the record ----
 
-// A force-mode game past the record's capacity, then searches at its end.
+// A force-mode game past the record's capacity, every move taken, then searches at the end of a set-up record.
 void part_long() {
     engine e = start("long", nullptr);
     if (!enter_xboard(e)) {
@@ -427,12 +427,12 @@ void part_long() {
     const int plies = HIST_SIZE + 300;
     for (int i = 0; i < plies; i++) {
         tell(e, shuffle[i % 4]);
-        if (i % 64 == 0) read_for(e.p, 0);
+        if (i % 64 == 0) read_for(e.p, 1);
     }
     if (!ping(e, 4242, 30000)) fail("long: no pong after %d plies in force mode", plies);
+    // The record begins again when it is full: every move is taken.
     const int refused = count_of(e.p.output, "Illegal move");
-    if (refused != plies - MAX_GAME_PLY)
-        fail("long: %d of %d moves refused, expected every move from ply %d on", refused, plies, MAX_GAME_PLY);
+    if (refused != 0) fail("long: %d of %d moves refused, expected none", refused, plies);
     // The computer thinking right at the end of the usable record.
     tell(e, "new");
     tell(e, "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1984");
@@ -448,9 +448,8 @@ void part_long() {
     if (!ping(e, 4343, 20000)) fail("long: no pong after searching at the end of the record");
     const int st = quit(e);
     if (st != 0) fail("long: exit status %d after quit", st);
-    say("long: %d plies in force mode, %d refused from ply %d on, pong answered; %d engine moves at the end of the "
-        "record\n",
-        plies, refused, MAX_GAME_PLY, engine_moves);
+    say("long: %d plies in force mode, none refused, pong answered; %d engine moves at the end of the record\n", plies,
+        engine_moves);
 }
 
 // ---- End of input in every state ----

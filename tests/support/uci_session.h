@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/game.h"
 #include "position/movegen.h"
 #include "position/notation.h"
@@ -262,14 +263,20 @@ bool play(const std::string &text) {
     return false;
 }
 
-// Sets up the same position in this process.
+// Sets up the same position in this process, as the engine does (a game
+// longer than the record begins it again).
 void set_up(const game_setup &g) {
     if (g.fen) {
         ASSERT_NO_FATAL_FAILURE(new_fen(g.fen));
     } else {
         new_start();
     }
-    for (const std::string &m : words_of(g.moves)) ASSERT_TRUE(play(m)) << m << " in " << position_line(g);
+    const std::vector<std::string> moves = words_of(g.moves);
+    std::vector<const char *> texts;
+    for (const std::string &m : moves) texts.push_back(m.c_str());
+    const game_setup_result r = setup_game(game, g.fen, texts.data(), static_cast<int>(texts.size()));
+    ASSERT_EQ(r.stop, setup_stop::done) << (r.played < static_cast<int>(moves.size()) ? moves[r.played] : "") << " in "
+                                        << position_line(g).substr(0, 200);
 }
 
 std::string joined(const std::vector<std::string> &v) {
