@@ -117,19 +117,19 @@ inline int en_passant(position &pos, const move_entry *m, int behind, undo_fn un
 }
 
 // Castling k of the game's rules. The squares the king crosses and lands on
-// are asked with king and rook lifted, so that neither shields them: in
-// Chess960 the rook may stand between an attacker and the king's landing square.
+// are asked with the rook lifted, so that it does not shield them: in
+// Chess960 it may stand between an attacker and the king's landing square.
+// (The king may stay: a line through its square onto them would be a check.)
 inline int castle(position &pos, int k, undo_fn undo) {
     const castling_rule &r = pos.castling[k];
     const int c = k < CASTLE_BK ? WHITE : BLACK;
-    lift_piece(pos, r.king_from, c);
     lift_piece(pos, r.rook_from, c);
     for (std::uint64_t w = r.path; w; w &= w - 1)
         if (threatened(pos, lowest_square(w), c)) {
-            drop_piece(pos, r.king_from, c);
             drop_piece(pos, r.rook_from, c);
             return 0;
         }
+    lift_piece(pos, r.king_from, c);
     const hist_entry &cur = pos.hist[pos.move_num];
     const std::uint64_t changes =
         placement_change(c, r.king_from, KING, EMPTY) ^ placement_change(c, r.rook_from, ROOK, EMPTY) ^
@@ -143,7 +143,12 @@ inline int castle(position &pos, int k, undo_fn undo) {
     drop_piece(pos, r.rook_to, c);
     pos.king_pos[c] = r.king_to;
     int flags = next_flags(cur.flags) & ~(c == WHITE ? FLAG_WK | FLAG_WQ : FLAG_BK | FLAG_BQ);
-    if (threatened(pos, pos.king_pos[1 - c], 1 - c)) flags |= FLAG_CHECK;
+    // Off the castling's rank, only the rook can check: no line through the
+    // squares the pieces left reaches the other king from below the rank.
+    const int other_king = pos.king_pos[1 - c];
+    if ((other_king & 56) == (r.king_to & 56) ? threatened(pos, other_king, 1 - c)
+                                              : put_in_check(pos, r.rook_from, 1 - c, r.rook_to))
+        flags |= FLAG_CHECK;
     record(pos, pos.hist[++pos.move_num], r.king_from, r.move_to, EMPTY, flags, undo, changes, false);
     return 1;
 }
