@@ -70,7 +70,8 @@ void standard_castling(position &pos, bool chess960) {
     set_castling(pos, CASTLE_BQ, 60, 56, chess960);
 }
 
-// Empties the board and puts up the pieces of the initial position.
+// Empties the board and puts up the pieces of the initial position, with the
+// standard game's castling.
 void init_board(position &pos) {
     for (auto &sq : pos.board) sq[BLACK] = sq[WHITE] = EMPTY;
     for (int f = 0; f < 8; f++) {
@@ -81,6 +82,7 @@ void init_board(position &pos) {
     }
     pos.king_pos[WHITE] = 4;
     pos.king_pos[BLACK] = 60;
+    standard_castling(pos);
 }
 
 // NEW's position steps: geometry, initial position, empty record and move stack.
@@ -88,7 +90,6 @@ void reset_game(position &pos) {
     fill_dir_offset();
     init_tables(pos);
     init_board(pos);
-    standard_castling(pos);
     pos.move_num = 0;
     pos.hist[0].flags = 31;
     pos.hist[0].to = 0;

@@ -120,8 +120,9 @@ void set_castling(position &pos, int k, int king_sq, int rook_sq, bool chess960)
 // The four castlings of the standard game's squares (e1/e8 with a1, h1, a8, h8).
 void standard_castling(position &pos, bool chess960 = false);
 
-// Sets up the initial position in board, the occupancy and king_pos
-// (the occupancy must be empty, as init_tables leaves it).
+// Sets up the initial position in board, the occupancy and king_pos, and
+// the standard game's castling (the occupancy must be empty, as init_tables
+// leaves it).
 void init_board(position &pos);
 
 // The undo of entry 0: taking back the first position of the record does nothing.
