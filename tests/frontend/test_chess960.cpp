@@ -19,8 +19,8 @@ struct uci_case {
     bool chess960;         // UCI_Chess960
     std::string position;  // the position line
     const char *go;
-    const char *best;      // the bestmove expected ("" for any other than refused)
-    const char *refused;   // the start of the info string that refuses the position ("" for none)
+    const char *best;     // the bestmove expected ("" for any other than refused)
+    const char *refused;  // the start of the info string that refuses the position ("" for none)
 };
 
 const uci_case uci_cases[] = {
@@ -32,14 +32,14 @@ const uci_case uci_cases[] = {
      "go depth 1 searchmoves e1h1", "e1h1", ""},
     {"StandardCastlingOffAsTheKingsSteps", false, "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
      "go depth 1 searchmoves e1g1", "e1g1", ""},
-    {"MovesReadAsKingTakesRook", true, "position fen 4k3/8/8/8/8/8/8/5KR1 w G - 0 1 moves f1g1 e8d8", "go depth 1",
-     "", ""},
-    {"KingTakesRookIllegalWhenOff", false, "position fen 4k3/8/8/8/8/8/8/5KR1 w G - 0 1 moves f1g1", "go depth 1",
-     "", "position: illegal move f1g1"},
-    {"TheKingsStepsIllegalWhenOn", true, "position startpos moves g1f3 g8f6 e2e3 e7e6 f1e2 f8e7 e1g1", "go depth 1",
-     "", "position: illegal move e1g1"},
-    {"StartposMovesKingTakesRook", true, "position startpos moves g1f3 g8f6 e2e3 e7e6 f1e2 f8e7 e1h1", "go depth 1",
-     "", ""},
+    {"MovesReadAsKingTakesRook", true, "position fen 4k3/8/8/8/8/8/8/5KR1 w G - 0 1 moves f1g1 e8d8", "go depth 1", "",
+     ""},
+    {"KingTakesRookIllegalWhenOff", false, "position fen 4k3/8/8/8/8/8/8/5KR1 w G - 0 1 moves f1g1", "go depth 1", "",
+     "position: illegal move f1g1"},
+    {"TheKingsStepsIllegalWhenOn", true, "position startpos moves g1f3 g8f6 e2e3 e7e6 f1e2 f8e7 e1g1", "go depth 1", "",
+     "position: illegal move e1g1"},
+    {"StartposMovesKingTakesRook", true, "position startpos moves g1f3 g8f6 e2e3 e7e6 f1e2 f8e7 e1h1", "go depth 1", "",
+     ""},
 };
 
 class Chess960Uci : public ::testing::TestWithParam<uci_case> {};
@@ -111,11 +111,11 @@ TEST(Chess960Xboard, StrongSearchPlaysFischerRandom) {
                   "O-O-O")
             << fen;
     // The king taking its rook is read too; after variant normal the rights are the standard game's.
-    EXPECT_EQ(xboard_move({"--search=strong", "xboard"},
-                          {"new", "variant fischerandom", "setboard 4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "sd 1",
-                           "usermove f1g1"})
-                  .substr(0, 2),
-              "e8");
+    EXPECT_EQ(
+        xboard_move({"--search=strong", "xboard"},
+                    {"new", "variant fischerandom", "setboard 4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "sd 1", "usermove f1g1"})
+            .substr(0, 2),
+        "e8");
     EXPECT_NE(xboard_move({"--search=strong", "xboard"},
                           {"new", "variant normal", std::string("setboard ") + MATE_BY_CASTLING, "sd 2", "go"}),
               "O-O-O");

@@ -32,11 +32,11 @@ bool generated_castling(const char *text, move_entry &out) {
 struct castling_case {
     const char *what;
     const char *fen;
-    const char *move;      // the king taking its rook
-    bool legal;            // generated and played
-    const char *king_to;   // after the move
+    const char *move;     // the king taking its rook
+    bool legal;           // generated and played
+    const char *king_to;  // after the move
     const char *rook_to;
-    bool check = false;    // the move gives check
+    bool check = false;  // the move gives check
 };
 
 const castling_case castling_cases[] = {
@@ -46,8 +46,8 @@ const castling_case castling_cases[] = {
     {"the rook on the king's landing square", "4k3/8/8/8/8/8/8/2R1K3 w C - 0 1", "e1c1", true, "c1", "d1"},
     {"the king on the rook's landing square", "4k3/8/8/8/8/8/8/R2K4 w A - 0 1", "d1a1", true, "c1", "d1"},
     {"the king from b1 across to g1", "4k3/8/8/8/8/8/8/1K5R w H - 0 1", "b1h1", true, "g1", "f1"},
-    {"the rook shields the king's landing square until it moves", "4k3/8/8/8/8/8/8/rR3K2 w B - 0 1", "f1b1", false,
-     "", ""},
+    {"the rook shields the king's landing square until it moves", "4k3/8/8/8/8/8/8/rR3K2 w B - 0 1", "f1b1", false, "",
+     ""},
     {"the same on the king side", "4k3/8/8/8/8/8/8/2K3Rr w G - 0 1", "c1g1", false, "", ""},
     {"a square the king crosses attacked", "4k3/8/8/8/7b/8/8/1K5R w H - 0 1", "b1h1", false, "", ""},
     {"a square only the rook crosses attacked", "4k3/8/8/8/8/8/b7/R4K2 w A - 0 1", "f1a1", true, "c1", "d1"},
@@ -142,10 +142,10 @@ const rights_case rights_cases[] = {
     {"rkr5/8/8/8/8/8/8/5RKR w HFca - 0 1", true, "h1 f1 c8 a8"},
     {"4k3/8/8/8/8/8/8/1KR4R w K - 0 1", true, "h1 - - -"},
     {"4k3/8/8/8/8/8/8/1KR4R w C - 0 1", true, "c1 - - -"},
-    {"4k3/8/8/8/8/8/8/1K6 w H - 0 1", true, "- - - -"},          // no rook on the file
-    {"4k3/8/8/8/8/8/1K6/R6R w HA - 0 1", true, "- - - -"},      // the king off its back rank
-    {"4k3/8/8/8/8/8/8/1K5R w B - 0 1", true, "- - - -"},        // the king's own file
-    {"4k3/8/8/8/8/8/8/1K5R w Hh - 0 1", true, "h1 - - -"},      // Black without a rook
+    {"4k3/8/8/8/8/8/8/1K6 w H - 0 1", true, "- - - -"},     // no rook on the file
+    {"4k3/8/8/8/8/8/1K6/R6R w HA - 0 1", true, "- - - -"},  // the king off its back rank
+    {"4k3/8/8/8/8/8/8/1K5R w B - 0 1", true, "- - - -"},    // the king's own file
+    {"4k3/8/8/8/8/8/8/1K5R w Hh - 0 1", true, "h1 - - -"},  // Black without a rook
 };
 
 TEST(Chess960, ReadsTheRightsOfBothFenForms) {
@@ -176,10 +176,8 @@ TEST(Chess960, RightsEndWithTheirRooksAndKing) {
         const char *move;
         int rights;  // left after the move
     } cases[] = {
-        {"4k3/8/8/8/8/8/8/1RK4R w HB - 0 1", "b1b2", FLAG_WK},
-        {"4k3/8/8/8/8/8/8/1RK4R w HB - 0 1", "h1h2", FLAG_WQ},
-        {"4k3/8/8/8/8/n7/8/1RK4R b HB - 0 1", "a3b1", FLAG_WK},
-        {"4k3/8/8/8/8/8/8/1RK4R w HB - 0 1", "c1d2", 0},
+        {"4k3/8/8/8/8/8/8/1RK4R w HB - 0 1", "b1b2", FLAG_WK},  {"4k3/8/8/8/8/8/8/1RK4R w HB - 0 1", "h1h2", FLAG_WQ},
+        {"4k3/8/8/8/8/n7/8/1RK4R b HB - 0 1", "a3b1", FLAG_WK}, {"4k3/8/8/8/8/8/8/1RK4R w HB - 0 1", "c1d2", 0},
         {"4k3/8/8/8/8/8/8/1KR4R w C - 0 1", "h1h2", FLAG_WK},
     };
     for (const auto &c : cases) {
