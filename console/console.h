@@ -10,6 +10,7 @@ extern const command_entry console_commands[];
 int parse_console_command(const char *line, int level);
 
 void show_help(const char *line);
+void do_chess960(const char *line);
 void do_new(const char *line);
 void do_exit(const char *line);
 void do_go(const char *line);

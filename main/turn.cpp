@@ -156,10 +156,14 @@ void run_pending_line() {
 }
 
 // Prints "move %s" for m (a promotion with its letter, so that a front-end
-// never reads a queen for an under-promotion) and plays it.
+// never reads a queen for an under-promotion; in a Chess960 game a castling
+// as O-O or O-O-O, as xboard reads it there) and plays it.
 int play_move(const move_entry &m) {
     char text[MOVE_TEXT_SIZE];
-    move_text(text, m);
+    if (game.chess960)
+        castling_or_move_text(text, m);
+    else
+        move_text(text, m);
     std::printf("move %s\n", text);
     return m.make(game, &m);
 }

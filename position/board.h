@@ -44,6 +44,25 @@ constexpr int MAX_GAME_PLY = HIST_SIZE - 128;
 constexpr int MOVE_LIST_SIZE = 8192;
 constexpr int MAX_GEN = 64 * 27;
 
+// The four castlings by index, in the order of their rights' bits.
+constexpr int CASTLE_WK = 0, CASTLE_WQ = 1, CASTLE_BK = 2, CASTLE_BQ = 3;
+constexpr int castle_flag[4] = {FLAG_WK, FLAG_WQ, FLAG_BK, FLAG_BQ};
+
+// One castling of a game: where its king and rook stand and land (g and f,
+// or c and d), the squares that must hold neither piece but those two, the
+// squares the king crosses and lands on, and the destination its move entry
+// names: the king's landing square, or in a Chess960 game the rook's own
+// square, as the king taking its rook.
+struct castling_rule {
+    std::int32_t king_from;
+    std::int32_t rook_from;
+    std::int32_t king_to;
+    std::int32_t rook_to;
+    std::int32_t move_to;
+    std::uint64_t clear;
+    std::uint64_t path;
+};
+
 struct move_entry;
 struct position;
 using make_fn = int (*)(position &, const move_entry *);
@@ -79,9 +98,12 @@ struct position {
     int board[64][2];           // [square][colour] -> piece type
     std::uint64_t occupied[2];  // [colour] -> the squares holding a piece of that colour
     int king_pos[2];
-    int move_num;                // the record's current entry
-    int list_end;                // the first free entry of move_list
-    hist_entry hist[HIST_SIZE];  // the record: hist[move_num] is the position now
+    castling_rule castling[4];      // by CASTLE_WK .. CASTLE_BQ
+    std::uint8_t castle_right[64];  // the right a rook leaving or taken on a square ends (0 elsewhere)
+    bool chess960;                  // castling is written as the king taking its rook
+    int move_num;                   // the record's current entry
+    int list_end;                   // the first free entry of move_list
+    hist_entry hist[HIST_SIZE];     // the record: hist[move_num] is the position now
     move_entry move_list[MOVE_LIST_SIZE];
 };
 
@@ -92,8 +114,15 @@ void copy_position(position &to, const position &from);
 // The back rank from file a to file h.
 constexpr std::array<int, 8> starting_order = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
 
-// Sets up the initial position in board, the occupancy and king_pos
-// (the occupancy must be empty, as init_tables leaves it).
+// Sets the castling of right k (CASTLE_WK ..) for a king and rook on these
+// back-rank squares; chess960 chooses how its move entry is named.
+void set_castling(position &pos, int k, int king_sq, int rook_sq, bool chess960);
+// The four castlings of the standard game's squares (e1/e8 with a1, h1, a8, h8).
+void standard_castling(position &pos, bool chess960 = false);
+
+// Sets up the initial position in board, the occupancy and king_pos, and
+// the standard game's castling (the occupancy must be empty, as init_tables
+// leaves it).
 void init_board(position &pos);
 
 // The undo of entry 0: taking back the first position of the record does nothing.

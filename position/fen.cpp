@@ -61,6 +61,48 @@ int piece_of(char ch) {
     return at ? static_cast<int>(at - letters) : EMPTY;
 }
 
+// The rook of each castling right a FEN names (-1 for none), and each colour's
+// king on its back rank (-1 for none).
+struct castling_found {
+    int rook[4] = {-1, -1, -1, -1};
+    int king[2] = {-1, -1};
+};
+
+// Reads the castling field. K and Q name the outermost rook on their side of
+// the king, a file letter (A-H for White, a-h for Black) the rook on that
+// file; the side of a lettered rook is the side of the king it stands on. A
+// right without its king and rook on the back rank is dropped, and so, in the
+// standard game, is one whose king and rook are not at home.
+castling_found read_castling(const int placed[64][2], const char *field, bool chess960) {
+    castling_found found;
+    for (int c : {WHITE, BLACK}) {
+        const int rank = c == WHITE ? 0 : 56;
+        for (int f = 0; f < 8; f++)
+            if (placed[rank + f][c] == KING) found.king[c] = rank + f;
+    }
+    for (const char *ch = field; *ch; ch++) {
+        const bool upper = *ch >= 'A' && *ch <= 'Z';
+        const int c = upper ? WHITE : BLACK;
+        const char letter = upper ? static_cast<char>(*ch - 'A' + 'a') : *ch;
+        const int king = found.king[c];
+        if (king < 0) continue;
+        const int rank = king & 56, king_file = king & 7;
+        int file = -1;
+        if (letter == 'k' || letter == 'q') {
+            const int step = letter == 'k' ? 1 : -1;
+            for (int f = king_file + step; f >= 0 && f < 8; f += step)
+                if (placed[rank + f][c] == ROOK) file = f;
+        } else if (letter >= 'a' && letter <= 'h' && placed[rank + letter - 'a'][c] == ROOK) {
+            file = letter - 'a';
+        }
+        if (file < 0 || file == king_file) continue;
+        const int k = (c == WHITE ? CASTLE_WK : CASTLE_BK) + (file < king_file ? 1 : 0);
+        if (!chess960 && (king_file != 4 || file != (k & 1 ? 0 : 7))) continue;
+        found.rook[k] = rank + file;
+    }
+    return found;
+}
+
 }  // namespace
 
 // Takes every piece off the board, Black's then White's on each square.
@@ -124,7 +166,7 @@ void begin_record(position &pos, int flags, int halfmove) {
 
 // Reads the FEN fields into locals, checks them, and only then replaces the
 // position; 0 (nothing changed) when the text is refused, with the reason.
-int setup_fen(position &pos, const char *fen, const char **reason) {
+int setup_fen(position &pos, const char *fen, const char **reason, bool chess960) {
     const char *ignored;
     if (!reason) reason = &ignored;
     *reason = nullptr;
@@ -171,18 +213,16 @@ int setup_fen(position &pos, const char *fen, const char **reason) {
         return 0;
     }
 
-    // 4. Flags. A castling right needs its king and rook at home and an
-    // en-passant target a double step just made (the pawn past it, the
-    // squares it crossed empty), or the moves they allow would lift pieces
-    // that are not there; other rights and targets are dropped.
+    // 4. Flags. A castling right needs its king and rook on their back rank
+    // (in the standard game at home) and an en-passant target a double step
+    // just made (the pawn past it, the squares it crossed empty), or the
+    // moves they allow would lift pieces that are not there; other rights and
+    // targets are dropped.
     int flags = side == 'w' ? FLAG_WHITE : 0;
     const int mover = flags & FLAG_WHITE;
-    for (const char *c = castling; *c; c++) {
-        if (*c == 'K' && placed[4][WHITE] == KING && placed[7][WHITE] == ROOK) flags |= FLAG_WK;
-        if (*c == 'Q' && placed[4][WHITE] == KING && placed[0][WHITE] == ROOK) flags |= FLAG_WQ;
-        if (*c == 'k' && placed[60][BLACK] == KING && placed[63][BLACK] == ROOK) flags |= FLAG_BK;
-        if (*c == 'q' && placed[60][BLACK] == KING && placed[56][BLACK] == ROOK) flags |= FLAG_BQ;
-    }
+    const castling_found rooks = read_castling(placed, castling, chess960);
+    for (int k = 0; k < 4; k++)
+        if (rooks.rook[k] >= 0) flags |= castle_flag[k];
     int jump_to = 0;
     if (passant[0] >= 'a' && passant[0] <= 'h' && (passant[1] == '3' || passant[1] == '6')) {
         const int f = passant[0] - 'a';
@@ -205,6 +245,10 @@ int setup_fen(position &pos, const char *fen, const char **reason) {
         restore_placement(pos, before);
         return 0;
     }
+    standard_castling(pos, chess960);
+    for (int k = 0; k < 4; k++)
+        if (rooks.rook[k] >= 0)
+            set_castling(pos, k, rooks.king[k < CASTLE_BK ? WHITE : BLACK], rooks.rook[k], chess960);
     pos.move_num = static_cast<int>(ply);
     if (flags & FLAG_JUMP) pos.hist[pos.move_num].jump_to = jump_to;
     begin_record(pos, flags, clock);
@@ -212,12 +256,13 @@ int setup_fen(position &pos, const char *fen, const char **reason) {
 }
 
 // The position, then its moves, each played only when legal.
-game_setup_result setup_game(position &pos, const char *fen, const char *const *moves, int count) {
+game_setup_result setup_game(position &pos, const char *fen, const char *const *moves, int count, bool chess960) {
     game_setup_result r;
     if (!fen) {
         reset_game(pos);
+        standard_castling(pos, chess960);
         pos.hist[0].key = hash_position(pos);
-    } else if (!setup_fen(pos, fen, &r.reason)) {
+    } else if (!setup_fen(pos, fen, &r.reason, chess960)) {
         r.stop = setup_stop::refused;
         return r;
     }

@@ -10,8 +10,12 @@
 // or a position that cannot be played (setup_fault). Castling rights and an
 // en-passant target the position cannot have are dropped. Any full-move
 // number is taken: the record index stored stays within the first half of
-// the record, and the half-move count within 0 .. FEN_HALFMOVE_MAX.
-int setup_fen(position &pos, const char *fen, const char **reason = nullptr);
+// the record, and the half-move count within 0 .. FEN_HALFMOVE_MAX. The
+// castling field may be X-FEN's (KQkq, or a rook's file letter where K or Q
+// would name another rook) or Shredder-FEN's (the rooks' file letters,
+// HAha); a chess960 game takes its king and rooks anywhere on their back
+// rank and names castling as the king taking its rook.
+int setup_fen(position &pos, const char *fen, const char **reason = nullptr, bool chess960 = false);
 // The largest half-move count a set-up position keeps, ten times the hundred that draw.
 constexpr int FEN_HALFMOVE_MAX = 1000;
 
@@ -28,7 +32,9 @@ struct game_setup_result {
 // longer than the record is played to its end: whenever a move would leave
 // no room for a search beyond it (at MAX_GAME_PLY - 1 plies), the record
 // begins again a few plies back (rebase_record, keeping plies_to_keep).
-game_setup_result setup_game(position &pos, const char *fen, const char *const *moves, int count);
+// chess960 as for setup_fen.
+game_setup_result setup_game(position &pos, const char *fen, const char *const *moves, int count,
+                             bool chess960 = false);
 
 // The pieces on the board and the kings' squares, kept to be put back.
 struct saved_placement {

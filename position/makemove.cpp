@@ -7,16 +7,6 @@
 
 namespace {
 
-// The castling right a rook on this corner stands for (0 elsewhere).
-constexpr auto corner_right = [] {
-    std::array<int, 64> t{};
-    t[0] = FLAG_WQ;
-    t[7] = FLAG_WK;
-    t[56] = FLAG_BQ;
-    t[63] = FLAG_BK;
-    return t;
-}();
-
 // Moves colour c's piece from -> to in the occupancy and board.
 inline void shift(position &pos, int from, int to, int c) {
     lift_piece(pos, from, c);
@@ -43,7 +33,7 @@ inline int take(position &pos, int to, int c) {
 inline int capture(position &pos, int to, int c, int &flags, std::uint64_t &changes) {
     const int captured = take(pos, to, c);
     changes ^= placement_change(c, to, captured, EMPTY);
-    if (captured == ROOK) flags &= ~corner_right[to];
+    if (captured == ROOK) flags &= ~pos.castle_right[to];
     return captured;
 }
 
@@ -126,20 +116,40 @@ inline int en_passant(position &pos, const move_entry *m, int behind, undo_fn un
     return 1;
 }
 
-// A castling of colour c: the king home -> king_to, crossing `pass`; the rook rook_from -> rook_to.
-inline int castle(position &pos, int c, int king_to, int pass, int rook_from, int rook_to, int rights, undo_fn undo) {
-    if (threatened(pos, pass, c) || threatened(pos, king_to, c)) return 0;
-    const int home = c == WHITE ? 4 : 60;
+// Castling k of the game's rules. The squares the king crosses and lands on
+// are asked with the rook lifted, so that it does not shield them: in
+// Chess960 it may stand between an attacker and the king's landing square.
+// (The king may stay: a line through its square onto them would be a check.)
+inline int castle(position &pos, int k, undo_fn undo) {
+    const castling_rule &r = pos.castling[k];
+    const int c = k < CASTLE_BK ? WHITE : BLACK;
+    lift_piece(pos, r.rook_from, c);
+    for (std::uint64_t w = r.path; w; w &= w - 1)
+        if (threatened(pos, lowest_square(w), c)) {
+            drop_piece(pos, r.rook_from, c);
+            return 0;
+        }
+    lift_piece(pos, r.king_from, c);
     const hist_entry &cur = pos.hist[pos.move_num];
-    const int king = pos.board[home][c], rook = pos.board[rook_from][c];
     const std::uint64_t changes =
-        move_change(c, home, king_to, king, king) ^ move_change(c, rook_from, rook_to, rook, rook);
-    shift(pos, home, king_to, c);
-    pos.king_pos[c] = king_to;
-    shift(pos, rook_from, rook_to, c);
-    int flags = next_flags(cur.flags) & ~rights;
-    if (put_in_check(pos, rook_from, 1 - c, rook_to)) flags |= FLAG_CHECK;
-    record(pos, pos.hist[++pos.move_num], home, king_to, EMPTY, flags, undo, changes, false);
+        placement_change(c, r.king_from, KING, EMPTY) ^ placement_change(c, r.rook_from, ROOK, EMPTY) ^
+        placement_change(c, r.king_to, EMPTY, KING) ^ placement_change(c, r.rook_to, EMPTY, ROOK);
+    // Both off the board before either lands: their squares may overlap.
+    pos.board[r.king_from][c] = EMPTY;
+    pos.board[r.rook_from][c] = EMPTY;
+    pos.board[r.king_to][c] = KING;
+    pos.board[r.rook_to][c] = ROOK;
+    drop_piece(pos, r.king_to, c);
+    drop_piece(pos, r.rook_to, c);
+    pos.king_pos[c] = r.king_to;
+    int flags = next_flags(cur.flags) & ~(c == WHITE ? FLAG_WK | FLAG_WQ : FLAG_BK | FLAG_BQ);
+    // Off the castling's rank, only the rook can check: no line through the
+    // squares the pieces left reaches the other king from below the rank.
+    const int other_king = pos.king_pos[1 - c];
+    if ((other_king & 56) == (r.king_to & 56) ? threatened(pos, other_king, 1 - c)
+                                              : put_in_check(pos, r.rook_from, 1 - c, r.rook_to))
+        flags |= FLAG_CHECK;
+    record(pos, pos.hist[++pos.move_num], r.king_from, r.move_to, EMPTY, flags, undo, changes, false);
     return 1;
 }
 
@@ -152,7 +162,7 @@ int normal_move(position &pos, const move_entry *m) {
 
 // A rook move; a rook leaving a corner gives up that corner's right.
 int rook_move(position &pos, const move_entry *m) {
-    return plain_move(pos, m, corner_right[m->from], pos.board[m->from][side_to_move(pos)]);
+    return plain_move(pos, m, pos.castle_right[m->from], pos.board[m->from][side_to_move(pos)]);
 }
 
 // A king step: refused onto an attacked square (asked with the king lifted, so
@@ -201,22 +211,14 @@ int wh_en_passant(position &pos, const move_entry *m) { return en_passant(pos, m
 // En passant by Black: the taken pawn stands above the destination.
 int bl_en_passant(position &pos, const move_entry *m) { return en_passant(pos, m, 8, undo_bl_en_passant); }
 
-// White O-O: king e1-g1 across f1, rook h1-f1.
-int wk_castle(position &pos, const move_entry *) {
-    return castle(pos, WHITE, 6, 5, 7, 5, FLAG_WK | FLAG_WQ, undo_wk_castle);
-}
-// White O-O-O: king e1-c1 across d1, rook a1-d1.
-int wq_castle(position &pos, const move_entry *) {
-    return castle(pos, WHITE, 2, 3, 0, 3, FLAG_WK | FLAG_WQ, undo_wq_castle);
-}
-// Black O-O: king e8-g8 across f8, rook h8-f8.
-int bk_castle(position &pos, const move_entry *) {
-    return castle(pos, BLACK, 62, 61, 63, 61, FLAG_BK | FLAG_BQ, undo_bk_castle);
-}
-// Black O-O-O: king e8-c8 across d8, rook a8-d8.
-int bq_castle(position &pos, const move_entry *) {
-    return castle(pos, BLACK, 58, 59, 56, 59, FLAG_BK | FLAG_BQ, undo_bq_castle);
-}
+// White O-O (e1-g1, rook h1-f1, in the standard game).
+int wk_castle(position &pos, const move_entry *) { return castle(pos, CASTLE_WK, undo_wk_castle); }
+// White O-O-O (e1-c1, rook a1-d1).
+int wq_castle(position &pos, const move_entry *) { return castle(pos, CASTLE_WQ, undo_wq_castle); }
+// Black O-O (e8-g8, rook h8-f8).
+int bk_castle(position &pos, const move_entry *) { return castle(pos, CASTLE_BK, undo_bk_castle); }
+// Black O-O-O (e8-c8, rook a8-d8).
+int bq_castle(position &pos, const move_entry *) { return castle(pos, CASTLE_BQ, undo_bq_castle); }
 
 // Promotion to a queen.
 int pawn_to_queen(position &pos, const move_entry *m) { return promote(pos, m, QUEEN); }

@@ -24,8 +24,12 @@ inline bool is_en_passant(const move_entry &m) { return m.make == wh_en_passant 
 inline bool is_promotion(const move_entry &m) {
     return m.make == pawn_to_queen || m.make == pawn_to_rook || m.make == pawn_to_bishop || m.make == pawn_to_knight;
 }
+inline bool is_castling(const move_entry &m) {
+    return m.make == wk_castle || m.make == wq_castle || m.make == bk_castle || m.make == bq_castle;
+}
 // The piece type a move takes (EMPTY for none): en passant takes a pawn
-// that does not stand on the destination.
+// that does not stand on the destination, and a Chess960 castling names its
+// own rook's square.
 inline int taken_type(const position &pos, const move_entry &m) {
-    return is_en_passant(m) ? PAWN : pos.board[m.to][WHITE] | pos.board[m.to][BLACK];
+    return is_en_passant(m) ? PAWN : pos.board[m.to][1 - side_to_move(pos)];
 }

@@ -79,8 +79,8 @@ inline void gen_pawn(position &pos, int sq) {
     pos.list_end = static_cast<int>(p - pos.move_list);
 }
 
-// A king's steps, then castling. The entries name e1/e8 as origin; the king
-// must stand there (a set-up position may hold a second king elsewhere).
+// A king's steps, then castling, king side first. A castling's king must
+// stand on its rule's square (a set-up position may hold a second king elsewhere).
 template <int c>
 inline void gen_king(position &pos, int sq) {
     move_entry *p = pos.move_list + pos.list_end;
@@ -89,16 +89,14 @@ inline void gen_king(position &pos, int sq) {
         if (to_edge[sq][d] && pos.board[t][c] == EMPTY) add_move(p, sq, t, king_move);
     }
     const int flags = pos.hist[pos.move_num].flags;
-    constexpr int home = c == WHITE ? 4 : 60;
-    constexpr int k_right = c == WHITE ? FLAG_WK : FLAG_BK, q_right = c == WHITE ? FLAG_WQ : FLAG_BQ;
-    if (sq == home && (flags & (k_right | q_right)) && !(flags & FLAG_CHECK)) {
-        // Own pieces between king and rook, and enemy pieces up to the rook's corner.
-        constexpr std::uint64_t k_own = square_bit(home + 1) | square_bit(home + 2);
-        constexpr std::uint64_t q_own = square_bit(home - 1) | square_bit(home - 2) | square_bit(home - 3);
-        if ((flags & k_right) && !(pos.occupied[c] & k_own) && !(pos.occupied[1 - c] & (k_own | square_bit(home + 3))))
-            add_move(p, home, home + 2, c == WHITE ? wk_castle : bk_castle);
-        if ((flags & q_right) && !(pos.occupied[c] & q_own) && !(pos.occupied[1 - c] & (q_own | square_bit(home - 4))))
-            add_move(p, home, home - 2, c == WHITE ? wq_castle : bq_castle);
+    constexpr int k_side = c == WHITE ? CASTLE_WK : CASTLE_BK, q_side = k_side + 1;
+    if ((flags & (castle_flag[k_side] | castle_flag[q_side])) && !(flags & FLAG_CHECK)) {
+        const std::uint64_t all = pos.occupied[BLACK] | pos.occupied[WHITE];
+        const castling_rule &k = pos.castling[k_side], &q = pos.castling[q_side];
+        if ((flags & castle_flag[k_side]) && sq == k.king_from && !(all & k.clear))
+            add_move(p, sq, k.move_to, c == WHITE ? wk_castle : bk_castle);
+        if ((flags & castle_flag[q_side]) && sq == q.king_from && !(all & q.clear))
+            add_move(p, sq, q.move_to, c == WHITE ? wq_castle : bq_castle);
     }
     pos.list_end = static_cast<int>(p - pos.move_list);
 }

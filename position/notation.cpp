@@ -28,6 +28,16 @@ void move_to_str(char *buf, const move_entry *m) {
     buf[4] = 0;
 }
 
+// O-O or O-O-O for a castling, else the coordinate text.
+void castling_or_move_text(char *buf, const move_entry &m) {
+    if (m.make == wk_castle || m.make == bk_castle)
+        std::strcpy(buf, "O-O");
+    else if (m.make == wq_castle || m.make == bq_castle)
+        std::strcpy(buf, "O-O-O");
+    else
+        move_text(buf, m);
+}
+
 // The text of m with its promotion letter, if it is a promotion.
 void move_text(char *buf, const move_entry &m) {
     move_to_str(buf, &m);
@@ -86,19 +96,19 @@ struct named_move {
     int from_file = -1;
     int from_rank = -1;
     make_fn required = nullptr;
+    bool castling = false;  // the target is the castling's own, whatever its square
 };
 
 // Reads the upper-cased copy for side s. A B in first place before anything
 // but a rank digit is the bishop, or with b_file the b-file of a pawn move.
 named_move read_move_text(position &pos, const char *copy, int s, bool b_file) {
     named_move n;
-    // Castling: the king's move from the e-file to the g-file or the c-file.
+    // Castling: the king's castling on that side, wherever the game's rules put its king and rook.
     const bool king_side = !std::strcmp(copy, "OO") || !std::strcmp(copy, "O-O") || !std::strcmp(copy, "0-0");
     const bool queen_side = !std::strcmp(copy, "OOO") || !std::strcmp(copy, "O-O-O") || !std::strcmp(copy, "0-0-0");
     if (king_side || queen_side) {
-        n.from_rank = s == WHITE ? 0 : 7;
-        n.from_file = 4;
-        n.target = 8 * n.from_rank + (king_side ? 6 : 2);
+        n.castling = true;
+        n.required = s == WHITE ? (king_side ? wk_castle : wq_castle) : (king_side ? bk_castle : bq_castle);
         n.piece = KING;
         return n;
     }
@@ -152,7 +162,7 @@ bool legal_named_move(position &pos, const named_move &n, int s, move_entry *out
     pos.list_end = start;
     for (int i = start; i < end; i++) {
         const move_entry &m = pos.move_list[i];
-        if (m.to != n.target || pos.board[m.from][s] != n.piece) continue;
+        if ((!n.castling && m.to != n.target) || pos.board[m.from][s] != n.piece) continue;
         if (n.required && m.make != n.required) continue;
         if (n.from_file >= 0 && (m.from & 7) != n.from_file) continue;
         if (n.from_rank >= 0 && (m.from >> 3) != n.from_rank) continue;

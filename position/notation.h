@@ -10,6 +10,8 @@ constexpr int MOVE_TEXT_SIZE = 6;
 // Writes the text of m as protocols write moves: from square, to square, and
 // for a promotion its piece's letter (e7e8q, a2a1n). buf holds MOVE_TEXT_SIZE.
 void move_text(char *buf, const move_entry &m);
+// move_text, but a castling as O-O or O-O-O (the text xboard reads in Chess960).
+void castling_or_move_text(char *buf, const move_entry &m);
 // 1 if the upper-cased text has the shape of a move, else 0.
 int looks_good(const char *text);
 // looks_good for words typed at the console: also 1 for 0-0, 0-0-0 and a

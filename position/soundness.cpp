@@ -60,11 +60,28 @@ bool no_king_taken(const position &pos) {
     return true;
 }
 
-// A castling right of colour c with its king on `home` and its rook on `corner`.
-const char *right_fault(const position &pos, int flags, int right, int c, int home, int corner, bool kings_claimed) {
-    if (!(flags & right)) return nullptr;
-    if (pos.board[corner][c] != ROOK) return fault("a castling right without its rook on ", corner);
-    if (kings_claimed && pos.board[home][c] != KING) return fault("a castling right without its king on ", home);
+// A castling right with its rook on its square and its king on its own
+// (when the kings are claimed), both on their back rank, the king between
+// its rooks, and its rule's landing squares the standard ones.
+const char *right_fault(const position &pos, int flags, int k, bool kings_claimed) {
+    if (!(flags & castle_flag[k])) return nullptr;
+    const castling_rule &r = pos.castling[k];
+    const int c = k < CASTLE_BK ? WHITE : BLACK, rank = c == WHITE ? 0 : 56;
+    const bool king_side = (k & 1) == 0;
+    if (r.king_from < rank || r.king_from > rank + 7 || r.rook_from < rank || r.rook_from > rank + 7)
+        return "a castling rule off its back rank";
+    if (king_side ? r.rook_from <= r.king_from : r.rook_from >= r.king_from)
+        return fault("a castling rook on the wrong side of its king: ", r.rook_from);
+    if (r.king_to != rank + (king_side ? 6 : 2) || r.rook_to != rank + (king_side ? 5 : 3))
+        return "a castling rule whose landing squares are not the standard ones";
+    if (pos.castle_right[r.rook_from] != castle_flag[k])
+        return fault("a castling rook's square without its right: ", r.rook_from);
+    if (pos.board[r.rook_from][c] != ROOK) return fault("a castling right without its rook on ", r.rook_from);
+    if (kings_claimed && pos.board[r.king_from][c] != KING)
+        return fault("a castling right without its king on ", r.king_from);
+    const int other = k ^ 1;
+    if ((flags & castle_flag[other]) && pos.castling[other].king_from != r.king_from)
+        return "two castling rights of one colour with their kings on two squares";
     return nullptr;
 }
 
@@ -92,10 +109,8 @@ const char *position_fault(const position &pos, check_scope scope) {
     const hist_entry &e = pos.hist[pos.move_num];
     if (e.captured < EMPTY || e.captured > KING) return "the entry's captured type outside 0..6";
     if (e.halfmove < 0 || e.halfmove > FEN_HALFMOVE_MAX + HIST_SIZE) return "the entry's half-move count out of range";
-    if (const char *f = right_fault(pos, e.flags, FLAG_WK, WHITE, 4, 7, kings_claimed)) return f;
-    if (const char *f = right_fault(pos, e.flags, FLAG_WQ, WHITE, 4, 0, kings_claimed)) return f;
-    if (const char *f = right_fault(pos, e.flags, FLAG_BK, BLACK, 60, 63, kings_claimed)) return f;
-    if (const char *f = right_fault(pos, e.flags, FLAG_BQ, BLACK, 60, 56, kings_claimed)) return f;
+    for (int k = 0; k < 4; k++)
+        if (const char *f = right_fault(pos, e.flags, k, kings_claimed)) return f;
     // The side bit may have been handed over since the jump (the protocol's
     // WHITE and BLACK), so the pawn may be of either colour.
     if (e.flags & FLAG_JUMP) {

@@ -26,12 +26,19 @@ inline void restore_capture(position &pos, const hist_entry &cur, int opp) {
     }
 }
 
-// Takes back a castling of colour c: rook first, then the king.
-inline void uncastle(position &pos, int c, int king_to, int rook_from, int rook_to) {
-    const int home = c == WHITE ? 4 : 60;
-    shift_back(pos, rook_from, rook_to, c);
-    shift_back(pos, home, king_to, c);
-    pos.king_pos[c] = home;
+// Takes back castling k: both pieces off their landing squares, then home.
+inline void uncastle(position &pos, int k) {
+    const castling_rule &r = pos.castling[k];
+    const int c = k < CASTLE_BK ? WHITE : BLACK;
+    lift_piece(pos, r.king_to, c);
+    lift_piece(pos, r.rook_to, c);
+    pos.board[r.king_to][c] = EMPTY;
+    pos.board[r.rook_to][c] = EMPTY;
+    pos.board[r.king_from][c] = KING;
+    pos.board[r.rook_from][c] = ROOK;
+    drop_piece(pos, r.king_from, c);
+    drop_piece(pos, r.rook_from, c);
+    pos.king_pos[c] = r.king_from;
     pos.move_num--;
 }
 
@@ -74,13 +81,13 @@ void undo_promote(position &pos) {
 }
 
 // Takes back White O-O.
-void undo_wk_castle(position &pos) { uncastle(pos, WHITE, 6, 7, 5); }
+void undo_wk_castle(position &pos) { uncastle(pos, CASTLE_WK); }
 // Takes back White O-O-O.
-void undo_wq_castle(position &pos) { uncastle(pos, WHITE, 2, 0, 3); }
+void undo_wq_castle(position &pos) { uncastle(pos, CASTLE_WQ); }
 // Takes back Black O-O.
-void undo_bk_castle(position &pos) { uncastle(pos, BLACK, 62, 63, 61); }
+void undo_bk_castle(position &pos) { uncastle(pos, CASTLE_BK); }
 // Takes back Black O-O-O.
-void undo_bq_castle(position &pos) { uncastle(pos, BLACK, 58, 56, 59); }
+void undo_bq_castle(position &pos) { uncastle(pos, CASTLE_BQ); }
 // Takes back an en-passant capture by White.
 void undo_wh_en_passant(position &pos) { un_en_passant(pos, WHITE, -8); }
 // Takes back an en-passant capture by Black.

@@ -9,7 +9,14 @@ stockfish, driven over its standard streams ("position fen ..." then
 "go perft N", whose "Nodes searched:" line is the count). vexol's own counts
 are never used here; --verify runs vexol-perft afterwards and compares.
 
-usage: make-perft-suite.py [--counter PROGRAM] [--jobs N] [--verify VEXOL_PERFT]
+With --chess960 it rebuilds tests/data/perft960.epd from
+tests/data/perft960-positions.txt instead: castling rights follow the
+Chess960 rules (X-FEN's KQkq for the outermost rook or Shredder-FEN's file
+letters, the king on its back rank between the rook and the rest), the
+counter counts in its Chess960 mode (UCI_Chess960) and vexol-perft with
+--chess960.
+
+usage: make-perft-suite.py [--chess960] [--counter PROGRAM] [--jobs N] [--verify VEXOL_PERFT]
 """
 
 import argparse
@@ -19,8 +26,8 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-POSITIONS = os.path.join(ROOT, "tests", "data", "perft-positions.txt")
-SUITE = os.path.join(ROOT, "tests", "data", "perft.epd")
+DATA = os.path.join(ROOT, "tests", "data")
+SUITES = {False: ("perft-positions.txt", "perft.epd"), True: ("perft960-positions.txt", "perft960.epd")}
 
 # Depths 1 to 5 always; depth 6 too while depth 5 stays under this many leaves.
 DEPTH6_BELOW = 40_000_000
@@ -58,7 +65,7 @@ def read_groups(path):
     return groups
 
 
-def parse(fen):
+def parse(fen, chess960=False):
     """board {(file, rank): letter}, side, castling, en-passant field, clocks."""
     fields = fen.split()
     if len(fields) != 6:
@@ -84,7 +91,8 @@ def parse(fen):
             raise Illegal(f"rank {rank + 1} not eight squares")
     if side not in ("w", "b"):
         raise Illegal("side neither w nor b")
-    if castling != "-" and (not castling or any(c not in "KQkq" for c in castling)):
+    letters = "KQkqABCDEFGHabcdefgh" if chess960 else "KQkq"
+    if castling != "-" and (not castling or any(c not in letters for c in castling)):
         raise Illegal("bad castling field")
     if not halfmove.isdigit() or not fullmove.isdigit() or int(fullmove) < 1:
         raise Illegal("bad clocks")
@@ -153,9 +161,25 @@ def checkers(board, king_sq, by_white):
     return sum(white(p) == by_white and attacks(board, sq, king_sq) for sq, p in board.items())
 
 
-def check_legal(fen):
+def chess960_rook(board, right):
+    """The square of the rook a Chess960 castling letter names, or None."""
+    colour, rank = ("K", 0) if right.isupper() else ("k", 7)
+    rook = "R" if right.isupper() else "r"
+    kings = [f for f in range(8) if board.get((f, rank)) == colour]
+    if len(kings) != 1:
+        return None
+    king, letter = kings[0], right.lower()
+    if letter in "kq":
+        files = range(7, king, -1) if letter == "k" else range(0, king)
+        files = [f for f in files if board.get((f, rank)) == rook]
+        return (files[0], rank) if files else None
+    f = ord(letter) - ord("a")
+    return (f, rank) if f != king and board.get((f, rank)) == rook else None
+
+
+def check_legal(fen, chess960=False):
     """Raises Illegal unless fen is a position of a real game."""
-    board, side, castling, passant = parse(fen)
+    board, side, castling, passant = parse(fen, chess960)
     kings = {c: [sq for sq, p in board.items() if p == c] for c in "Kk"}
     if len(kings["K"]) != 1 or len(kings["k"]) != 1:
         raise Illegal("not one king of each colour")
@@ -183,7 +207,18 @@ def check_legal(fen):
         raise Illegal("more than two checkers")
     homes = {"K": ((4, 0), (7, 0), "K", "R"), "Q": ((4, 0), (0, 0), "K", "R"),
              "k": ((4, 7), (7, 7), "k", "r"), "q": ((4, 7), (0, 7), "k", "r")}
+    sides = set()
     for right in castling.replace("-", ""):
+        if chess960:
+            rook_sq = chess960_rook(board, right)
+            if rook_sq is None:
+                raise Illegal(f"castling right {right} without its king and rook on the back rank")
+            king_file = [f for f in range(8) if board.get((f, rook_sq[1])) == ("K" if right.isupper() else "k")][0]
+            side_key = (right.isupper(), rook_sq[0] > king_file)
+            if side_key in sides:
+                raise Illegal(f"two castling rights on one side of a king ({right})")
+            sides.add(side_key)
+            continue
         king_sq, rook_sq, king, rook = homes[right]
         if board.get(king_sq) != king or board.get(rook_sq) != rook:
             raise Illegal(f"castling right {right} without king and rook at home")
@@ -205,7 +240,7 @@ def mirror(fen):
     """The same position with the colours exchanged: ranks flipped, letters swapped."""
     placement, side, castling, passant, halfmove, fullmove = fen.split()
     flipped = "/".join(reversed(placement.split("/"))).swapcase()
-    rights = "".join(sorted(castling.swapcase(), key="KQkq".index)) if castling != "-" else "-"
+    rights = "".join(sorted(castling.swapcase(), key=lambda c: (c.islower(), c not in "KQkq", "KQkq".find(c.upper()) if c in "KQkq" else 0))) if castling != "-" else "-"
     square = passant if passant == "-" else passant[0] + ("6" if passant[1] == "3" else "3")
     return " ".join([flipped, "b" if side == "w" else "w", rights, square, halfmove, fullmove])
 
@@ -213,9 +248,11 @@ def mirror(fen):
 class Counter:
     """One process of the counting program, asked for one count at a time."""
 
-    def __init__(self, program):
+    def __init__(self, program, chess960=False):
         self.proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
         self.ask("uci", "uciok")
+        if chess960:
+            self.proc.stdin.write("setoption name UCI_Chess960 value true\n")
 
     def ask(self, command, until):
         self.proc.stdin.write(command + "\n")
@@ -240,8 +277,8 @@ class Counter:
         self.proc.wait()
 
 
-def counts_of(program, fen):
-    counter = Counter(program)
+def counts_of(program, fen, chess960=False):
+    counter = Counter(program, chess960)
     try:
         counts = [counter.perft(fen, d) for d in range(1, 6)]
         if counts[4] < DEPTH6_BELOW:
@@ -251,9 +288,10 @@ def counts_of(program, fen):
         counter.close()
 
 
-def verify(perft, fen, counts):
+def verify(perft, fen, counts, chess960=False):
     """vexol-perft's counts at every listed depth against the suite's; a list of differences."""
-    out = subprocess.run([perft, str(len(counts)), fen], capture_output=True, text=True, check=False).stdout
+    mode = ["--chess960"] if chess960 else []
+    out = subprocess.run([perft, *mode, str(len(counts)), fen], capture_output=True, text=True, check=False).stdout
     got = {}
     for line in out.splitlines():
         words = line.split()
@@ -267,9 +305,11 @@ def main():
     ap.add_argument("--counter", default="/usr/games/stockfish", help="the counting program")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--verify", metavar="VEXOL_PERFT", help="afterwards, compare vexol-perft's counts")
+    ap.add_argument("--chess960", action="store_true", help="the Chess960 suite")
     args = ap.parse_args()
+    positions, suite = (os.path.join(DATA, name) for name in SUITES[args.chess960])
 
-    groups = read_groups(POSITIONS)
+    groups = read_groups(positions)
     entries, seen, bad = [], set(), False
     for name, description, mirrored, fens in groups:
         listed = []
@@ -280,7 +320,7 @@ def main():
         members = []
         for fen in listed:
             try:
-                check_legal(fen)
+                check_legal(fen, args.chess960)
             except Illegal as e:
                 print(f"illegal ({e}): {fen}", file=sys.stderr)
                 bad = True
@@ -295,23 +335,23 @@ def main():
 
     fens = [fen for _, _, members in entries for fen in members]
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        counted = dict(zip(fens, pool.map(lambda fen: counts_of(args.counter, fen), fens)))
+        counted = dict(zip(fens, pool.map(lambda fen: counts_of(args.counter, fen, args.chess960), fens)))
 
-    with open(SUITE, "w") as out:
+    with open(suite, "w") as out:
         out.write("# Perft counts: FEN, then ;D<depth> <leaves> for each depth. Written by\n")
-        out.write("# tools/make-perft-suite.py from tests/data/perft-positions.txt; the counts\n")
+        out.write(f"# tools/make-perft-suite.py{' --chess960' if args.chess960 else ''} from tests/data/{os.path.basename(positions)}; the counts\n")
         out.write("# come from an independent perft program, never from vexol.\n")
         for name, description, members in entries:
             out.write(f"# group {name}: {description}\n")
             for fen in members:
                 depths = " ".join(f";D{d} {n}" for d, n in enumerate(counted[fen], 1))
                 out.write(f"{fen} {depths}\n")
-    print(f"{len(fens)} positions written to {os.path.relpath(SUITE, ROOT)}")
+    print(f"{len(fens)} positions written to {os.path.relpath(suite, ROOT)}")
 
     if args.verify:
         failed = False
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            for fen, faults in zip(fens, pool.map(lambda fen: verify(args.verify, fen, counted[fen]), fens)):
+            for fen, faults in zip(fens, pool.map(lambda fen: verify(args.verify, fen, counted[fen], args.chess960), fens)):
                 for fault in faults:
                     print(f"{fault}: {fen}")
                     failed = True

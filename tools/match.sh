@@ -21,6 +21,7 @@
 #   -o OPTS   the opponent's options, 'NAME=VALUE,NAME=VALUE' (xboard's
 #             -secondOptions), e.g. 'UCI_LimitStrength=true,UCI_Elo=1350'
 #   -f FILE   the openings, one FEN a line (default tools/match-openings.epd)
+#   -v NAME   xboard's variant, e.g. fischerandom with -f tools/match-openings-960.epd
 #   -d DIR    where the games go (default a new /tmp/vexol-match-XXXXXX)
 # Game n starts from opening (n+1)/2 of the file (from its start again when all
 # are used): vexol has White in odd games, Black in even ones, so each opening
@@ -36,9 +37,10 @@ second_args=
 uci=false
 options=
 openings=
+variant=
 out=
-usage() { sed -n '6,30p' "$0" | sed 's/^# \{0,1\}//'; exit "${1:-2}"; }
-while getopts hg:p:a:b:uo:f:d: opt; do
+usage() { sed -n '6,31p' "$0" | sed 's/^# \{0,1\}//'; exit "${1:-2}"; }
+while getopts hg:p:a:b:uo:f:v:d: opt; do
     case $opt in
     h) usage 0 ;;
     g) games=$OPTARG ;;
@@ -48,6 +50,7 @@ while getopts hg:p:a:b:uo:f:d: opt; do
     u) uci=true ;;
     o) options=$OPTARG ;;
     f) openings=$OPTARG ;;
+    v) variant=$OPTARG ;;
     d) out=$OPTARG ;;
     *) usage ;;
     esac
@@ -184,6 +187,7 @@ play() {
     fi
     [ -z "$options" ] || set -- "$@" -secondOptions "$options"
     [ "$no_computer" = false ] || set -- "$@" -secondComputerString ''
+    [ -z "$variant" ] || set -- "$@" -variant "$variant"
     # shellcheck disable=SC2086 # the time options are separate words
     set -- "$@" -mg 1 -lpf "$out/openings.epd" -lpi "$opening" $control \
         -autoCallFlag true -xponder -matchPause 100 -pgnExtendedInfo true \

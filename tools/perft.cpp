@@ -32,7 +32,9 @@ constexpr bool check_every_move = false;
 
 // The usage line on standard error, exit status 2.
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: vexol-perft [--divide] DEPTH [FEN]   (DEPTH 1..%d, FEN as one argument)\n", MAX_DEPTH);
+    std::fprintf(stderr,
+                 "usage: vexol-perft [--chess960] [--divide] DEPTH [FEN]   (DEPTH 1..%d, FEN as one argument)\n",
+                 MAX_DEPTH);
     std::exit(2);
 }
 
@@ -123,10 +125,14 @@ void divide(int depth) {
 
 }  // namespace
 
-// vexol-perft [--divide] DEPTH [FEN]
+// vexol-perft [--chess960] [--divide] DEPTH [FEN]
 int main(int argc, char **argv) {
     int arg = 1;
-    bool show_divide = false;
+    bool show_divide = false, chess960 = false;
+    if (arg < argc && !std::strcmp(argv[arg], "--chess960")) {
+        chess960 = true;
+        arg++;
+    }
     if (arg < argc && !std::strcmp(argv[arg], "--divide")) {
         show_divide = true;
         arg++;
@@ -147,7 +153,7 @@ int main(int argc, char **argv) {
     key_seed = 1;
     fill_hash_lookup();
     hist[0].key = hash_position(game);
-    if (const char *reason = nullptr; !setup_fen(game, fen, &reason)) {
+    if (const char *reason = nullptr; !setup_fen(game, fen, &reason, chess960)) {
         std::fprintf(stderr, "vexol-perft: not a position (%s): %s\n", reason, fen);
         usage();
     }

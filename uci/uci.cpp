@@ -14,6 +14,7 @@
 
 #include "book/book.h"
 #include "position/board.h"
+#include "position/chess960.h"
 #include "position/fen.h"
 #include "position/game.h"
 #include "position/keys.h"
@@ -296,6 +297,7 @@ void uci_uci(const char *) {
     std::printf("option name Threads type spin default 1 min 1 max %d\n", max_search_threads());
     std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_ROOT_LINES);
     std::printf("option name UCI_AnalyseMode type check default false\n");
+    std::printf("option name UCI_Chess960 type check default false\n");
     std::printf("option name UCI_LimitStrength type check default false\n");
     std::printf("option name EvalFile type string default %s\n", default_eval_file());
     // The tuning build's numbers of the strong search.
@@ -327,6 +329,7 @@ void describe_uci_options() {
     std::printf("  Threads        the strong search's threads, 1 to the processors (1)\n");
     std::printf("  MultiPV        the strong search's best lines to show, 1 to %d (1)\n", MAX_ROOT_LINES);
     std::printf("  UCI_AnalyseMode  the front-end analyses: no book moves (false)\n");
+    std::printf("  UCI_Chess960   Chess960 positions, castling written as the king taking its rook (false)\n");
     std::printf("  UCI_LimitStrength  the strong search held back to UCI_Elo (false)\n");
     std::printf("  UCI_Elo        its strength when held back, %d to %d (%d)\n", STRENGTH_ELO_MIN, STRENGTH_ELO_MAX,
                 ELO_DEFAULT);
@@ -336,9 +339,12 @@ void describe_uci_options() {
 
 namespace {
 
-// A new game: the table cleared, the book read again, the start position.
+// A new game: the table cleared, the book read again, the start position;
+// a Chess960 game stays one.
 void uci_newgame(const char *) {
+    const bool chess960 = game.chess960;
     if (!new_game(false)) exit_status = 1;
+    set_chess960(game, chess960);
 }
 
 // The FEN fields at p (up to six, up to "moves") into fen; false when the
@@ -384,7 +390,7 @@ void uci_position(const char *line) {
     std::vector<const char *> texts;
     for (const std::string &m : moves) texts.push_back(m.c_str());
     const game_setup_result r =
-        setup_game(game, startpos ? nullptr : fen.c_str(), texts.data(), static_cast<int>(texts.size()));
+        setup_game(game, startpos ? nullptr : fen.c_str(), texts.data(), static_cast<int>(texts.size()), game.chess960);
     switch (r.stop) {
     case setup_stop::refused: tell("position refused (%s): %s", r.reason, fen.c_str()); return;
     case setup_stop::illegal_move:
@@ -692,6 +698,10 @@ void uci_setoption(const char *line) {
         std::int64_t n = 0;
         if (spin_option("MultiPV", "a number of lines", value, numeric, number, 1, MAX_ROOT_LINES, &n))
             multipv_option = static_cast<int>(n);
+    } else if (!strcasecmp(name, "UCI_Chess960")) {
+        // The game's castling is named the new way from now on.
+        bool on = false;
+        if (check_option("UCI_Chess960", value, &on)) set_chess960(game, on);
     } else if (!strcasecmp(name, "UCI_LimitStrength")) {
         if (check_option("UCI_LimitStrength", value, &limit_strength)) set_strength(limit_strength ? elo_option : 0);
     } else if (!strcasecmp(name, "UCI_Elo")) {

@@ -54,6 +54,9 @@ void finish_edit(const saved_placement &before) {
     if (white_home && board[0][WHITE] == ROOK) flags |= FLAG_WQ;
     if (black_home && board[63][BLACK] == ROOK) flags |= FLAG_BK;
     if (black_home && board[56][BLACK] == ROOK) flags |= FLAG_BQ;
+    // The rights above are the standard squares' (those of an earlier
+    // Chess960 set-up no longer hold).
+    standard_castling(game, game.chess960);
     begin_record(game, flags);
     forget_resignation();
 }

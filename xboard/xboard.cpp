@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <strings.h>
+
 #include "position/attacks.h"
 #include "position/board.h"
+#include "position/chess960.h"
 #include "position/game.h"
 #include "position/keys.h"
 #include "position/notation.h"
@@ -48,12 +51,14 @@ const command_entry xboard_commands[] = {
 // clang-format on
 
 namespace {
-// The analysis commands, which only the strong search's options bring: "."
-// (a status request, answered by the thinking lines) is heard while
-// thinking; exit, like a move or setboard, ends the search and runs after it.
+// The commands that only the strong search's options bring: the analysis
+// ("." is a status request, answered by the thinking lines, and heard while
+// thinking; exit, like a move or setboard, ends the search and runs after
+// it) and the choice of variant.
 // clang-format off
 const command_entry analysis_commands[] = {
-    {"ANALYZE", 0, xb_analyze}, {"EXIT", 0, xb_exit}, {".", 1, xb_no_op}, {nullptr, 0, nullptr},
+    {"ANALYZE", 0, xb_analyze}, {"EXIT", 0, xb_exit}, {".", 1, xb_no_op}, {"VARIANT", 0, xb_variant},
+    {nullptr, 0, nullptr},
 };
 // clang-format on
 }  // namespace
@@ -94,6 +99,23 @@ void xb_exit(const char *line) {
     analyse_mode = 0;
 }
 
+// variant fischerandom: a Chess960 game, set up by the setboard that
+// follows (castling read and written as O-O and O-O-O, or the king taking
+// its rook); variant normal: the standard game. NEW ends either.
+void xb_variant(const char *line) {
+    char name[WORD_SIZE];
+    if (std::sscanf(line, "%*s %1000s", name) != 1) {
+        std::printf("Error (missing argument): %s\n", "VARIANT");
+        return;
+    }
+    if (!strcasecmp(name, "fischerandom"))
+        set_chess960(game, true);
+    else if (!strcasecmp(name, "normal"))
+        set_chess960(game, false);
+    else
+        std::printf("Error (unsupported variant): %s\n", name);
+}
+
 // The protocol's way of writing a root score: a mate in N moves as
 // 100000 + N, being mated in N as -100000 - N; other scores as they are.
 int xboard_score(int score) {
@@ -117,7 +139,7 @@ void xb_protover(const char *line) {
     std::printf("feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 ");
     std::printf("draw=0 analyze=%d ics=1 sigint=0 sigterm=0 myname=\"Vexol v%s TZ\" ", xboard_options_on() ? 1 : 0,
                 VEXOL_VERSION);
-    std::printf("variants=\"normal\" colors=0 setboard=1 pause=0 ");
+    std::printf("variants=\"%s\" colors=0 setboard=1 pause=0 ", xboard_options_on() ? "normal,fischerandom" : "normal");
     // With the strong search: memory, cores and the options, then done.
     if (!xboard_options_on()) {
         std::printf("done=1\n");

@@ -39,3 +39,4 @@ void xb_post(const char *line);
 void xb_nopost(const char *line);
 void xb_analyze(const char *line);
 void xb_exit(const char *line);
+void xb_variant(const char *line);

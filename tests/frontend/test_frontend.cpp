@@ -152,6 +152,8 @@ struct xboard_match {
     // under xboard through its -firstOptions (the engine announced them
     // with feature option), over UCI in polyglot's [Engine] section.
     const char *first_options = nullptr;
+    const char *variant = nullptr;      // xboard's -variant (nullptr: the standard game)
+    const char *second_args = nullptr;  // the second engine's arguments (nullptr: none)
 };
 
 const xboard_match matches[] = {
@@ -169,6 +171,10 @@ const xboard_match matches[] = {
      "Threads=2,Hash=32,Elo=1600,OwnBook=0"},
     {"UciOptionsThroughPolyglot", "-tc 0:10 -inc 0.1", 1, 150, true, nullptr,
      "Threads=2,Hash=32,UCI_LimitStrength=true,UCI_Elo=1600"},
+    // Chess960 from xboard's own shuffled starts: vexol over UCI (polyglot
+    // turns UCI_Chess960 on) against the strong search over xboard.
+    {"FischerRandomOverUciAndXboard", "-tc 0:10 -inc 0.1", 2, 150, true, nullptr, nullptr, "fischerandom",
+     "--search=strong"},
 };
 
 // The name=value pairs of a list "a=1,b=2".
@@ -222,6 +228,8 @@ TEST_P(Match, UnderXboard) {
     const std::string debug = work + "/xboard.debug";
     const std::string polyglot_log = work + "/polyglot.log";
     std::string first_engine = VEXOL_BINARY;
+    std::string second_engine = VEXOL_BINARY;
+    if (m.second_args) second_engine = std::string("'") + VEXOL_BINARY + " " + m.second_args + "'";
     if (m.first_args) first_engine = std::string("'") + VEXOL_BINARY + " " + m.first_args + "'";
     if (m.first_over_uci) {
         write_polyglot_ini(work + "/vexol-uci.ini", first, polyglot_log, m.first_options);
@@ -234,8 +242,9 @@ TEST_P(Match, UnderXboard) {
     // user's; timeout bounds the whole match.
     const std::string command =
         "cd " + work + " && HOME=" + work + " timeout -k 5 " + std::to_string(m.timeout_s) + " " + xvfb_run +
-        " -a -n " + display + " " + xboard + " -fcp " + first_engine + " -fd " + first + " -scp " + VEXOL_BINARY +
+        " -a -n " + display + " " + xboard + " -fcp " + first_engine + " -fd " + first + " -scp " + second_engine +
         " -sd " + second + " -mg " + std::to_string(m.games) + " " + m.control +
+        (m.variant ? std::string(" -variant ") + m.variant : std::string()) +
         (m.first_options && !m.first_over_uci ? std::string(" -firstOptions '") + m.first_options + "'"
                                               : std::string()) +
         " -autoCallFlag true -xponder -matchPause 200"
@@ -264,6 +273,9 @@ TEST_P(Match, UnderXboard) {
     std::stringstream text;
     text << saved.rdbuf();
     EXPECT_EQ(count_of(text.str(), "[White \"Vexol v0.8.2 TZ\"]"), m.games) << text.str();
+    if (m.variant) {
+        EXPECT_EQ(count_of(text.str(), std::string("[Variant \"") + m.variant + "\"]"), m.games) << text.str();
+    }
     // No engine refused a command or a move that xboard sent, and no move
     // came after the end of a game.
     std::ifstream log(debug);

@@ -217,6 +217,7 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         "  Threads        the strong search's threads, 1 to the processors (1)\n"
         "  MultiPV        the strong search's best lines to show, 1 to 256 (1)\n"
         "  UCI_AnalyseMode  the front-end analyses: no book moves (false)\n"
+        "  UCI_Chess960   Chess960 positions, castling written as the king taking its rook (false)\n"
         "  UCI_LimitStrength  the strong search held back to UCI_Elo (false)\n"
         "  UCI_Elo        its strength when held back, 1350 to 2000 (1800)\n"
         "  EvalFile       the strong search's network file; <empty> for the hand-crafted evaluation (" +

@@ -449,6 +449,7 @@ namespace {
 std::string strong_features(const char *search, int hash_mb, int threads, int book, int elo = 0, int lines = 1) {
     std::string features = feature_line;
     features.replace(features.find("analyze=0"), 9, "analyze=1");
+    features.replace(features.find("variants=\"normal\""), 17, "variants=\"normal,fischerandom\"");
     features.replace(features.find("done=1\n"), 7, "memory=1 smp=1\n");
     const int processors = static_cast<int>(std::max(1u, std::min(256u, std::thread::hardware_concurrency())));
     features += std::string("feature option=\"Search -combo ") + (search == std::string("classic") ? "*" : "") +

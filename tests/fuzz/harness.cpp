@@ -363,7 +363,10 @@ void walk_moves(int depth, long &budget) {
         if (m.from < 0 || m.from > 63 || m.to < 0 || m.to > 63 || !m.make) fuzz_fail("a generated move off the board");
         if (m.make(game, &move_list[i])) {
             if (move_num != before.move_num + 1) fuzz_fail("a make that did not push one entry");
-            if (board[m.to][before.current.flags & FLAG_WHITE] == EMPTY) fuzz_fail("a move that left its target empty");
+            // A Chess960 castling names its rook's square, which the rook may have left.
+            const int mover = before.current.flags & FLAG_WHITE;
+            const int target = is_castling(m) ? king_pos[mover] : m.to;
+            if (board[target][mover] == EMPTY) fuzz_fail("a move that left its target empty");
             check_position();
             walk_moves(depth - 1, budget);
             list_end = end;

@@ -24,13 +24,14 @@ struct perft_case {
     std::string name;  // the group's name and the position's number in it: Castling12
     std::string fen;
     std::vector<std::uint64_t> counts;  // counts[d - 1]: leaves at depth d
+    bool chess960 = false;
 };
 
-// The suite: "# group Name: ..." lines start a group, every other line that is
-// no comment holds "FEN ;D1 n ;D2 n ...".
-std::vector<perft_case> load_cases() {
-    std::vector<perft_case> cases;
-    std::ifstream in(VEXOL_SOURCE_DIR "/tests/data/perft.epd");
+// A suite: "# group Name: ..." lines start a group, every other line that is
+// no comment holds "FEN ;D1 n ;D2 n ...". The Chess960 suite's cases are
+// named Chess960Group12 and set up as Chess960 games.
+void load_suite(const char *path, bool chess960, std::vector<perft_case> &cases) {
+    std::ifstream in(path);
     std::string line, group = "Position";
     int in_group = 0;
     while (std::getline(in, line)) {
@@ -42,7 +43,8 @@ std::vector<perft_case> load_cases() {
         }
         if (line.empty() || line[0] == '#') continue;
         perft_case c;
-        c.name = group + std::to_string(++in_group);
+        c.name = (chess960 ? "Chess960" : "") + group + std::to_string(++in_group);
+        c.chess960 = chess960;
         std::istringstream fields(line);
         std::getline(fields, c.fen, ';');
         while (!c.fen.empty() && c.fen.back() == ' ') c.fen.pop_back();
@@ -56,6 +58,13 @@ std::vector<perft_case> load_cases() {
         }
         cases.push_back(c);
     }
+}
+
+// The standard suite, then the Chess960 one.
+std::vector<perft_case> load_cases() {
+    std::vector<perft_case> cases;
+    load_suite(VEXOL_SOURCE_DIR "/tests/data/perft.epd", false, cases);
+    load_suite(VEXOL_SOURCE_DIR "/tests/data/perft960.epd", true, cases);
     return cases;
 }
 
@@ -95,7 +104,7 @@ class Perft : public ::testing::TestWithParam<perft_case> {};
 TEST_P(Perft, CountsMatch) {
     const perft_case &c = GetParam();
     ASSERT_GE(c.counts.size(), 5u) << c.fen;
-    new_fen(c.fen);
+    new_fen(c.fen, c.chess960);
     for (std::size_t d = 1; d <= c.counts.size() && (d == 1 || c.counts[d - 1] <= COUNTED_LEAVES); d++)
         EXPECT_EQ(count_leaves(static_cast<int>(d)), c.counts[d - 1]) << c.fen << " depth " << d;
     EXPECT_EQ(list_end, 2);
@@ -103,7 +112,7 @@ TEST_P(Perft, CountsMatch) {
 
 TEST_P(Perft, InvariantsHoldAtEveryNode) {
     const perft_case &c = GetParam();
-    new_fen(c.fen);
+    new_fen(c.fen, c.chess960);
     ASSERT_TRUE(sound_position(check_scope::legal)) << c.fen;
     int depth = 1;
     while (depth < 3 && c.counts[depth] <= CHECKED_LEAVES) depth++;

@@ -3,10 +3,18 @@
 # its deepest listed depth of at most LIMIT leaves (default 5,000,000). Every
 # build's CTest run holds it; the sanitizer build passes a lower limit, as its
 # vexol-perft checks the position after every make and undo.
-# usage: perft-suite.sh VEXOL_PERFT [LIMIT]
+# With --chess960 it takes the Chess960 suite (tests/data/perft960.epd) instead.
+# usage: perft-suite.sh [--chess960] VEXOL_PERFT [LIMIT]
+suite_file=perft.epd
+mode=
+if [ "$1" = --chess960 ]; then
+    suite_file=perft960.epd
+    mode=--chess960
+    shift
+fi
 perft=$1
 limit=${2:-5000000}
-suite=$(cd "$(dirname "$0")/../data" && pwd)/perft.epd
+suite=$(cd "$(dirname "$0")/../data" && pwd)/$suite_file
 list="${TMPDIR:-/tmp}/vexol-perft-suite.$$"
 failed=0
 # One line per position: depth, leaves, FEN.
@@ -20,7 +28,7 @@ awk -F' ;' -v limit="$limit" '!/^#/ && NF > 1 {
     if (depth) print depth, leaves, $1
 }' "$suite" >"$list"
 while read -r depth want fen; do
-    out=$("$perft" "$depth" "$fen")
+    out=$("$perft" $mode "$depth" "$fen")
     status=$?
     got=$(printf '%s\n' "$out" | sed -n "s/^perft $depth //p")
     if [ "$status" -eq 0 ] && [ "$got" = "$want" ]; then

@@ -35,9 +35,9 @@ inline void new_start(std::int64_t seed = 7) {
 }
 
 // A fresh game set up from FEN text; fails the test when the text is refused.
-inline void new_fen(const std::string &fen) {
+inline void new_fen(const std::string &fen, bool chess960 = false) {
     new_start();
-    ASSERT_EQ(setup_fen(game, fen.c_str()), 1) << fen;
+    ASSERT_EQ(setup_fen(game, fen.c_str(), nullptr, chess960), 1) << fen;
 }
 
 // A fresh game at the pieces, side and castling letters of FEN text placed

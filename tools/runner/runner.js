@@ -6,6 +6,7 @@ const os = require('os');
 const path = require('path');
 const tc = require('./lib/tc');
 const openingsLib = require('./lib/openings');
+const chess960 = require('./lib/chess960');
 const match = require('./lib/match');
 
 const USAGE = `usage: runner.js -engine KEY=VALUE... -engine KEY=VALUE... [-engine ...] [options]
@@ -16,6 +17,10 @@ const USAGE = `usage: runner.js -engine KEY=VALUE... -engine KEY=VALUE... [-engi
   -each KEY=VALUE...  the same keys for every engine (an engine's own win)
   -openings file=FILE [format=epd|pgn] [order=random|sequential] [start=N] [plies=N]
                       (default tools/runner/openings.epd, random order)
+  -variant fischerandom  Chess960: every engine gets UCI_Chess960=true, castling
+                      is the king taking its rook, and the openings are the 960
+                      start positions unless -openings names a file of Chess960
+                      or Double Fischer Random positions (EPD)
   -games N            games to play, rounded up to pairs (default 100; with
                       -sprt, until the test decides, at most 200000)
   -rounds N           pairs of games (N openings, each with both colours)
@@ -120,6 +125,7 @@ function configure(argv) {
   let each = keyValues([], 'each');
   const own = [];
   let openings = { file: path.join(__dirname, 'openings.epd') };
+  let openingsGiven = false;
   let out = null;
   for (const { flag, words } of groups(argv)) {
     const one = () => {
@@ -140,6 +146,11 @@ function configure(argv) {
         break;
       case 'openings':
         openings = { ...openings, ...keyValues(words, 'openings') };
+        openingsGiven = true;
+        break;
+      case 'variant':
+        if (one() !== 'fischerandom') fail(`-variant: fischerandom is the one variant, not '${words[0]}'`);
+        cfg.variant = 'fischerandom';
         break;
       case 'games':
         cfg.games = number(one(), '-games', 1, 1e7);
@@ -210,6 +221,7 @@ function configure(argv) {
   }
   if (own.length < 2) fail(`two engines or more are needed\n${USAGE}`);
   cfg.engines = own.map((o, i) => engineConfig(o, each, i));
+  if (cfg.variant) for (const e of cfg.engines) e.options = [['UCI_Chess960', 'true'], ...e.options];
   const names = cfg.engines.map((e) => e.name);
   if (new Set(names).size !== names.length) fail('each engine needs a name of its own (name=...)');
   if (cfg.games === null) cfg.games = cfg.sprt ? 200000 : 100;
@@ -223,14 +235,24 @@ function configure(argv) {
   if (openings.start !== undefined) cfg.start = number(openings.start, 'openings start', 0, 1e9);
   let read;
   try {
-    read = openingsLib.read(openings.file, {
-      format: openings.format,
-      plies: openings.plies !== undefined ? number(openings.plies, 'openings plies', 0, 1000) : 0,
-    });
+    if (cfg.variant && !openingsGiven) {
+      read = { openings: chess960.startOpenings(), skipped: 0 };
+      openings.file = 'the Chess960 start positions';
+    } else if (cfg.variant) {
+      // chess.js cannot read them: the board checks each position as its game starts.
+      const lines = fs.readFileSync(openings.file, 'utf8').split(/\r?\n/);
+      const fens = lines.map((l) => openingsLib.fenOfEpd(l)).filter(Boolean);
+      read = { openings: fens.map((fen) => ({ fen, moves: [], name: null })), skipped: 0 };
+    } else {
+      read = openingsLib.read(openings.file, {
+        format: openings.format,
+        plies: openings.plies !== undefined ? number(openings.plies, 'openings plies', 0, 1000) : 0,
+      });
+    }
   } catch (err) {
     fail(`openings: ${err.message}`);
   }
-  if (!read.openings.length) fail(`openings: no usable position in ${openings.file}`);
+  if (!read.openings.length && !cfg.variant) fail(`openings: no usable position in ${openings.file}`);
   cfg.openings = read.openings;
   cfg.openingsInfo = { file: openings.file, count: read.openings.length, skipped: read.skipped };
 
@@ -240,8 +262,26 @@ function configure(argv) {
   return cfg;
 }
 
+// Chess960 openings through the Chess960 board, which chess.js is not: a
+// position that cannot be read, or is already over, is skipped.
+async function checkChess960Openings(cfg) {
+  const Board = await chess960.load();
+  const usable = cfg.openings.filter((o) => {
+    try {
+      return !new Board(o.fen).isGameOver();
+    } catch {
+      return false;
+    }
+  });
+  cfg.openingsInfo.skipped += cfg.openings.length - usable.length;
+  cfg.openingsInfo.count = usable.length;
+  if (!usable.length) fail(`openings: no usable position in ${cfg.openingsInfo.file}`);
+  cfg.openings = usable;
+}
+
 async function main() {
   const cfg = configure(process.argv.slice(2));
+  if (cfg.variant) await checkChess960Openings(cfg);
   const info = cfg.openingsInfo;
   const names = cfg.engines.map((e) => e.name);
   console.log(

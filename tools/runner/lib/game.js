@@ -1,6 +1,7 @@
 'use strict';
 // One game between two engines on the runner's own board: chess.js judges
-// every move and the end by the rules; the runner keeps both clocks and
+// every move and the end by the rules (chessops, through ./chess960, in a
+// Chess960 game); the runner keeps both clocks and
 // forfeits an engine that oversteps its time, plays an illegal move, stops
 // answering or dies.
 const { Chess } = require('chess.js');
@@ -8,6 +9,7 @@ const { byRules, Adjudicator, SIDE } = require('./adjudicate');
 const { Engine } = require('./uci');
 const { Clock, goCommand, deadline } = require('./tc');
 const { START, uciOf } = require('./openings');
+const chess960 = require('./chess960');
 
 // A seat at the board for one engine: its settings and the process it runs
 // in, kept from game to game until it fails.
@@ -59,11 +61,12 @@ function playUci(board, text) {
 
 // Plays one game. white and black are Seats; opening { fen, moves }; settings
 // { timeoutMs (start, isready), moveTimeoutMs (moves no clock bounds),
-// adjudication }. Resolves to the game record (see pgn.write) with
+// adjudication, variant ('fischerandom' for Chess960) }. Resolves to the game record (see pgn.write) with
 // forfeit { side, name, kind, tail } when an engine lost by a fault, or to
 // { aborted: true } when the signal stopped it.
 async function playGame({ white, black, opening, settings, signal }) {
-  const board = new Chess(opening.fen);
+  const Board = settings.variant === 'fischerandom' ? await chess960.load() : Chess;
+  const board = new Board(opening.fen);
   const plies = [];
   const moves = [];
   for (const m of opening.moves) {

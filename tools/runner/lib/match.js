@@ -181,6 +181,7 @@ async function run(cfg) {
           Black: black.config.name,
           TimeControl: white.config.tc.text === black.config.tc.text ? pgnTag(white.config.tc) : '-',
         };
+        if (cfg.variant === 'fischerandom') game.tags.Variant = 'Chess960';
         if (white.config.tc.kind !== 'clock' || black.config.tc.kind !== 'clock') {
           game.tags.WhiteLimit = white.config.tc.text;
           game.tags.BlackLimit = black.config.tc.text;

@@ -7,7 +7,7 @@ if ! command -v node >/dev/null 2>&1; then
     echo "runner tests skipped: install Debian's nodejs and npm (apt-get install nodejs npm), then npm ci in tools/runner"
     exit 77
 fi
-if [ ! -f node_modules/chess.js/package.json ] || [ ! -f node_modules/node-uci/package.json ]; then
+if [ ! -f node_modules/chess.js/package.json ] || [ ! -f node_modules/chessops/package.json ] || [ ! -f node_modules/node-uci/package.json ]; then
     echo "runner tests skipped: run npm ci in tools/runner to install its packages"
     exit 77
 fi
