@@ -232,7 +232,7 @@ std::string short_sha256(const std::vector<std::uint8_t> &bytes) {
     for (; i + 64 <= n; i += 64) s.block(bytes.data() + i);
     std::uint8_t last[128] = {};
     const std::size_t rest = n - i;
-    std::memcpy(last, bytes.data() + i, rest);
+    if (rest) std::memcpy(last, bytes.data() + i, rest);
     last[rest] = 0x80;
     const std::size_t blocks = rest + 9 > 64 ? 2 : 1;
     const std::uint64_t bits = static_cast<std::uint64_t>(n) * 8;
