@@ -152,6 +152,9 @@ TEST(NnueTrainer, TinyRunLowersTheLoss) {
     EXPECT_LT(reports.back().validation_loss, before / 3) << before;
     EXPECT_LT(reports.back().train_loss, reports.front().train_loss);
     EXPECT_GT(reports.back().positions_per_second, 0);
+    // The quantised network's loss (vexol-nnue loss) is the float one's, but for rounding.
+    const double trained = mean_loss(s.net, data, all, 0, all.size(), o.goal, team);
+    EXPECT_NEAR(quantised_loss(quantise(s.net), data, o.goal, 2), trained, 0.05 * trained);
 }
 
 // A run stopped after an epoch and resumed from its checkpoint ends where an unbroken run ends.

@@ -27,6 +27,7 @@ const char *usage =
     "                  [--lambda=X] [--validation=X] [--limit=N] [--threads=N] [--seed=N]\n"
     "       vexol-nnue export --checkpoint=FILE --out=NET\n"
     "       vexol-nnue eval --net=NET --fens=FILE\n"
+    "       vexol-nnue loss --net=NET --data=FILE [--k=X] [--lambda=X] [--threads=N]\n"
     "       vexol-nnue name NET\n";
 
 bool starts_with(const char *s, const char *prefix) { return !std::strncmp(s, prefix, std::strlen(prefix)); }
@@ -222,6 +223,46 @@ int eval_command(int argc, char **argv) {
     return 0;
 }
 
+int loss_command(int argc, char **argv) {
+    std::string net_path, data;
+    nnue::loss_goal goal;
+    std::int64_t threads = static_cast<std::int64_t>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int i = 0; i < argc; i++) {
+        const char *a = argv[i];
+        bool ok = true;
+        if (starts_with(a, "--net="))
+            net_path = a + 6;
+        else if (starts_with(a, "--data="))
+            data = a + 7;
+        else if (starts_with(a, "--k="))
+            ok = read_number(a, "--k=", 1, 10000, &goal.k);
+        else if (starts_with(a, "--lambda="))
+            ok = read_number(a, "--lambda=", 0, 1, &goal.lambda);
+        else if (starts_with(a, "--threads="))
+            ok = read_whole(a, "--threads=", 1, 1024, &threads);
+        else {
+            std::fprintf(stderr, "vexol-nnue: loss does not take %s\n%s", a, usage);
+            return 2;
+        }
+        if (!ok) return 2;
+    }
+    std::vector<std::uint8_t> bytes;
+    nnue::quant_net net;
+    std::string reason;
+    if (net_path.empty() || !read_file(net_path, &bytes) || !nnue::read_net_file(bytes, &net, &reason)) {
+        std::fprintf(stderr, "vexol-nnue: loss cannot read the network %s %s\n", net_path.c_str(), reason.c_str());
+        return 1;
+    }
+    nnue::record_file records;
+    if (data.empty() || !records.open(data, static_cast<int>(threads), &reason)) {
+        std::fprintf(stderr, "vexol-nnue: %s\n", data.empty() ? "loss needs --data=FILE" : reason.c_str());
+        return 1;
+    }
+    std::printf("loss: %.6f over %zu records\n", nnue::quantised_loss(net, records, goal, static_cast<int>(threads)),
+                records.size());
+    return 0;
+}
+
 int name_command(int argc, char **argv) {
     std::vector<std::uint8_t> bytes;
     if (argc != 1 || !read_file(argv[0], &bytes)) {
@@ -245,6 +286,7 @@ int main(int argc, char **argv) {
     if (argc >= 2 && !std::strcmp(argv[1], "export")) return export_command(argc - 2, argv + 2);
     if (argc >= 2 && !std::strcmp(argv[1], "eval")) return eval_command(argc - 2, argv + 2);
     if (argc >= 2 && !std::strcmp(argv[1], "name")) return name_command(argc - 2, argv + 2);
+    if (argc >= 2 && !std::strcmp(argv[1], "loss")) return loss_command(argc - 2, argv + 2);
     std::fprintf(stderr, "%s", usage);
     return 2;
 }

@@ -271,6 +271,26 @@ double mean_loss(const float_net &net, const record_file &data, const std::vecto
     return std::accumulate(sums.begin(), sums.end(), 0.0) / static_cast<double>(to - from);
 }
 
+double quantised_loss(const quant_net &net, const record_file &data, const loss_goal &goal, int threads) {
+    if (data.size() == 0) return 0;
+    thread_team team(threads);
+    std::vector<double> sums(static_cast<std::size_t>(team.size()), 0.0);
+    team.run([&](int t) {
+        std::size_t a, b;
+        share(data.size(), t, team.size(), &a, &b);
+        double sum = 0;
+        for (std::size_t i = a; i < b; i++) {
+            const sample s = sample_of(data[i]);
+            const double pred = 1.0 / (1.0 + std::exp(-quant_eval(net, s.f) / goal.k));
+            const double target = goal.lambda / (1.0 + std::exp(-static_cast<double>(s.score) / goal.k)) +
+                                  (1.0 - goal.lambda) * static_cast<double>(s.result);
+            sum += (pred - target) * (pred - target);
+        }
+        sums[t] = sum;
+    });
+    return std::accumulate(sums.begin(), sums.end(), 0.0) / static_cast<double>(data.size());
+}
+
 bool train(const train_options &o, const record_file &data, train_state *state,
            const std::function<void(const epoch_report &)> &report, std::string *reason) {
     train_state &s = *state;

@@ -116,6 +116,9 @@ struct epoch_report {
 double mean_loss(const float_net &net, const record_file &data, const std::vector<std::uint32_t> &order,
                  std::size_t from, std::size_t to, const loss_goal &goal, thread_team &team);
 
+// The mean loss of the quantised network over every record, its evaluation as the engine's.
+double quantised_loss(const quant_net &net, const record_file &data, const loss_goal &goal, int threads);
+
 // Trains from the options on the data (from a checkpoint when o.resume is
 // named), calling report after each epoch; false, with *reason, when a file
 // cannot be read or written.
