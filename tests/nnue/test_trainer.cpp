@@ -194,6 +194,27 @@ TEST(NnueTrainer, ResumedRunMatchesAnUnbrokenOne) {
     EXPECT_FALSE(load_checkpoint(o.checkpoint, &resumed, &reason));
 }
 
+// The split holds out about the share asked, in runs of neighbouring records
+// (a game's positions lie together), apart from the records trained on.
+TEST(NnueTrainer, SplitHoldsOutBlocksOfNeighbours) {
+    for (const std::size_t n : {std::size_t{1}, std::size_t{3000}, std::size_t{2000000}}) {
+        std::size_t train_n = 0;
+        const std::vector<std::uint32_t> order = split_records(n, 0.05, 3, &train_n);
+        ASSERT_EQ(order.size(), n);
+        std::vector<int> seen(n, 0);
+        for (std::uint32_t i : order) seen[i]++;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<std::ptrdiff_t>(n)) << n;
+        const std::size_t held = n - train_n;
+        EXPECT_NEAR(static_cast<double>(held), 0.05 * static_cast<double>(n), 0.01 * static_cast<double>(n) + 1) << n;
+        // Held-out records in rising order, in runs no shorter than a block (but at the end of the data).
+        std::size_t runs = held ? 1 : 0;
+        for (std::size_t k = train_n + 1; k < n; k++) runs += order[k] != order[k - 1] + 1;
+        if (n >= 1000000) {
+            EXPECT_LE(runs, held / 1024 + 1) << n;
+        }
+    }
+}
+
 // The loader reads only whole files of sound records.
 TEST(NnueTrainer, RecordFileRefusesBrokenFiles) {
     std::vector<packed_position> recs = random_records(4, 17);

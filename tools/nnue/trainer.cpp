@@ -21,6 +21,8 @@ namespace {
 constexpr char CHECKPOINT_MAGIC[4] = {'V', 'X', 'C', 'K'};
 constexpr std::uint32_t CHECKPOINT_VERSION = 1;
 constexpr double ADAM_B1 = 0.9, ADAM_B2 = 0.999, ADAM_EPS = 1e-8;
+// The most records of a block of the split between training and validation.
+constexpr std::size_t SPLIT_BLOCK = 1024;
 
 template <typename T>
 bool write_value(std::FILE *f, const T &v) {
@@ -291,6 +293,31 @@ double quantised_loss(const quant_net &net, const record_file &data, const loss_
     return std::accumulate(sums.begin(), sums.end(), 0.0) / static_cast<double>(data.size());
 }
 
+std::vector<std::uint32_t> split_records(std::size_t n, double validation, std::uint64_t seed, std::size_t *train_n) {
+    // Blocks of neighbouring records, so that the positions held out come
+    // from games apart from those trained on (a game's records lie together).
+    const std::size_t block = std::clamp<std::size_t>(n / 1000, 1, SPLIT_BLOCK);
+    const std::size_t blocks = (n + block - 1) / block;
+    std::vector<std::uint32_t> block_order(blocks);
+    std::iota(block_order.begin(), block_order.end(), 0u);
+    std::mt19937_64 rng(seed);
+    std::shuffle(block_order.begin(), block_order.end(), rng);
+    const std::size_t held_blocks =
+        blocks == 0
+            ? 0
+            : std::min(blocks - 1, static_cast<std::size_t>(std::llround(validation * static_cast<double>(blocks))));
+    std::vector<bool> held_out(blocks, false);
+    for (std::size_t b = 0; b < held_blocks; b++) held_out[block_order[b]] = true;
+    std::vector<std::uint32_t> order;
+    order.reserve(n);
+    for (int part = 0; part < 2; part++) {
+        for (std::size_t i = 0; i < n; i++)
+            if (held_out[i / block] == (part == 1)) order.push_back(static_cast<std::uint32_t>(i));
+        if (part == 0) *train_n = order.size();
+    }
+    return order;
+}
+
 bool train(const train_options &o, const record_file &data, train_state *state,
            const std::function<void(const epoch_report &)> &report, std::string *reason) {
     train_state &s = *state;
@@ -300,13 +327,9 @@ bool train(const train_options &o, const record_file &data, train_state *state,
         *reason = "no records to train on";
         return false;
     }
-    // One shuffle from the seed splits the data; each epoch's order comes from the seed and the epoch.
-    std::vector<std::uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::mt19937_64 split_rng(o.seed);
-    std::shuffle(order.begin(), order.end(), split_rng);
-    const std::size_t held = std::min(n - 1, static_cast<std::size_t>(std::llround(o.validation * n)));
-    const std::size_t train_n = n - held;
+    std::size_t train_n = 0;
+    const std::vector<std::uint32_t> order = split_records(n, o.validation, o.seed, &train_n);
+    const std::size_t held = n - train_n;
     thread_team team(o.threads);
     const int threads = team.size();
     const std::size_t params = s.net.p.size();

@@ -119,6 +119,11 @@ double mean_loss(const float_net &net, const record_file &data, const std::vecto
 // The mean loss of the quantised network over every record, its evaluation as the engine's.
 double quantised_loss(const quant_net &net, const record_file &data, const loss_goal &goal, int threads);
 
+// The records 0 .. n-1 split for training and validation by the seed: the
+// training records first (*train_n of them), then those held out, about the
+// share validation of them, in blocks of neighbouring records.
+std::vector<std::uint32_t> split_records(std::size_t n, double validation, std::uint64_t seed, std::size_t *train_n);
+
 // Trains from the options on the data (from a checkpoint when o.resume is
 // named), calling report after each epoch; false, with *reason, when a file
 // cannot be read or written.
