@@ -35,8 +35,8 @@ help:
 	@echo "  make test32       build32/ and its suite only"
 	@echo "  make sanitize     the suite, the perft suite and a scripted session under"
 	@echo "                    AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
-	@echo "  make tsan         the searches that run side by side on threads, under"
-	@echo "                    ThreadSanitizer (build-tsan/)"
+	@echo "  make tsan         the searches that run side by side on threads, and the"
+	@echo "                    network's trainer, under ThreadSanitizer (build-tsan/)"
 	@echo "  make tune         the tuning build (build-tune/): the strong search's numbers as"
 	@echo "                    UCI options; checks its bench against the signature"
 	@echo "  make checked      the suite in a debug build (build-checked/) whose test programs"
@@ -137,7 +137,8 @@ layer-check:
 #                and end of input in every state, with each search; any report
 #                fails
 # make tsan      build-tsan/ (ThreadSanitizer): the searches that run on
-#                threads of their own, side by side; any report fails
+#                threads of their own, side by side, and the network's
+#                trainer's tests; any report fails
 # make tune      build-tune/ (VEXOL_TUNE): the engine whose strong search's
 #                numbers are UCI options, for tuning; its bench must match the
 #                strong search's signature at the defaults
@@ -170,10 +171,11 @@ sanitize:
 	  exit $$status
 
 tsan:
-	@echo "== thread sanitizer (build-tsan/): searches on threads of their own =="
+	@echo "== thread sanitizer (build-tsan/): searches and the trainer on threads of their own =="
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DVEXOL_TSAN=ON -DVEXOL_WERROR=$(WERROR) >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target vexol_tests_search
+	@cmake --build build-tsan -j $(JOBS) --target vexol_tests_search vexol_tests_nnue
 	@TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/vexol_tests_search --gtest_filter='StrongThreads.*'
+	@TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/vexol_tests_nnue --gtest_filter='NnueTrainer.*'
 
 tune:
 	@echo "== tuning build (build-tune/): the strong search's numbers as UCI options =="

@@ -7,6 +7,8 @@
 
 #include "book/book.h"
 #include "console/console.h"
+#include "datagen/convert.h"
+#include "datagen/datagen.h"
 #include "main/loop.h"
 #include "position/board.h"
 #include "position/game.h"
@@ -14,7 +16,6 @@
 #include "position/rays.h"
 #include "session/bench.h"
 #include "session/commands.h"
-#include "session/datagen.h"
 #include "session/engine.h"
 #include "session/newgame.h"
 #include "session/state.h"
@@ -38,9 +39,14 @@ void show_usage() {
         "       vexol bench [DEPTH]    searches the bench positions (the strong search unless\n"
         "                              --search=classic) and prints \"NODES nodes NPS nps\" last\n"
         "       vexol datagen [--games=N] [--nodes=N] [--out=FILE] [--book=FILE] [--seed=N]\n"
+        "                     [--format=bin|text] [--resume]\n"
         "                              plays the strong search against itself (on --threads\n"
         "                              threads) and appends its quiet positions to FILE as\n"
-        "                              \"FEN | score | result\", both from White's side\n"
+        "                              \"FEN | score | result\", both from White's side, or as\n"
+        "                              binary records; --resume goes on with a stopped run\n"
+        "       vexol convert --to=bin|text [--in=FILE] [--out=FILE]\n"
+        "                              turns training positions from text into binary\n"
+        "                              records or back, filtered as datagen filters them\n"
         "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
         "UCI engine.\n"
         "Each argument is one console command line, run before the game starts:\n"
@@ -152,6 +158,7 @@ int main(int argc, char **argv) {
     }
     argc = kept;
     if (argc >= 2 && !std::strcmp(argv[1], "bench")) return bench(argc, argv, search_given);
+    if (argc >= 2 && !std::strcmp(argv[1], "convert")) return run_convert(argc - 2, argv + 2);
     if (argc >= 2 && !std::strcmp(argv[1], "datagen")) {
         datagen_options opts;
         if (!read_datagen_options(argc - 2, argv + 2, &opts)) return 2;

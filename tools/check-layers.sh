@@ -22,6 +22,7 @@ rank() {
         search | book) echo 30 ;;
         search/classic | search/strong) echo 35 ;;
         session) echo 40 ;;
+        datagen) echo 45 ;;
         console | xboard | uci) echo 50 ;;
         main) echo 60 ;;
         *) echo "" ;;
@@ -46,7 +47,7 @@ exceptions=""
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 faults=0
-for dir in position eval search book session console xboard uci main; do
+for dir in position eval search book session datagen console xboard uci main; do
     [ -d "$dir" ] || continue
     for file in $(find "$dir" -name '*.cpp' -o -name '*.h' | sort); do
         from=$(folder_of "$file")

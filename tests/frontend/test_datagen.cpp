@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
+#include "datagen/record.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/game.h"
@@ -58,6 +61,67 @@ TEST(Datagen, WritesQuietPositionsWithScoreAndResult) {
     int again = -1;
     EXPECT_EQ(generate("11", &again), lines);
     EXPECT_EQ(again, 0);
+}
+
+// The text lines of a file of binary records.
+std::vector<std::string> record_lines(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    packed_position rec;
+    while (in.read(reinterpret_cast<char *>(rec.bytes), RECORD_SIZE)) {
+        training_position tp;
+        const char *why = "";
+        EXPECT_TRUE(unpack_position(rec, &tp, &why)) << why;
+        lines.push_back(training_line(tp));
+    }
+    EXPECT_TRUE(in.eof() && in.gcount() == 0) << path << " ends in a partial record";
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// --format=bin writes the positions of the text run as records; a run stopped
+// by SIGTERM keeps whole games, and --resume plays just the games it left, so
+// that the two runs together write what one unbroken run writes.
+TEST(Datagen, BinaryRecordsStopAndResume) {
+    const std::string dir = make_engine_dir(nullptr);
+    const std::vector<std::string> common = {"datagen", "--nodes=300", "--threads=2", book_arg, "--seed=5"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = common;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    int status = -1;
+    run_engine("", with({"--games=30", "--out=" + dir + "/all.txt"}), nullptr, &status, 120000);
+    ASSERT_EQ(status, 0);
+    const std::vector<std::string> text = sorted_lines(dir + "/all.txt");
+    ASSERT_FALSE(text.empty());
+
+    const std::string bin = dir + "/part.bin";
+    engine_process e = start_engine(dir, with({"--games=30", "--format=bin", "--out=" + bin}));
+    ASSERT_TRUE(read_until(e, "datagen: 3 games", 60000)) << e.output;
+    signal_engine(e, SIGTERM);
+    EXPECT_EQ(wait_exit(e, 60000), 0) << e.output;
+    EXPECT_NE(e.output.find("datagen: stopped"), std::string::npos) << e.output;
+    const std::vector<std::string> part = record_lines(bin);
+    EXPECT_LT(part.size(), text.size());
+    // A write cut short by a harder stop: the resumed run cuts the partial record away.
+    std::ofstream(bin, std::ios::binary | std::ios::app) << "partial";
+    const std::string out =
+        run_engine("", with({"--games=30", "--format=bin", "--out=" + bin, "--resume"}), nullptr, &status, 120000);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(record_lines(bin), text);
+
+    // A resumed run must be the same run.
+    for (const std::vector<std::string> &other : {std::vector<std::string>{"--seed=6"}, {"--nodes=301"}, {}}) {
+        std::vector<std::string> args = {"datagen",  "--threads=2",
+                                         book_arg,   "--games=30",
+                                         "--resume", "--out=" + (other.empty() ? dir + "/none.bin" : bin)};
+        args.insert(args.end(), other.begin(), other.end());
+        if (!other.empty() && other[0] != "--seed=6") args.push_back("--seed=5");
+        run_engine("", args, nullptr, &status, 20000);
+        EXPECT_EQ(status, 1) << (other.empty() ? "no games file" : other[0]);
+    }
+    EXPECT_EQ(record_lines(bin), text);
 }
 
 // Bad arguments end the run with a message and status 2 (1 for a file it cannot read), writing nothing.

@@ -14,14 +14,19 @@ struct datagen_options {
     std::string book = "tools/runner/openings.epd";
     std::uint64_t seed = 0;
     bool seeded = false;  // seed given; otherwise one from the time
+    bool binary = false;  // binary records (datagen/record.h), not text lines
+    bool resume = false;  // go on with the run whose games file is out + ".games"
 };
 
-// Reads "--games=N", "--nodes=N", "--out=FILE", "--book=FILE" and
-// "--seed=N" into *opts; false, with a message on standard error, for
-// anything else or a number out of its range.
+// Reads "--games=N", "--nodes=N", "--out=FILE", "--book=FILE", "--seed=N",
+// "--format=bin|text" and "--resume" into *opts; false, with a message on
+// standard error, for anything else or a number out of its range.
 bool read_datagen_options(int argc, char **argv, datagen_options *opts);
 
 // Plays the games on opts.threads threads, each with its own worker, table
-// and control, appending one line per quiet position to opts.out:
-// "FEN | score | result", both from White's side. Returns the exit status.
+// and control, appending each quiet position to opts.out: a line "FEN |
+// score | result", both from White's side, or a binary record. The numbers
+// of the games written go to opts.out + ".games" after a line that names the
+// run, so that --resume plays only the others; SIGINT and SIGTERM stop the
+// run between games. Returns the exit status.
 int run_datagen(const datagen_options &opts);

@@ -1,4 +1,9 @@
-#include "session/datagen.h"
+#include "datagen/datagen.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -7,11 +12,13 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "datagen/record.h"
 #include "eval/strong_eval.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -36,55 +43,11 @@ constexpr std::uint64_t TABLE_ENTRIES = 1 << 18;
 constexpr std::int64_t KEY_SEED = 20240601;
 
 // The rules that end or adjudicate a game, in plies of the game after its opening.
-constexpr int SKIPPED_PLIES = 8;
 constexpr int MAX_PLIES = 300;
 constexpr int WIN_SCORE = 1000, WIN_PLIES = 4;
 constexpr int DRAW_SCORE = 10, DRAW_PLIES = 8, DRAW_FROM_PLY = 80;
-constexpr int QUIET_SCORE = 2000;
 
 constexpr search_client silent = {nullptr, nullptr, nullptr, nullptr, false};
-
-// The FEN text of a position (the full-move number counts from the record's start).
-std::string fen_of(const position &pos) {
-    static constexpr char letters[2][8] = {" pnbrqk", " PNBRQK"};
-    std::string s;
-    for (int r = 7; r >= 0; r--) {
-        int gap = 0;
-        for (int f = 0; f < 8; f++) {
-            const int sq = r * 8 + f;
-            const int c = pos.board[sq][WHITE] ? WHITE : BLACK;
-            const int p = pos.board[sq][c];
-            if (!p) {
-                gap++;
-                continue;
-            }
-            if (gap) s += static_cast<char>('0' + gap);
-            gap = 0;
-            s += letters[c][p];
-        }
-        if (gap) s += static_cast<char>('0' + gap);
-        if (r) s += '/';
-    }
-    const hist_entry &e = pos.hist[pos.move_num];
-    const bool white = e.flags & FLAG_WHITE;
-    s += white ? " w " : " b ";
-    const std::size_t rights = s.size();
-    if (e.flags & FLAG_WK) s += 'K';
-    if (e.flags & FLAG_WQ) s += 'Q';
-    if (e.flags & FLAG_BK) s += 'k';
-    if (e.flags & FLAG_BQ) s += 'q';
-    if (s.size() == rights) s += '-';
-    if (e.flags & FLAG_JUMP) {
-        // The pawn that jumped stands on jump_to; the target is the square it crossed.
-        const int target = white ? e.jump_to + 8 : e.jump_to - 8;
-        s += ' ';
-        s += static_cast<char>('a' + (target & 7));
-        s += static_cast<char>('1' + (target >> 3));
-    } else
-        s += " -";
-    s += ' ' + std::to_string(e.halfmove) + ' ' + std::to_string(1 + pos.move_num / 2);
-    return s;
-}
 
 // The legal moves of the side to move.
 std::vector<move_entry> legal_moves(position &pos) {
@@ -137,9 +100,13 @@ struct datagen_run {
     const datagen_options &opts;
     std::vector<std::string> openings;
     std::FILE *out = nullptr;
+    std::FILE *games = nullptr;   // the numbers of the games written, for --resume
+    std::set<std::int64_t> done;  // games written before this run (read only on the threads)
     std::mutex out_lock;
     std::atomic<std::int64_t> next_game{0};
+    std::atomic<bool> stop{false};  // set by SIGINT or SIGTERM: no game is written after it
     std::int64_t games_done = 0, positions = 0, white_wins = 0, draws = 0;  // under out_lock
+    std::int64_t new_positions = 0;                                         // this run's, under out_lock
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     bool failed = false;  // a write failed (under out_lock)
 };
@@ -167,19 +134,22 @@ bool start_game(datagen_run &run, position &pos, std::mt19937_64 &rng) {
     return !legal_moves(pos).empty();
 }
 
-// A position written for the game: its FEN and White's score.
+// A position written for the game: its FEN, White's score and its record (whose result follows at the end).
 struct sample {
     std::string fen;
     int score;
+    packed_position record;
 };
 
-// Plays one game from its opening; the result from White's side (2 a win, 1 a draw, 0 a loss).
+// Plays one game from its opening; the result from White's side (2 a win, 1
+// a draw, 0 a loss), or -1 when the run was stopped.
 int play_game(datagen_run &run, player &pl, std::vector<sample> &samples) {
     position &pos = *pl.pos;
     pl.worker->reset();
     clear_table(pl.table);
     int win_run = 0, draw_run = 0, last_sign = 0;
     for (int ply = 0;; ply++) {
+        if (run.stop.load(std::memory_order_relaxed)) return -1;
         const bool white = side_to_move(pos) == WHITE;
         const bool in_check = pos.hist[pos.move_num].flags & FLAG_CHECK;
         if (!has_legal_move(pos)) return in_check ? (white ? 0 : 2) : 1;
@@ -192,9 +162,10 @@ int play_game(datagen_run &run, player &pl, std::vector<sample> &samples) {
         const search_result r = strong_root_search(*pl.worker, pos, pl.table, SEARCH_DEPTH, ctl, silent);
         if (!r.have_move) return 1;
         const int score = r.scored ? (white ? r.score : -r.score) : 0;
-        if (r.scored && ply >= SKIPPED_PLIES && !in_check && taken_type(pos, r.move) == EMPTY &&
-            !is_promotion(r.move) && score < QUIET_SCORE && score > -QUIET_SCORE)
-            samples.push_back({fen_of(pos), score});
+        packed_position rec;
+        if (r.scored && filter_position(pos, &r.move, score, ply) == training_filter::keep &&
+            pack_position(pos, score, 1, &rec))
+            samples.push_back({position_fen(pos), score, rec});
         // Adjudication: both sides' scores beyond the win margin the same way, or near nought late in the game.
         const int sign = !r.scored ? 0 : score >= WIN_SCORE ? 1 : score <= -WIN_SCORE ? -1 : 0;
         win_run = sign == 0 ? 0 : sign == last_sign ? win_run + 1 : 1;
@@ -207,27 +178,38 @@ int play_game(datagen_run &run, player &pl, std::vector<sample> &samples) {
 }
 
 // Writes a finished game's positions, flushed, and now and then a progress line.
-void record_game(datagen_run &run, const std::vector<sample> &samples, int result) {
+void record_game(datagen_run &run, std::int64_t game, std::vector<sample> &samples, int result) {
     static constexpr const char *results[3] = {"0.0", "0.5", "1.0"};
-    std::string text;
-    for (const sample &s : samples) text += s.fen + " | " + std::to_string(s.score) + " | " + results[result] + "\n";
+    std::string bytes;
+    for (sample &s : samples) {
+        if (run.opts.binary) {
+            s.record.bytes[26] = static_cast<std::uint8_t>(result);
+            bytes.append(reinterpret_cast<const char *>(s.record.bytes), RECORD_SIZE);
+        } else
+            bytes += s.fen + " | " + std::to_string(s.score) + " | " + results[result] + "\n";
+    }
     std::lock_guard<std::mutex> hold(run.out_lock);
-    if (std::fwrite(text.data(), 1, text.size(), run.out) != text.size() || std::fflush(run.out) != 0) {
+    if (run.failed || run.stop.load()) return;
+    // The game's number first: a stop between the two writes loses a game, never repeats one.
+    if (std::fprintf(run.games, "%lld\n", static_cast<long long>(game)) < 0 || std::fflush(run.games) != 0 ||
+        std::fwrite(bytes.data(), 1, bytes.size(), run.out) != bytes.size() || std::fflush(run.out) != 0) {
         run.failed = true;
         return;
     }
     run.games_done++;
     run.positions += static_cast<std::int64_t>(samples.size());
+    run.new_positions += static_cast<std::int64_t>(samples.size());
     run.white_wins += result == 2;
     run.draws += result == 1;
     const std::int64_t every = run.opts.games < 100 ? 1 : 100;
     if (run.games_done % every == 0 || run.games_done == run.opts.games) {
         const double secs =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - run.started).count() + 1e-9;
-        std::fprintf(stderr, "datagen: %lld games, %lld positions (white %lld, draws %lld), %.1f games/min\n",
+        std::fprintf(stderr,
+                     "datagen: %lld games, %lld positions (white %lld, draws %lld), %.1f positions/s per thread\n",
                      static_cast<long long>(run.games_done), static_cast<long long>(run.positions),
                      static_cast<long long>(run.white_wins), static_cast<long long>(run.draws),
-                     static_cast<double>(run.games_done) * 60.0 / secs);
+                     static_cast<double>(run.new_positions) / secs / run.opts.threads);
     }
 }
 
@@ -236,7 +218,8 @@ void play_games(datagen_run &run, player &pl) {
     std::vector<sample> samples;
     for (;;) {
         const std::int64_t g = run.next_game.fetch_add(1);
-        if (g >= run.opts.games) return;
+        if (g >= run.opts.games || run.stop.load()) return;
+        if (run.done.count(g)) continue;
         {
             std::lock_guard<std::mutex> hold(run.out_lock);
             if (run.failed) return;
@@ -248,7 +231,8 @@ void play_games(datagen_run &run, player &pl) {
         if (!opened) continue;
         samples.clear();
         const int result = play_game(run, pl, samples);
-        record_game(run, samples, result);
+        if (result < 0) return;
+        record_game(run, g, samples, result);
     }
 }
 
@@ -261,6 +245,66 @@ bool read_count(const char *arg, const char *prefix, std::int64_t low, std::int6
 }
 
 bool starts_with(const char *s, const char *prefix) { return !std::strncmp(s, prefix, std::strlen(prefix)); }
+
+// The first line of the games file: what a resumed run must play the same way.
+std::string run_header(const datagen_options &o) {
+    return "datagen seed " + std::to_string(o.seed) + " nodes " + std::to_string(o.nodes) + " format " +
+           (o.binary ? "bin" : "text") + " book " + o.book;
+}
+
+// Reads the games file of the run to go on with: its seed (the one given must
+// agree) and the games it wrote. False, with a message, when it cannot.
+bool resume_run(const std::string &path, datagen_options *opts, std::set<std::int64_t> *done) {
+    std::FILE *f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        std::fprintf(stderr, "vexol: datagen --resume cannot read %s\n", path.c_str());
+        return false;
+    }
+    char line[1024];
+    unsigned long long seed = 0;
+    const bool headed = std::fgets(line, sizeof line, f) && std::sscanf(line, "datagen seed %llu", &seed) == 1;
+    if (!headed || (opts->seeded && seed != opts->seed)) {
+        std::fclose(f);
+        std::fprintf(stderr, "vexol: datagen --resume: %s is %s\n", path.c_str(),
+                     headed ? "another seed's run" : "not a datagen games file");
+        return false;
+    }
+    opts->seed = seed;
+    opts->seeded = true;
+    std::string header = line;
+    while (!header.empty() && (header.back() == '\n' || header.back() == '\r')) header.pop_back();
+    if (header != run_header(*opts)) {
+        std::fclose(f);
+        std::fprintf(stderr, "vexol: datagen --resume: the run in %s was \"%s\", not \"%s\"\n", path.c_str(),
+                     header.c_str(), run_header(*opts).c_str());
+        return false;
+    }
+    long long g = 0;
+    while (std::fscanf(f, "%lld", &g) == 1) done->insert(g);
+    std::fclose(f);
+    return true;
+}
+
+// Cuts what a stop in the middle of a write left at the end of the data: a
+// partial record, or a line without its end.
+bool cut_partial_tail(const std::string &path, bool binary) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return true;  // nothing written yet
+    off_t keep = st.st_size;
+    if (binary) {
+        keep -= keep % RECORD_SIZE;
+    } else {
+        std::FILE *f = std::fopen(path.c_str(), "rb");
+        if (!f) return false;
+        while (keep > 0) {
+            if (std::fseek(f, keep - 1, SEEK_SET) != 0) break;
+            if (std::fgetc(f) == '\n') break;
+            keep--;
+        }
+        std::fclose(f);
+    }
+    return keep == st.st_size || truncate(path.c_str(), keep) == 0;
+}
 
 }  // namespace
 
@@ -280,10 +324,14 @@ bool read_datagen_options(int argc, char **argv, datagen_options *opts) {
             opts->out = a + 6;
         } else if (starts_with(a, "--book=") && a[7]) {
             opts->book = a + 7;
+        } else if (!std::strcmp(a, "--format=bin") || !std::strcmp(a, "--format=text")) {
+            opts->binary = !std::strcmp(a, "--format=bin");
+        } else if (!std::strcmp(a, "--resume")) {
+            opts->resume = true;
         } else {
             std::fprintf(stderr,
                          "vexol: datagen [--games=N] [--nodes=N] [--threads=N] [--out=FILE] [--book=FILE] "
-                         "[--seed=N], not %s\n",
+                         "[--seed=N] [--format=bin|text] [--resume], not %s\n",
                          a);
             return false;
         }
@@ -293,8 +341,13 @@ bool read_datagen_options(int argc, char **argv, datagen_options *opts) {
 
 int run_datagen(const datagen_options &given) {
     datagen_options opts = given;
+    const std::string games_path = opts.out + ".games";
+    std::set<std::int64_t> done;
+    if (opts.resume && !resume_run(games_path, &opts, &done)) return 1;
     if (!opts.seeded) opts.seed = std::random_device{}() ^ (static_cast<std::uint64_t>(std::random_device{}()) << 32);
     datagen_run run(opts);
+    run.done = std::move(done);
+    run.games_done = static_cast<std::int64_t>(run.done.size());
     if (!read_openings(opts.book, &run.openings)) {
         std::fprintf(stderr, "vexol: datagen cannot read the openings %s\n", opts.book.c_str());
         return 1;
@@ -303,9 +356,21 @@ int run_datagen(const datagen_options &given) {
         std::fprintf(stderr, "vexol: datagen found no positions in %s\n", opts.book.c_str());
         return 1;
     }
-    run.out = std::fopen(opts.out.c_str(), "a");
+    if (opts.resume && !cut_partial_tail(opts.out, opts.binary)) {
+        std::fprintf(stderr, "vexol: datagen cannot mend the end of %s\n", opts.out.c_str());
+        return 1;
+    }
+    run.out = std::fopen(opts.out.c_str(), "ab");
     if (!run.out) {
         std::fprintf(stderr, "vexol: datagen cannot write to %s\n", opts.out.c_str());
+        return 1;
+    }
+    run.games = std::fopen(games_path.c_str(), opts.resume ? "a" : "w");
+    if (!run.games || (!opts.resume && (std::fprintf(run.games, "%s\n", run_header(opts).c_str()) < 0 ||
+                                        std::fflush(run.games) != 0))) {
+        std::fprintf(stderr, "vexol: datagen cannot write to %s\n", games_path.c_str());
+        if (run.games) std::fclose(run.games);
+        std::fclose(run.out);
         return 1;
     }
     key_seed = KEY_SEED;
@@ -320,9 +385,25 @@ int run_datagen(const datagen_options &given) {
         if (!allocate_table(players.back()->table, TABLE_ENTRIES)) {
             std::fprintf(stderr, "vexol: datagen has no memory for its tables\n");
             std::fclose(run.out);
+            std::fclose(run.games);
             return 1;
         }
     }
+    // SIGINT and SIGTERM reach only the thread that waits for them, which stops
+    // the run between games: the files keep whole games.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, &before);
+    std::atomic<bool> finished{false};
+    std::thread waiter([&run, &stops, &finished] {
+        int sig = 0;
+        while (sigwait(&stops, &sig) == 0 && !finished.load()) {
+            run.stop.store(true);
+            std::fprintf(stderr, "datagen: stopping, the games in play are left out\n");
+        }
+    });
     std::vector<std::thread> running;
     for (std::size_t i = 1; i < players.size(); i++) {
         // A machine that refuses another thread plays on those it gave.
@@ -334,12 +415,20 @@ int run_datagen(const datagen_options &given) {
     }
     play_games(run, *players[0]);
     for (auto &t : running) t.join();
+    finished.store(true);
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     std::fclose(run.out);
+    std::fclose(run.games);
     if (run.failed) {
         std::fprintf(stderr, "vexol: datagen could not write to %s\n", opts.out.c_str());
         return 1;
     }
-    std::fprintf(stderr, "datagen: done, %lld games, %lld positions in %s\n", static_cast<long long>(run.games_done),
-                 static_cast<long long>(run.positions), opts.out.c_str());
+    const auto earlier = static_cast<long long>(run.done.size());
+    std::fprintf(stderr, "datagen: %s, %lld games (%lld of them this run), %lld positions this run in %s\n",
+                 run.stop.load() ? "stopped" : "done", static_cast<long long>(run.games_done),
+                 static_cast<long long>(run.games_done) - earlier, static_cast<long long>(run.new_positions),
+                 opts.out.c_str());
     return 0;
 }

@@ -1,0 +1,397 @@
+// The network's trainer: its gradient against finite differences, a tiny
+// training run, checkpoints, the file format, and the quantised evaluation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datagen/record.h"
+#include "position/makemove.h"
+#include "tests/support/engine_process.h"
+#include "tests/support/position_setup.h"
+#include "tools/nnue/network.h"
+#include "tools/nnue/trainer.h"
+
+namespace {
+
+using namespace nnue;
+
+// Positions of random games from the start, scored by material (White's side) with the result following the score.
+std::vector<packed_position> random_records(int count, std::uint64_t seed) {
+    static constexpr int value[7] = {0, 100, 300, 300, 500, 900, 0};
+    std::mt19937_64 rng(seed);
+    std::vector<packed_position> out;
+    while (static_cast<int>(out.size()) < count) {
+        new_start();
+        for (int ply = 0; ply < 80 && static_cast<int>(out.size()) < count; ply++) {
+            std::vector<move_entry> legal;
+            for (const move_entry &m : generated())
+                if (m.make(game, &m)) {
+                    undo_move(game);
+                    legal.push_back(m);
+                }
+            if (legal.empty()) break;
+            const move_entry m = legal[rng() % legal.size()];
+            m.make(game, &m);
+            int score = 0;
+            for (int sq = 0; sq < 64; sq++) score += value[game.board[sq][WHITE]] - value[game.board[sq][BLACK]];
+            packed_position rec;
+            if (ply >= 4 && pack_position(game, score, score > 150 ? 2 : score < -150 ? 0 : 1, &rec))
+                out.push_back(rec);
+        }
+    }
+    return out;
+}
+
+// The FEN of the position with the board turned over and the colours swapped.
+std::string mirrored(const std::string &fen) {
+    std::istringstream in(fen);
+    std::string placement, side, castling, ep, rest;
+    in >> placement >> side >> castling >> ep;
+    std::getline(in, rest);
+    std::vector<std::string> ranks;
+    std::istringstream rs(placement);
+    for (std::string r; std::getline(rs, r, '/');) ranks.insert(ranks.begin(), r);
+    std::string out;
+    for (const std::string &r : ranks) {
+        if (!out.empty()) out += '/';
+        for (char ch : r)
+            out += std::isalpha(static_cast<unsigned char>(ch))
+                       ? (std::isupper(ch) ? std::tolower(ch) : std::toupper(ch))
+                       : ch;
+    }
+    std::string rights;
+    for (char ch : castling) rights += ch == '-' ? ch : std::isupper(ch) ? std::tolower(ch) : std::toupper(ch);
+    std::sort(rights.begin(), rights.end());  // upper case first: KQkq
+    if (ep != "-") ep[1] = ep[1] == '6' ? '3' : '6';
+    return out + (side == "w" ? " b " : " w ") + rights + " " + ep + rest;
+}
+
+std::string write_records(const std::vector<packed_position> &recs, const std::string &name) {
+    const std::string path = make_engine_dir(nullptr) + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    for (const packed_position &r : recs) out.write(reinterpret_cast<const char *>(r.bytes), RECORD_SIZE);
+    return path;
+}
+
+std::vector<sample> samples_of(const std::vector<packed_position> &recs) {
+    std::vector<sample> out;
+    for (const packed_position &r : recs) out.push_back(sample_of(r));
+    return out;
+}
+
+double mean_loss_d(const std::vector<double> &p, int h, const std::vector<sample> &set, const loss_goal &goal,
+                   std::vector<double> *grad) {
+    std::vector<double> scratch(2 * static_cast<std::size_t>(h));
+    double sum = 0;
+    const double w = 1.0 / static_cast<double>(set.size());
+    for (const sample &s : set)
+        sum += position_loss<double>(p.data(), h, s, goal, w, grad ? grad->data() : nullptr, scratch.data());
+    return sum * w;
+}
+
+// The gradient of the loss, every parameter's, against central differences.
+TEST(NnueTrainer, GradientMatchesFiniteDifferences) {
+    const int h = 4;
+    const std::vector<sample> set = samples_of(random_records(6, 3));
+    const float_net net = random_net(h, 5);
+    std::vector<double> p(net.p.begin(), net.p.end());
+    // Larger output weights, so that every part of the gradient is well above the differences' error.
+    for (std::size_t i = float_net::out_w_at(h); i < p.size(); i++) p[i] *= 4;
+    for (const loss_goal goal : {loss_goal{400, 0.8}, loss_goal{250, 0.3}}) {
+        std::vector<double> grad(p.size(), 0.0);
+        mean_loss_d(p, h, set, goal, &grad);
+        int nonzero = 0;
+        for (std::size_t i = 0; i < p.size(); i++) {
+            const double eps = 1e-6, keep = p[i];
+            p[i] = keep + eps;
+            const double up = mean_loss_d(p, h, set, goal, nullptr);
+            p[i] = keep - eps;
+            const double down = mean_loss_d(p, h, set, goal, nullptr);
+            p[i] = keep;
+            const double numeric = (up - down) / (2 * eps);
+            EXPECT_NEAR(grad[i], numeric, 1e-8 + 1e-4 * std::fabs(numeric)) << "parameter " << i;
+            nonzero += grad[i] != 0;
+        }
+        // Inputs of no piece of the set have no gradient; the others do.
+        EXPECT_GT(nonzero, 100);
+    }
+}
+
+// A short run lowers the loss well below a fresh network's, on data held out from it.
+TEST(NnueTrainer, TinyRunLowersTheLoss) {
+    const std::string path = write_records(random_records(3000, 11), "tiny.bin");
+    record_file data;
+    std::string reason;
+    ASSERT_TRUE(data.open(path, 2, &reason)) << reason;
+    train_options o;
+    o.hidden = 16;
+    o.epochs = 12;
+    o.batch = 128;
+    o.lr = 0.01;
+    o.threads = 2;
+    o.validation = 0.1;
+    train_state s = fresh_state(o);
+    std::vector<std::uint32_t> all(data.size());
+    for (std::size_t i = 0; i < all.size(); i++) all[i] = static_cast<std::uint32_t>(i);
+    thread_team team(2);
+    const double before = mean_loss(s.net, data, all, 0, all.size(), o.goal, team);
+    std::vector<epoch_report> reports;
+    ASSERT_TRUE(train(
+        o, data, &s, [&](const epoch_report &r) { reports.push_back(r); }, &reason))
+        << reason;
+    ASSERT_EQ(reports.size(), 12u);
+    EXPECT_LT(reports.back().validation_loss, before / 3) << before;
+    EXPECT_LT(reports.back().train_loss, reports.front().train_loss);
+    EXPECT_GT(reports.back().positions_per_second, 0);
+    // The quantised network's loss (vexol-nnue loss) is the float one's, but for rounding.
+    const double trained = mean_loss(s.net, data, all, 0, all.size(), o.goal, team);
+    EXPECT_NEAR(quantised_loss(quantise(s.net), data, o.goal, 2), trained, 0.05 * trained);
+}
+
+// A run stopped after an epoch and resumed from its checkpoint ends where an unbroken run ends.
+TEST(NnueTrainer, ResumedRunMatchesAnUnbrokenOne) {
+    const std::string path = write_records(random_records(600, 13), "resume.bin");
+    record_file data;
+    std::string reason;
+    ASSERT_TRUE(data.open(path, 2, &reason)) << reason;
+    train_options o;
+    o.hidden = 8;
+    o.epochs = 3;
+    o.batch = 64;
+    o.threads = 2;
+    o.checkpoint = path + ".ck";
+    train_state whole = fresh_state(o);
+    ASSERT_TRUE(train(
+        o, data, &whole, [](const epoch_report &) {}, &reason))
+        << reason;
+    o.epochs = 1;
+    train_state first = fresh_state(o);
+    ASSERT_TRUE(train(
+        o, data, &first, [](const epoch_report &) {}, &reason))
+        << reason;
+    train_state resumed;
+    ASSERT_TRUE(load_checkpoint(o.checkpoint, &resumed, &reason)) << reason;
+    EXPECT_EQ(resumed.epochs_done, 1);
+    o.epochs = 3;
+    ASSERT_TRUE(train(
+        o, data, &resumed, [](const epoch_report &) {}, &reason))
+        << reason;
+    EXPECT_EQ(resumed.net.p, whole.net.p);
+    EXPECT_EQ(resumed.steps, whole.steps);
+    // A cut checkpoint is refused.
+    std::ifstream in(o.checkpoint, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(o.checkpoint, std::ios::binary) << bytes.substr(0, bytes.size() - 1);
+    EXPECT_FALSE(load_checkpoint(o.checkpoint, &resumed, &reason));
+}
+
+// The split holds out about the share asked, in runs of neighbouring records
+// (a game's positions lie together), apart from the records trained on.
+TEST(NnueTrainer, SplitHoldsOutBlocksOfNeighbours) {
+    for (const std::size_t n : {std::size_t{1}, std::size_t{3000}, std::size_t{2000000}}) {
+        std::size_t train_n = 0;
+        const std::vector<std::uint32_t> order = split_records(n, 0.05, 3, &train_n);
+        ASSERT_EQ(order.size(), n);
+        std::vector<int> seen(n, 0);
+        for (std::uint32_t i : order) seen[i]++;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<std::ptrdiff_t>(n)) << n;
+        const std::size_t held = n - train_n;
+        EXPECT_NEAR(static_cast<double>(held), 0.05 * static_cast<double>(n), 0.01 * static_cast<double>(n) + 1) << n;
+        // Held-out records in rising order, in runs no shorter than a block (but at the end of the data).
+        std::size_t runs = held ? 1 : 0;
+        for (std::size_t k = train_n + 1; k < n; k++) runs += order[k] != order[k - 1] + 1;
+        if (n >= 1000000) {
+            EXPECT_LE(runs, held / 1024 + 1) << n;
+        }
+    }
+}
+
+// The loader reads only whole files of sound records.
+TEST(NnueTrainer, RecordFileRefusesBrokenFiles) {
+    std::vector<packed_position> recs = random_records(4, 17);
+    const std::string dir = make_engine_dir(nullptr);
+    std::ofstream(dir + "/partial.bin", std::ios::binary)
+        << std::string(reinterpret_cast<const char *>(recs[0].bytes), RECORD_SIZE) << "abc";
+    recs[2].bytes[30] = 7;
+    struct file_case {
+        std::string path;
+        const char *reason;
+    };
+    const std::vector<file_case> cases = {
+        {dir + "/none.bin", "cannot open"},
+        {dir + "/partial.bin", "ends in a partial record"},
+        {write_records(recs, "broken.bin"), "record 3 is broken: a record of another version"},
+    };
+    for (const file_case &c : cases) {
+        record_file data;
+        std::string reason;
+        EXPECT_FALSE(data.open(c.path, 2, &reason)) << c.path;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}
+
+// The file holds the quantised network exactly; a file of another shape or a
+// changed byte is refused with its reason.
+TEST(NnueTrainer, ExportRoundTripAndRefusals) {
+    const float_net net = random_net(32, 7);
+    const quant_net q = quantise(net);
+    const std::vector<std::uint8_t> bytes = net_file_bytes(q);
+    EXPECT_EQ(bytes.size(), 36u + 2u * (768 * 32 + 32 + 64) + 4 + 4);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "VXNN");
+    quant_net back;
+    std::string reason;
+    ASSERT_TRUE(read_net_file(bytes, &back, &reason)) << reason;
+    EXPECT_EQ(back.hidden, 32);
+    EXPECT_EQ(back.ft_w, q.ft_w);
+    EXPECT_EQ(back.ft_b, q.ft_b);
+    EXPECT_EQ(back.out_w, q.out_w);
+    EXPECT_EQ(back.out_b, q.out_b);
+    // Through a file, as vexol-nnue writes it.
+    const std::string path = make_engine_dir(nullptr) + "/net.nnue";
+    ASSERT_TRUE(export_net(net, path, &reason)) << reason;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
+
+    struct bad_case {
+        std::size_t at;  // the byte changed, or the size cut to when cut is set
+        bool cut;
+        const char *reason;
+    };
+    const std::vector<bad_case> cases = {
+        {0, false, "no VXNN"},
+        {4, false, "format version"},
+        {8, false, "architecture"},
+        {12, false, "inputs"},
+        {20, false, "output buckets"},
+        {24, false, "quantisation"},
+        {16, false, "size"},
+        {100, false, "checksum"},
+        {bytes.size() - 1, false, "checksum"},
+        {bytes.size() - 2, true, "size"},
+        {10, true, "too short"},
+    };
+    for (const bad_case &c : cases) {
+        std::vector<std::uint8_t> b = bytes;
+        if (c.cut)
+            b.resize(c.at);
+        else
+            b[c.at] ^= 0x01;
+        EXPECT_FALSE(read_net_file(b, &back, &reason)) << c.reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.reason << ": " << reason;
+    }
+}
+
+// The quantised pass, worked out by hand on a network of two hidden units:
+// the products in 64 bits, each division truncated toward zero.
+TEST(NnueTrainer, QuantisedEvalFollowsTheFormat) {
+    quant_net q;
+    q.hidden = 2;
+    q.ft_w.assign(768 * 2, 0);
+    q.ft_b = {100, -30};
+    // Both views see the kings alike: the viewer's own on its first rank's
+    // e-file, 5 * 64 + 4 = 324, and the other, 384 + 5 * 64 + 60 = 764. The
+    // pawn of e2 is White's own at 12 and Black's other at 384 + (12 ^ 56) = 436.
+    q.ft_w[324 * 2 + 0] = 200;
+    q.ft_w[324 * 2 + 1] = 50;
+    q.ft_w[764 * 2 + 0] = -120;
+    q.ft_w[764 * 2 + 1] = 7;
+    q.ft_w[12 * 2 + 0] = 40;
+    q.ft_w[436 * 2 + 1] = -20;
+    q.out_w = {-64, 30, 127, -127};
+    q.out_b = -12345;
+    new_fen("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+    packed_position rec;
+    ASSERT_TRUE(pack_position(game, 0, 1, &rec));
+    training_position tp;
+    ASSERT_TRUE(unpack_position(rec, &tp));
+    const features f = features_of(tp);
+    // Black moves: its accumulator {100 + 200 - 120, -30 + 50 + 7 - 20} takes
+    // the first half of the output weights, White's {180 + 40, 27} the second.
+    const std::int64_t us0 = 180, us1 = 7, them0 = 220, them1 = 27;
+    const std::int64_t sum = us0 * us0 * -64 + us1 * us1 * 30 + them0 * them0 * 127 + them1 * them1 * -127;
+    const std::int64_t out = sum / 255 + q.out_b;
+    EXPECT_EQ(quant_eval(q, f), static_cast<int>(out * 400 / (255 * 64)));
+    // Past QA and below 0 the accumulator clamps, and a negative output truncates toward zero.
+    q.ft_b = {400, -300};
+    const std::int64_t sum2 = 255 * 255 * -64 + 255 * 255 * 127;  // the second units below 0
+    EXPECT_EQ(quant_eval(q, f), static_cast<int>((sum2 / 255 + q.out_b) * 400 / (255 * 64)));
+    q.out_b = -1000000;
+    const std::int64_t out3 = sum2 / 255 + q.out_b;
+    ASSERT_LT(out3 * 400 % (255 * 64), 0);
+    EXPECT_EQ(quant_eval(q, f), static_cast<int>(out3 * 400 / (255 * 64)));
+}
+
+// The quantised evaluation follows the float one, is the mover's, and sees a
+// position and its colours' mirror alike.
+TEST(NnueTrainer, QuantisedEvalFollowsTheFloatOneAndTheMover) {
+    float_net net = random_net(64, 9);
+    for (std::size_t i = float_net::out_w_at(64); i < net.p.size(); i++) net.p[i] *= 8;
+    const quant_net q = quantise(net);
+    const std::vector<std::string> cases = {
+        START_FEN,
+        "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 9",
+        "8/5pk1/6p1/8/3R4/6P1/5PK1/3r4 b - - 0 40",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    };
+    for (const std::string &fen : cases) {
+        int evals[2];
+        for (int k = 0; k < 2; k++) {
+            new_fen(k ? mirrored(fen) : fen);
+            packed_position rec;
+            ASSERT_TRUE(pack_position(game, 0, 1, &rec));
+            training_position tp;
+            ASSERT_TRUE(unpack_position(rec, &tp));
+            const features f = features_of(tp);
+            evals[k] = quant_eval(q, f);
+            // The output weights round to 1/64: a few per cent.
+            EXPECT_NEAR(evals[k], float_eval(net, f), 5 + 0.05 * std::fabs(float_eval(net, f))) << fen;
+        }
+        EXPECT_EQ(evals[0], evals[1]) << fen;
+    }
+}
+
+// vexol-nnue eval prints the quantised evaluation of each FEN, and name the file's name.
+TEST(NnueTrainer, EvalCommandPrintsEachFensEvaluation) {
+    const std::string dir = make_engine_dir(nullptr);
+    const float_net net = random_net(16, 21);
+    std::string reason;
+    ASSERT_TRUE(export_net(net, dir + "/n.nnue", &reason)) << reason;
+    const std::vector<std::string> fens = {START_FEN, "8/5pk1/6p1/8/3R4/6P1/5PK1/3r4 b - - 0 40"};
+    std::string expected;
+    for (const std::string &fen : fens) {
+        new_fen(fen);
+        packed_position rec;
+        ASSERT_TRUE(pack_position(game, 0, 1, &rec));
+        training_position tp;
+        ASSERT_TRUE(unpack_position(rec, &tp));
+        expected += std::to_string(quant_eval(quantise(net), features_of(tp))) + "\n";
+        std::ofstream(dir + "/fens.txt", std::ios::app) << fen << "\n";
+    }
+    const std::string tool = VEXOL_BUILD_DIR "/vexol-nnue";
+    const std::string out = dir + "/out.txt";
+    ASSERT_EQ(std::system((tool + " eval --net=" + dir + "/n.nnue --fens=" + dir + "/fens.txt > " + out).c_str()), 0);
+    std::ifstream in(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), expected);
+    std::ofstream(dir + "/fens.txt", std::ios::app) << "not a position\n";
+    EXPECT_NE(
+        std::system((tool + " eval --net=" + dir + "/n.nnue --fens=" + dir + "/fens.txt >/dev/null 2>&1").c_str()), 0);
+}
+
+// The file's name comes from its SHA-256 (FIPS 180-4's examples, and one over two blocks of padding).
+TEST(NnueTrainer, ShortSha256) {
+    const auto of = [](const std::string &s) { return short_sha256(std::vector<std::uint8_t>(s.begin(), s.end())); };
+    EXPECT_EQ(of(""), "e3b0c44298fc");
+    EXPECT_EQ(of("abc"), "ba7816bf8f01");
+    EXPECT_EQ(of("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"), "248d6a61d206");
+}
+
+}  // namespace
