@@ -21,6 +21,7 @@
 #include "datagen/record.h"
 #include "eval/strong_eval.h"
 #include "position/board.h"
+#include "position/chess960.h"
 #include "position/fen.h"
 #include "position/keys.h"
 #include "position/makemove.h"
@@ -120,11 +121,23 @@ struct player {
 };
 
 // Sets up game number g's opening: a line of the book and 2 to 4 random
-// legal moves. False when the book's line is refused or the moves run out.
+// legal moves, or, for the shares asked for, a Chess960 or Double Fischer
+// Random start and 4 to 8 random moves. False when the start is refused or
+// the moves run out.
 bool start_game(datagen_run &run, position &pos, std::mt19937_64 &rng) {
-    const std::string &fen = run.openings[rng() % run.openings.size()];
-    if (!setup_fen(pos, fen.c_str())) return false;
-    const int extra = 2 + static_cast<int>(rng() % 3);
+    // A run with no shares of other starts draws as it always has, so that its seed gives the same games.
+    const int kind = run.opts.chess960_percent + run.opts.dfrc_percent > 0 ? static_cast<int>(rng() % 100) : 100;
+    int extra;
+    if (kind < run.opts.chess960_percent + run.opts.dfrc_percent) {
+        const int white = static_cast<int>(rng() % CHESS960_POSITIONS);
+        const int black = kind < run.opts.chess960_percent ? white : static_cast<int>(rng() % CHESS960_POSITIONS);
+        if (!setup_fen(pos, chess960_fen(white, black).c_str(), nullptr, true)) return false;
+        extra = 4 + static_cast<int>(rng() % 5);
+    } else {
+        const std::string &fen = run.openings[rng() % run.openings.size()];
+        if (!setup_fen(pos, fen.c_str())) return false;
+        extra = 2 + static_cast<int>(rng() % 3);
+    }
     for (int i = 0; i < extra; i++) {
         const std::vector<move_entry> moves = legal_moves(pos);
         if (moves.empty()) return false;
@@ -248,8 +261,11 @@ bool starts_with(const char *s, const char *prefix) { return !std::strncmp(s, pr
 
 // The first line of the games file: what a resumed run must play the same way.
 std::string run_header(const datagen_options &o) {
-    return "datagen seed " + std::to_string(o.seed) + " nodes " + std::to_string(o.nodes) + " format " +
-           (o.binary ? "bin" : "text") + " book " + o.book;
+    std::string header = "datagen seed " + std::to_string(o.seed) + " nodes " + std::to_string(o.nodes) + " format " +
+                         (o.binary ? "bin" : "text") + " book " + o.book;
+    if (o.chess960_percent || o.dfrc_percent)
+        header += " chess960 " + std::to_string(o.chess960_percent) + " dfrc " + std::to_string(o.dfrc_percent);
+    return header;
 }
 
 // Reads the games file of the run to go on with: its seed (the one given must
@@ -328,13 +344,24 @@ bool read_datagen_options(int argc, char **argv, datagen_options *opts) {
             opts->binary = !std::strcmp(a, "--format=bin");
         } else if (!std::strcmp(a, "--resume")) {
             opts->resume = true;
+        } else if (starts_with(a, "--chess960=")) {
+            if (!read_count(a, "--chess960=", 0, 100, &n)) return false;
+            opts->chess960_percent = static_cast<int>(n);
+        } else if (starts_with(a, "--dfrc=")) {
+            if (!read_count(a, "--dfrc=", 0, 100, &n)) return false;
+            opts->dfrc_percent = static_cast<int>(n);
         } else {
             std::fprintf(stderr,
                          "vexol: datagen [--games=N] [--nodes=N] [--threads=N] [--out=FILE] [--book=FILE] "
-                         "[--seed=N] [--format=bin|text] [--resume], not %s\n",
+                         "[--seed=N] [--format=bin|text] [--resume] [--chess960=PERCENT] [--dfrc=PERCENT], not %s\n",
                          a);
             return false;
         }
+    }
+    if (opts->chess960_percent + opts->dfrc_percent > 100) {
+        std::fprintf(stderr, "vexol: datagen --chess960 and --dfrc share at most 100 percent of the games, not %d\n",
+                     opts->chess960_percent + opts->dfrc_percent);
+        return false;
     }
     return true;
 }

@@ -16,10 +16,16 @@ struct datagen_options {
     bool seeded = false;  // seed given; otherwise one from the time
     bool binary = false;  // binary records (datagen/record.h), not text lines
     bool resume = false;  // go on with the run whose games file is out + ".games"
+    // The shares of games, in percent, from a Chess960 start (both sides on
+    // one numbered back rank) and from a Double Fischer Random start (each
+    // side on its own); the others start from the book.
+    int chess960_percent = 0;
+    int dfrc_percent = 0;
 };
 
 // Reads "--games=N", "--nodes=N", "--out=FILE", "--book=FILE", "--seed=N",
-// "--format=bin|text" and "--resume" into *opts; false, with a message on
+// "--format=bin|text", "--resume", "--chess960=PERCENT" and "--dfrc=PERCENT"
+// into *opts; false, with a message on
 // standard error, for anything else or a number out of its range.
 bool read_datagen_options(int argc, char **argv, datagen_options *opts);
 

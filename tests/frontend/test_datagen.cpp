@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -61,6 +63,61 @@ TEST(Datagen, WritesQuietPositionsWithScoreAndResult) {
     int again = -1;
     EXPECT_EQ(generate("11", &again), lines);
     EXPECT_EQ(again, 0);
+}
+
+// The files of a FEN's position on which White's first rank and Black's last
+// both hold a piece, of two different types: rare where both sides started
+// from one back rank, common where each side had its own.
+int unlike_back_rank_files(const std::string &fen) {
+    std::string first, last;
+    const std::string rows = fen.substr(0, fen.find(' '));
+    for (char c : rows.substr(rows.rfind('/') + 1))
+        first += std::isdigit(static_cast<unsigned char>(c)) ? std::string(c - '0', '.') : std::string(1, c);
+    for (char c : rows.substr(0, rows.find('/')))
+        last += std::isdigit(static_cast<unsigned char>(c)) ? std::string(c - '0', '.') : std::string(1, c);
+    int files = 0;
+    for (std::size_t f = 0; f < 8 && f < first.size() && f < last.size(); f++)
+        files += std::isupper(static_cast<unsigned char>(first[f])) &&
+                 std::islower(static_cast<unsigned char>(last[f])) &&
+                 std::tolower(static_cast<unsigned char>(first[f])) != last[f];
+    return files;
+}
+
+// --chess960 and --dfrc start their shares of the games from numbered back
+// ranks, one for both sides or one each, that the engine sets up as Chess960
+// positions; the same seed gives the same games, and a run without them
+// plays the book's games exactly as before.
+TEST(Datagen, StartsFromChess960AndDoubleFischerRandomPositions) {
+    const std::string dir = make_engine_dir(nullptr);
+    auto run = [&](const std::string &name, std::vector<std::string> more) {
+        std::vector<std::string> args = {
+            "datagen", "--games=8", "--nodes=200", "--threads=2", book_arg, "--seed=3", "--out=" + dir + "/" + name};
+        args.insert(args.end(), more.begin(), more.end());
+        int status = -1;
+        const std::string out = run_engine("", args, nullptr, &status, 120000);
+        EXPECT_EQ(status, 0) << out;
+        return sorted_lines(dir + "/" + name);
+    };
+    const std::vector<std::string> chess960 = run("c960.txt", {"--chess960=100"});
+    const std::vector<std::string> dfrc = run("dfrc.txt", {"--dfrc=100"});
+    ASSERT_FALSE(chess960.empty());
+    ASSERT_FALSE(dfrc.empty());
+    // Positions with three files or more of unlike pieces on the two back ranks.
+    int unlike[2] = {0, 0}, standard = 0;
+    for (int kind = 0; kind < 2; kind++)
+        for (const std::string &line : kind ? dfrc : chess960) {
+            const std::string fen = line.substr(0, line.find(" | "));
+            new_start();
+            ASSERT_EQ(setup_fen(game, fen.c_str(), nullptr, true), 1) << line;
+            unlike[kind] += unlike_back_rank_files(fen) >= 3;
+            standard += fen.find("/RNBQKBNR ") != std::string::npos;
+        }
+    EXPECT_LT(standard, static_cast<int>(chess960.size() + dfrc.size()) / 4)
+        << "most games kept the standard back rank";
+    EXPECT_GE(unlike[1], 5) << "the DFRC games look like one back rank for both";
+    EXPECT_GT(unlike[1], 3 * unlike[0]) << "the Chess960 games look like two back ranks";
+    EXPECT_EQ(run("c960-again.txt", {"--chess960=100"}), chess960);
+    EXPECT_EQ(run("book.txt", {}), run("book-zero.txt", {"--chess960=0", "--dfrc=0"}));
 }
 
 // The text lines of a file of binary records.
@@ -142,6 +199,8 @@ TEST(Datagen, RefusesBadArguments) {
         {{"--book=" + dir + "/none.epd"}, 1, "cannot read the openings"},
         {{"--book=" + dir + "/empty.epd"}, 1, "found no positions"},
         {{"--out=" + dir + "/no/such/folder/data.txt"}, 1, "cannot write to"},
+        {{"--chess960=101"}, 2, "--chess960=N with N from 0 to 100"},
+        {{"--chess960=60", "--dfrc=50"}, 2, "share at most 100 percent"},
     };
     std::ofstream(dir + "/empty.epd") << "not a position\n\n";
     for (const bad_case &c : cases) {
