@@ -45,7 +45,7 @@ namespace {
 
 // The checked build's test of the sums that the worker keeps, after each
 // make and undo: they equal fresh ones.
-void check_accumulator(strong_worker &w, const char *after) {
+[[maybe_unused]] void check_accumulator(strong_worker &w, const char *after) {
     if (!w.net || w.accumulators.matches_fresh(*w.net, w.pos, w.root_ply, w.pos.move_num - w.root_ply)) return;
     std::fprintf(stderr, "the network's sums differ from fresh ones after %s\n", after);
     std::abort();
