@@ -7,9 +7,9 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/nullmove.h"
+#include "position/record.h"
 #include "position/soundness.h"
 #include "position/unmake.h"
-#include "position/record.h"
 #include "search/score.h"
 #include "search/strong/worker.h"
 #include "search/timectl.h"
@@ -64,22 +64,22 @@ inline int strong_worker::drawn_score(bool in_check) {
 inline bool strong_worker::make(const move_entry &m) {
     if (!m.make(pos, &m)) return false;
     accumulators.forget(pos.move_num - root_ply);
-    if constexpr (checked_build) strong_check_accumulator(*this, "a make");
+    if constexpr (CHECKED_BUILD) strong_check_accumulator(*this, "a make");
     return true;
 }
 
 inline void strong_worker::undo() {
     undo_move(pos);
-    if constexpr (checked_build) strong_check_accumulator(*this, "an undo");
+    if constexpr (CHECKED_BUILD) strong_check_accumulator(*this, "an undo");
 }
 
 inline void strong_worker::make_null() {
     make_null_move(pos);
     accumulators.forget(pos.move_num - root_ply);
-    if constexpr (checked_build) strong_check_accumulator(*this, "a null move");
+    if constexpr (CHECKED_BUILD) strong_check_accumulator(*this, "a null move");
 }
 
 inline void strong_worker::undo_null() {
     undo_null_move(pos);
-    if constexpr (checked_build) strong_check_accumulator(*this, "the undo of a null move");
+    if constexpr (CHECKED_BUILD) strong_check_accumulator(*this, "the undo of a null move");
 }

@@ -28,8 +28,8 @@ public:
     // first worker on this thread within the control, the others until it
     // has chosen its move. All of them count in the result's nodes. A
     // machine that refuses another thread searches with those it gave.
-    search_result search(const position &from, shared_table &table, int threads, int depth_limit,
-                         search_control &ctl, const search_client &client);
+    search_result search(const position &from, shared_table &table, int threads, int depth_limit, search_control &ctl,
+                         const search_client &client);
 
 private:
     std::vector<std::unique_ptr<strong_worker>> workers;
