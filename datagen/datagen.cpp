@@ -30,9 +30,9 @@
 #include "position/unmake.h"
 #include "search/control.h"
 #include "search/score.h"
-#include "search/shared_table.h"
 #include "search/strong/root.h"
-#include "search/strong/tree.h"
+#include "search/strong/table.h"
+#include "search/strong/worker.h"
 #include "session/engine.h"
 
 namespace {

@@ -70,7 +70,7 @@ void piece_terms(side_terms &t, std::uint64_t all, bool queen_active) {
     int pos = 0, mat = 0, weight = -2;
     unsigned files = 0, doubled = 0;
     for (int &r : t.pawn_rear) r = 0;
-    for (int base = 0; base < 64; base += set_word_bits)
+    for (int base = 0; base < 64; base += SET_WORD_BITS)
         for (set_word w = set_word_at(occupied[c], base); w; w &= w - 1) {
             const int sq = base + std::countr_zero(w);
             const int p = board[sq][c];

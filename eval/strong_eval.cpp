@@ -48,16 +48,6 @@ struct traced : tapered {
     }
 };
 
-// The portable builds have no population-count instruction, and the
-// library's call is slower than counting in halves of 32 bits.
-inline int popcount32(std::uint32_t x) {
-    x = x - ((x >> 1) & 0x55555555u);
-    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-    return static_cast<int>((((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
-}
-inline int popcount(uint64_t m) {
-    return popcount32(static_cast<std::uint32_t>(m)) + popcount32(static_cast<std::uint32_t>(m >> 32));
-}
 constexpr int file_of(int sq) { return sq & 7; }
 constexpr int rank_of(int sq) { return sq >> 3; }
 constexpr int abs_of(int x) { return x < 0 ? -x : x; }
@@ -155,10 +145,10 @@ void side_terms(Acc &t, const position &pos, const side_info &own, const side_in
         if (p == PAWN || p == KING) continue;
         const uint64_t att = piece_attacks(p, c, sq, all);
         attacks.by[p] |= att;
-        t.add(W.mobility[p], popcount(att & reachable) - strong_mobility_base[p]);
+        t.add(W.mobility[p], count_squares(att & reachable) - strong_mobility_base[p]);
         if (const uint64_t hits = att & enemy_king_zone) {
             attackers++;
-            attack_units += strong_king_attack_weight[p] * popcount(hits);
+            attack_units += strong_king_attack_weight[p] * count_squares(hits);
         }
         if ((p == KNIGHT || p == BISHOP) && (own.pawn_attacks & square_bit(sq))) {
             const int r = relative_rank(c, sq);
@@ -175,8 +165,8 @@ void side_terms(Acc &t, const position &pos, const side_info &own, const side_in
     // Attacks on the enemy king count once two pieces join them, and grow
     // faster than the pieces do; they matter while queens and rooks remain.
     if (attackers >= 2) {
-        const int danger = attack_units * attack_units / strong_king_danger_divisor;
-        t.add_frozen(danger < strong_king_danger_cap ? danger : strong_king_danger_cap, 0);
+        const int danger = attack_units * attack_units / STRONG_KING_DANGER_DIVISOR;
+        t.add_frozen(danger < STRONG_KING_DANGER_CAP ? danger : STRONG_KING_DANGER_CAP, 0);
     }
 
     // Pawns: isolated, backward and connected as sets, doubled and passed one by one.
@@ -186,8 +176,8 @@ void side_terms(Acc &t, const position &pos, const side_info &own, const side_in
     // defended; one that cannot, whose stop square an enemy pawn attacks, is backward.
     const uint64_t supportable = c == WHITE ? north_fill(sideways) : south_fill(sideways);
     const uint64_t stop_attacked = c == WHITE ? enemy.pawn_attacks >> 8 : enemy.pawn_attacks << 8;
-    t.add(W.isolated_pawn, popcount(isolated));
-    t.add(W.backward_pawn, popcount(own.pawns & ~isolated & ~supportable & stop_attacked));
+    t.add(W.isolated_pawn, count_squares(isolated));
+    t.add(W.backward_pawn, count_squares(own.pawns & ~isolated & ~supportable & stop_attacked));
     for (uint64_t w = own.pawns & (own.pawn_attacks | sideways); w; w &= w - 1)
         t.add(W.connected_pawn[relative_rank(c, lowest_square(w))]);
     for (uint64_t w = own.pawns; w; w &= w - 1) {
@@ -238,7 +228,7 @@ void side_terms(Acc &t, const position &pos, const side_info &own, const side_in
     const uint64_t safe = home & ~own.pawns & ~enemy.pawn_attacks;
     uint64_t behind = c == WHITE ? own.pawns >> 8 : own.pawns << 8;
     behind |= c == WHITE ? (behind >> 8) | (behind >> 16) : (behind << 8) | (behind << 16);
-    t.add(W.space, popcount(safe) + popcount(safe & behind));
+    t.add(W.space, count_squares(safe) + count_squares(safe & behind));
 }
 
 // Colour c's passed pawns (us.passed) whose stop square is empty and that
@@ -258,10 +248,10 @@ template <class Acc>
 void threat_terms(Acc &t, const side_info &enemy, const attack_map &us, const attack_map &them) {
     const uint64_t majors = enemy.pieces[ROOK] | enemy.pieces[QUEEN];
     const uint64_t targets = enemy.pieces[KNIGHT] | enemy.pieces[BISHOP] | majors;
-    t.add(W.pawn_threat, popcount(us.by[PAWN] & targets));
-    t.add(W.minor_threat, popcount((us.by[KNIGHT] | us.by[BISHOP]) & majors));
-    t.add(W.rook_threat, popcount(us.by[ROOK] & enemy.pieces[QUEEN]));
-    t.add(W.hanging, popcount(targets & us.all & ~them.all));
+    t.add(W.pawn_threat, count_squares(us.by[PAWN] & targets));
+    t.add(W.minor_threat, count_squares((us.by[KNIGHT] | us.by[BISHOP]) & majors));
+    t.add(W.rook_threat, count_squares(us.by[ROOK] & enemy.pieces[QUEEN]));
+    t.add(W.hanging, count_squares(targets & us.all & ~them.all));
 }
 
 // Colour c's safe checks on the enemy king into t (us: its attacks, them: the enemy's).
@@ -270,10 +260,10 @@ void safe_checks(Acc &t, const position &pos, const side_info &enemy, const atta
                  uint64_t all) {
     const uint64_t safe = ~them.all & ~pos.occupied[c];
     const uint64_t diagonal = bishop_attacks(enemy.king, all) & safe, straight = rook_attacks(enemy.king, all) & safe;
-    t.add(W.safe_check[KNIGHT], popcount(knight_attacks(enemy.king) & safe & us.by[KNIGHT]));
-    t.add(W.safe_check[BISHOP], popcount(diagonal & us.by[BISHOP]));
-    t.add(W.safe_check[ROOK], popcount(straight & us.by[ROOK]));
-    t.add(W.safe_check[QUEEN], popcount((diagonal | straight) & us.by[QUEEN]));
+    t.add(W.safe_check[KNIGHT], count_squares(knight_attacks(enemy.king) & safe & us.by[KNIGHT]));
+    t.add(W.safe_check[BISHOP], count_squares(diagonal & us.by[BISHOP]));
+    t.add(W.safe_check[ROOK], count_squares(straight & us.by[ROOK]));
+    t.add(W.safe_check[QUEEN], count_squares((diagonal | straight) & us.by[QUEEN]));
 }
 
 template <int c>
@@ -358,13 +348,13 @@ int evaluate(const position &pos, Acc t, Acc b, strong_trace *trace) {
         trace->scale = scale;
         trace->side_to_move = sign;
     }
-    return sign * score + strong_tempo;
+    return sign * score + STRONG_TEMPO;
 }
 
 }  // namespace
 
 bool strong_material_draw(const position &pos) {
-    if (popcount(pos.occupied[WHITE] | pos.occupied[BLACK]) > 4) return false;
+    if (count_squares(pos.occupied[WHITE] | pos.occupied[BLACK]) > 4) return false;
     const side_info white = gather<WHITE>(pos), black = gather<BLACK>(pos);
     return (bare(black) && cannot_force_mate(white)) || (bare(white) && cannot_force_mate(black));
 }

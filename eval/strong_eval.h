@@ -11,7 +11,7 @@ int strong_eval(const position &pos);
 // How the evaluation of a position depends on the weights (the tuner's view):
 // the times each weight of strong_weights counts, White's minus Black's, and
 // the part that is not linear in them, frozen at its value. The evaluation is
-//   sign * (mg * phase + eg * (24 - phase)) / 24 / scale + strong_tempo
+//   sign * (mg * phase + eg * (24 - phase)) / 24 / scale + STRONG_TEMPO
 // where mg (eg) is the sum of coefficient times weight plus the frozen part,
 // sign is side_to_move, and a scale of 0 makes the score 0.
 struct strong_trace {

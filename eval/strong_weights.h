@@ -171,8 +171,8 @@ constexpr int strong_mobility_base[7] = {0, 0, 4, 6, 7, 14, 0};
 // The weight of an attack on a square next to the enemy king, by piece
 // type; the king's danger is the square of their sum over a divisor, up to a cap.
 constexpr int strong_king_attack_weight[7] = {0, 0, 2, 2, 3, 5, 0};
-constexpr int strong_king_danger_divisor = 4;
-constexpr int strong_king_danger_cap = 500;
+constexpr int STRONG_KING_DANGER_DIVISOR = 4;
+constexpr int STRONG_KING_DANGER_CAP = 500;
 // The divisor of the score where the stronger side has no pawns and at most
 // a minor piece more.
 constexpr int STRONG_DRAWISH_DIVISOR = 8;
@@ -180,4 +180,4 @@ constexpr int STRONG_DRAWISH_DIVISOR = 8;
 // and nothing else but pawns.
 constexpr int STRONG_OPPOSITE_BISHOPS_DIVISOR = 2;
 // What the side to move gains by its turn.
-constexpr int strong_tempo = 10;
+constexpr int STRONG_TEMPO = 10;

@@ -38,6 +38,8 @@ constexpr int PLY_LIMIT = HIST_SIZE - 2;
 // this ply on, so that a search from the last game position still has room
 // for its look-ahead; SETBOARD stores a set-up position within the first half.
 constexpr int MAX_GAME_PLY = HIST_SIZE - 128;
+// The half-moves without a capture or pawn move that draw (the fifty-move rule).
+constexpr int FIFTY_MOVE_PLIES = 100;
 // move_list is larger than any nest of generations a real search makes.
 // MAX_GEN bounds what one gen_moves can append for any board (64 pieces, at
 // most 27 entries each); a node generates only while list_end + MAX_GEN fits.

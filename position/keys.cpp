@@ -58,7 +58,7 @@ std::uint64_t hash_position(const position &pos) {
     constexpr std::uint64_t a_file = 0x0101010101010101ULL;
     std::uint64_t key = 0;
     for (int c = BLACK; c <= WHITE; c++) {
-        for (int base = 0; base < 64; base += set_word_bits)
+        for (int base = 0; base < 64; base += SET_WORD_BITS)
             for (set_word w = set_word_at(pos.occupied[c] & ~a_file, base); w; w &= w - 1) {
                 const int sq = base + std::countr_zero(w);
                 key ^= hash_lookup[c][pos.board[sq][c]][sq];

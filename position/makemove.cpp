@@ -56,7 +56,7 @@ inline void record(position &pos, hist_entry &e, int from, int to, int captured,
     e.halfmove = static_cast<std::int16_t>(pawn_moved || captured != EMPTY ? 0 : before.halfmove + 1);
     e.undo = undo;
     e.key = key_after_move(before, e, changes);
-    if constexpr (checked_build) assert_sound(pos, "a make");
+    if constexpr (CHECKED_BUILD) assert_sound(pos, "a make");
 }
 
 // Is the move from -> to of the side to move legal as far as pins and checks go?

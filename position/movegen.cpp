@@ -137,7 +137,7 @@ void gen_bl_king(position &pos, int sq) { gen_king<BLACK>(pos, sq); }
 // order: the piece walk without its empty a-file squares, whose generator adds nothing.
 void gen_moves(position &pos) {
     const int c = side_to_move(pos);
-    for (int base = 0; base < 64; base += set_word_bits)
+    for (int base = 0; base < 64; base += SET_WORD_BITS)
         for (set_word w = set_word_at(pos.occupied[c], base); w; w &= w - 1) {
             const int sq = base + std::countr_zero(w);
             gen_table[pos.board[sq][c] * 2 + c](pos, sq);

@@ -6,7 +6,7 @@
 
 void undo_null_move(position &pos) {
     pos.move_num--;
-    if constexpr (checked_build) assert_sound(pos, "the undo of a passed turn");
+    if constexpr (CHECKED_BUILD) assert_sound(pos, "the undo of a passed turn");
 }
 
 void make_null_move(position &pos) {
@@ -21,5 +21,5 @@ void make_null_move(position &pos) {
     next.undo = undo_null_move;
     next.key = key_after_move(cur, next, 0);
     pos.move_num++;
-    if constexpr (checked_build) assert_sound(pos, "a passed turn");
+    if constexpr (CHECKED_BUILD) assert_sound(pos, "a passed turn");
 }

@@ -103,13 +103,25 @@ inline int highest_square(std::uint64_t m) {
     return high ? 63 - std::countl_zero(high) : 31 - std::countl_zero(static_cast<std::uint32_t>(m));
 }
 
+// The number of squares of a set. The portable builds have no
+// population-count instruction, and the library's call is slower than
+// counting in halves of 32 bits.
+inline int count_squares_32(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    return static_cast<int>((((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+inline int count_squares(std::uint64_t m) {
+    return count_squares_32(static_cast<std::uint32_t>(m)) + count_squares_32(static_cast<std::uint32_t>(m >> 32));
+}
+
 // Loops over a set of squares step through it in machine words: the whole set
 // on the 64-bit build, each 32-bit half on the 32-bit one, where stepping a
 // 64-bit word takes pairs of instructions. Squares come in ascending order:
-//     for (int base = 0; base < 64; base += set_word_bits)
+//     for (int base = 0; base < 64; base += SET_WORD_BITS)
 //         for (set_word w = set_word_at(set, base); w; w &= w - 1) visit(base + std::countr_zero(w));
 using set_word = std::conditional_t<(sizeof(void *) >= 8), std::uint64_t, std::uint32_t>;
-constexpr int set_word_bits = 8 * sizeof(set_word);
+constexpr int SET_WORD_BITS = 8 * sizeof(set_word);
 constexpr set_word set_word_at(std::uint64_t set, int first) { return static_cast<set_word>(set >> first); }
 
 // The nearest square of the non-empty set m along ray d from a square:

@@ -49,9 +49,9 @@ inline bool position_sound(const position &pos, check_scope scope = check_scope:
 // every make and undo.
 void assert_sound(const position &pos, const char *after);
 #ifdef VEXOL_CHECK_MOVES
-constexpr bool checked_build = true;
+constexpr bool CHECKED_BUILD = true;
 #else
-constexpr bool checked_build = false;
+constexpr bool CHECKED_BUILD = false;
 #endif
 // Set by the test programs of the checked build. The engine leaves it off: it
 // knowingly makes and takes back moves on positions that are not sound (the

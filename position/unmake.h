@@ -20,5 +20,5 @@ int do_not_move(position &pos, const move_entry *m);
 // Takes back the move that produced the current position.
 inline void undo_move(position &pos) {
     pos.hist[pos.move_num].undo(pos);
-    if constexpr (checked_build) assert_sound(pos, "an undo");
+    if constexpr (CHECKED_BUILD) assert_sound(pos, "an undo");
 }

@@ -7,8 +7,11 @@
 constexpr int SCORE_INFINITE = 1000000;
 // A node whose beta lies below this searches no move (its window is empty).
 constexpr int SCORE_BETA_GUARD = -999999;
-// Stalemate and a third occurrence, for the side to move.
-constexpr int SCORE_DRAW = -250;
+// A draw for the side to move, as each search scores it: the classic search's
+// stalemate and third occurrence (a draw counts as a small loss there), and
+// every draw of the strong search.
+constexpr int SCORE_DRAW_CLASSIC = -250;
+constexpr int SCORE_DRAW_STRONG = 0;
 // A root score below this is hopeless: a run of them resigns.
 constexpr int SCORE_HOPELESS = -1800;
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <random>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,10 +16,10 @@
 #include "position/unmake.h"
 #include "search/classic/alphabeta.h"
 #include "search/score.h"
-#include "search/shared_table.h"
 #include "search/strong/params.h"
-#include "search/strong/root.h"
-#include "search/strong/tree.h"
+#include "search/strong/table.h"
+#include "search/strong/threads.h"
+#include "search/strong/worker.h"
 #include "search/tt.h"
 #include "session/state.h"
 
@@ -32,14 +31,11 @@ namespace {
 constexpr const char *names[2] = {"classic", "strong"};
 int threads = 1;
 
-// The game's strong workers, made at their first search: the first reports
-// and decides, the others (threads beyond the first) fill the table beside it.
-std::vector<std::unique_ptr<strong_worker>> workers;
+// The game's strong workers and the threads they search on.
+strong_threads strong_pool;
 // The strong search's table: as large as the game's, and cleared with it.
 shared_table strong_table;
 std::uint64_t clears_seen = 0;
-// The game as the search began, which the other threads copy.
-std::unique_ptr<position> root_copy;
 
 // The network the workers evaluate with (none: the hand-crafted
 // evaluation), replaced only between searches; the built-in one until an
@@ -62,13 +58,10 @@ nnue_net *game_network() {
     return network.get();
 }
 
-strong_worker &game_worker(std::size_t i = 0) {
-    while (workers.size() <= i) {
-        workers.push_back(std::make_unique<strong_worker>());
-        workers.back()->reset();
-    }
-    workers[i]->use_network(game_network());
-    return *workers[i];
+// The game's workers, evaluating with the network in use.
+strong_threads &game_threads() {
+    strong_pool.use_network(game_network());
+    return strong_pool;
 }
 
 // The strong table in step with the game's while the strong search is
@@ -95,46 +88,10 @@ void follow_game_table_now() {
     clears_seen = game_table.clears;
 }
 
-constexpr search_client silent = {nullptr, nullptr, nullptr, nullptr, false};
-
-// One strong search of the game on every thread: the first worker on this
-// thread within the control, the others on threads of their own until it
-// has chosen its move. All of them count in the nodes.
+// One strong search of the game on every thread (search/strong/threads.h).
 search_result search_on_threads(int depth_limit, search_control &ctl, const search_client &client) {
     follow_game_table_now();
-    mark_all_stale(strong_table);
-    const int helpers = threads - 1;
-    std::vector<std::unique_ptr<search_control>> controls;
-    std::vector<std::thread> running;
-    if (helpers > 0) {
-        if (!root_copy) root_copy = std::make_unique<position>();
-        copy_position(*root_copy, game);
-    }
-    for (int i = 1; i <= helpers; i++) {
-        controls.push_back(std::make_unique<search_control>());
-        strong_worker &w = game_worker(static_cast<std::size_t>(i));
-        search_control &c = *controls.back();
-        c.mate_proof = ctl.mate_proof;
-        // A machine that refuses another thread searches with those it gave.
-        try {
-            running.emplace_back(
-                [&w, &c, depth_limit] { strong_root_search(w, *root_copy, strong_table, depth_limit, c, silent); });
-        } catch (const std::system_error &) {
-            controls.pop_back();
-            break;
-        }
-    }
-    std::vector<search_control *> others;
-    for (auto &c : controls) others.push_back(c.get());
-    ctl.others = others.data();
-    ctl.other_count = static_cast<int>(others.size());
-    search_result r = strong_root_search(game_worker(), game, strong_table, depth_limit, ctl, client);
-    ctl.other_count = 0;
-    ctl.others = nullptr;
-    for (auto &c : controls) c->raise_stop();
-    for (auto &t : running) t.join();
-    for (auto &c : controls) r.nodes += c->searched();
-    return r;
+    return game_threads().search(game, strong_table, threads, depth_limit, ctl, client);
 }
 
 // The held-back strength: its Elo, the lines of the search's latest
@@ -250,7 +207,7 @@ search_result think(int depth_limit, search_control &ctl, const search_client &c
 
 void reset_thinking() {
     reset_search_memory();
-    for (std::size_t i = 0; i < workers.size() || i == 0; i++) game_worker(i).reset();
+    game_threads().reset();
     follow_game_table_now();
 }
 
@@ -289,7 +246,7 @@ bool set_eval_file(const std::string &path, std::string &why) {
             return false;
     }
     // The workers forget the old network's evaluations before it goes.
-    for (auto &w : workers) w->use_network(n.get());
+    strong_pool.use_network(n.get());
     network = std::move(n);
     return true;
 }

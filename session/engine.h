@@ -9,7 +9,7 @@
 #include "eval/nnue/network.h"
 #include "search/classic/root.h"
 #include "search/control.h"
-#include "search/shared_table.h"
+#include "search/strong/table.h"
 
 constexpr int SEARCH_CLASSIC = 0;
 constexpr int SEARCH_STRONG = 1;

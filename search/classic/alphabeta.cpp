@@ -286,7 +286,7 @@ int search(int alpha, int depth, int beta) {
         killer[move_num][0] = &e->move;
     }
 
-    if (repeated) return SCORE_DRAW;
+    if (repeated) return SCORE_DRAW_CLASSIC;
     if (!room) return mid_game_eval();
 
     const bool picking = order_moves(start, list_end);
@@ -330,7 +330,7 @@ int search(int alpha, int depth, int beta) {
     list_end = start;
 
     // No move searched: mate, stalemate, or the beta guard.
-    const int result = in_check ? mated_score(move_num) : SCORE_DRAW;
+    const int result = in_check ? mated_score(move_num) : SCORE_DRAW_CLASSIC;
     tt_store(game_table, key, 0, result, TT_EXACT, move_list[0]);
     return result;
 }

@@ -30,7 +30,7 @@ int quiesent(int alpha, int beta) {
     }
 
     if (!in_check) return static_score;
-    if (repetition_count(game) > 2) return SCORE_DRAW;
+    if (repetition_count(game) > 2) return SCORE_DRAW_CLASSIC;
 
     // At the capacity of the record or the move stack the line ends here with
     // the static evaluation, so that nothing is written past either.

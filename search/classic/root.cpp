@@ -138,7 +138,7 @@ search_result root_search(int depth_limit, search_control &ctl, const search_cli
 
             if (!root_move_chosen(ctl, move_list[i]) || !move_list[i].make(game, &move_list[i])) continue;
             if (best_i < 0) best_i = i;
-            const int score = repetition_count(game) > 2 ? SCORE_DRAW : -search(-SCORE_INFINITE, d, -g);
+            const int score = repetition_count(game) > 2 ? SCORE_DRAW_CLASSIC : -search(-SCORE_INFINITE, d, -g);
             if (ctl.stopped()) {
                 // A limit, or the input, inside the tree: this move's score is unfinished.
                 undo_move(game);

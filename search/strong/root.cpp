@@ -9,7 +9,7 @@
 #include "search/control.h"
 #include "search/score.h"
 #include "search/strong/params.h"
-#include "search/strong/tree.h"
+#include "search/strong/worker.h"
 #include "search/timectl.h"
 #include "search/tt.h"
 #include "search/window.h"
@@ -109,7 +109,8 @@ pass_result root_pass(strong_worker &w, int depth, int alpha, int beta, int firs
 // into root_moves; whether there is one.
 bool gather_root_moves(strong_worker &w) {
     position &pos = w.pos;
-    const int start = pos.list_end;
+    const move_list_scope moves(pos);
+    const int start = moves.first();
     gen_moves(pos);
     w.root_count = 0;
     for (int i = start; i < pos.list_end; i++)
@@ -117,14 +118,13 @@ bool gather_root_moves(strong_worker &w) {
             undo_move(pos);
             w.root_moves[w.root_count++] = pos.move_list[i];
         }
-    pos.list_end = start;
     return w.root_count > 0;
 }
 
 // Puts the table, the history, the control and the input in their state for
 // a search.
 void begin_search(strong_worker &w, const search_client &client) {
-    w.age_history();
+    w.history.age();
     begin_control(*w.ctl);
     // The first iteration is completed before the limits may cut one (the
     // root loops arm them); only the input cuts it.
@@ -245,13 +245,15 @@ void report_iteration(const strong_worker &w, const search_client &client, int d
     client.iteration(report);
 }
 
-// Several lines (MultiPV): in each iteration line k is the best of the root
-// moves that the lines before it left, searched with a window of its own
-// around its last score; the lines are then put in the order of their
-// scores (the root moves too, for the next iteration) and reported so, and
-// the first is the search's choice.
-void search_lines(strong_worker &w, int depth_limit, const search_client &client, search_result &result,
-                  move_entry &best_move, int &score) {
+// Deepens from depth 0 until a limit, the input or depth_limit ends it.
+// Each iteration searches the lines that the control asks for (MultiPV):
+// line k is the best of the root moves that the lines before it left,
+// searched with a window of its own around its last score; the lines are
+// then put in the order of their scores (the root moves too, for the next
+// iteration) and reported so, and the first is the search's choice. A line
+// cut before it proved anything is reported after them, as cut.
+void deepen(strong_worker &w, int depth_limit, const search_client &client, search_result &result,
+            move_entry &best_move, int &score) {
     search_control &ctl = *w.ctl;
     struct found_line {
         move_entry move;
@@ -259,20 +261,25 @@ void search_lines(strong_worker &w, int depth_limit, const search_client &client
         int score;
         iteration_result it;
     };
-    const int lines = std::min({ctl.lines, MAX_ROOT_LINES, w.root_count});
+    const int lines = std::max(1, std::min({ctl.lines, MAX_ROOT_LINES, w.root_count}));
     std::vector<int> last(static_cast<std::size_t>(lines), 0);
+    std::vector<found_line> found, cut;
     for (int d = 0;; d++) {
         const std::int64_t t1 = cpu_clock();
         if (d >= 1 && (!may_deepen(ctl) || input_stops(ctl))) break;
         ctl.hard_limit_armed = d >= 1;
-        std::vector<found_line> found;
+        found.clear();
+        cut.clear();
         bool stopped = false;
         ctl.nodes = 0;
         for (int k = 0; k < lines && !stopped; k++) {
             w.seldepth = 0;
             const iteration_result it = search_iteration(w, d, last[static_cast<std::size_t>(k)], k);
             stopped = it.pass.stopped;
-            if (!it.proved) continue;
+            if (!it.proved) {
+                cut.push_back({best_move, {}, 0, it});
+                continue;
+            }
             const int s = it.proved_score;
             found.push_back({w.root_moves[k], std::vector<move_entry>(w.pv[0], w.pv[0] + w.pv_length[0]), s, it});
             if (it.completed) last[static_cast<std::size_t>(k)] = s;
@@ -299,13 +306,18 @@ void search_lines(strong_worker &w, int depth_limit, const search_client &client
                               TT_EXACT, best_move);
             }
         }
-        if (client.iteration)
+        if (client.iteration) {
             for (std::size_t k = 0; k < found.size(); k++) {
                 std::copy(found[k].pv.begin(), found[k].pv.end(), w.pv[0]);
                 w.pv_length[0] = static_cast<int>(found[k].pv.size());
                 report_iteration(w, client, d, found[k].it, found[k].move, t1, static_cast<int>(k));
             }
+            for (std::size_t k = 0; k < cut.size(); k++)
+                report_iteration(w, client, d, cut[k].it, cut[k].move, t1, static_cast<int>(found.size() + k));
+        }
         if (stopped || d >= depth_limit) break;
+        // A lone legal move needs no more thought on the clock.
+        if (w.root_count == 1 && ctl.limits.soft_us >= 0) break;
     }
 }
 
@@ -325,31 +337,7 @@ search_result strong_root_search(strong_worker &w, const position &from, shared_
     begin_search(w, client);
     move_entry best_move = w.root_moves[0];
     int score = 0;
-    if (ctl.lines > 1 && w.root_count > 1) {
-        search_lines(w, depth_limit, client, result, best_move, score);
-    } else {
-        for (int d = 0;; d++) {
-            const std::int64_t t1 = cpu_clock();
-            if (d >= 1 && (!may_deepen(ctl) || input_stops(ctl))) break;
-            ctl.hard_limit_armed = d >= 1;
-            ctl.nodes = 0;
-            w.seldepth = 0;
-            const iteration_result it = search_iteration(w, d, score, 0);
-            if (it.proved) best_move = w.root_moves[0];
-            if (it.completed) {
-                score = it.pass.score;
-                result.scored = true;
-                store_pv(w);
-                tt_store_keep(table, strong_table_key(w.pos), d + 1, strong_score_to_table(score, w.pos.move_num),
-                              TT_EXACT, best_move);
-            }
-            ctl.search_nodes += ctl.nodes;
-            if (client.iteration) report_iteration(w, client, d, it, best_move, t1, 0);
-            if (it.pass.stopped || d >= depth_limit) break;
-            // A lone legal move needs no more thought on the clock.
-            if (w.root_count == 1 && ctl.limits.soft_us >= 0) break;
-        }
-    }
+    deepen(w, depth_limit, client, result, best_move, score);
 
     result.request = ctl.request;
     ctl.hard_limit_armed = false;

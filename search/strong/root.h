@@ -7,8 +7,8 @@
 #include "position/board.h"
 #include "search/control.h"
 #include "search/report.h"
-#include "search/shared_table.h"
-#include "search/strong/tree.h"
+#include "search/strong/table.h"
+#include "search/strong/worker.h"
 
 // Deepens from depth 0 to depth_limit within the control's limits on the
 // worker's copy of `from`, with `table`, and chooses a move, reporting

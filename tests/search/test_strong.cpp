@@ -20,7 +20,7 @@
 #include "position/nullmove.h"
 #include "search/score.h"
 #include "search/see.h"
-#include "search/strong/tree.h"
+#include "search/strong/worker.h"
 #include "session/engine.h"
 #include "tests/support/game_driver.h"
 #include "tests/support/position_setup.h"

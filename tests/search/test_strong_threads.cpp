@@ -15,8 +15,8 @@
 #include "position/fen.h"
 #include "position/notation.h"
 #include "search/control.h"
-#include "search/shared_table.h"
 #include "search/strong/root.h"
+#include "search/strong/table.h"
 #include "session/engine.h"
 #include "tests/support/game_driver.h"
 #include "tests/support/position_setup.h"
@@ -87,6 +87,45 @@ TEST(StrongThreads, TwoSearchesAtOnceFindWhatEachFindsAlone) {
 // The game's search on several threads: the first worker reports and
 // decides, the others share its table until it has chosen. The game is as it
 // was, the move legal, and one thread gives exactly the search of one.
+// A search that a node limit stops anywhere in the tree, the quiescence
+// search or the singular search leaves the worker's position as the root
+// was: the move list, the record and the key, for one line and for several.
+TEST(StrongWorker, StoppedSearchLeavesTheRootAsItWas) {
+    struct stop_case {
+        const char *fen;
+        int lines;
+    } cases[] = {
+        {"r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7", 1},
+        {"r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7", 3},
+        {"4k3/8/8/8/8/8/3q4/4K2R w K - 0 1", 1},  // in check at the root
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 2},
+    };
+    fresh_engine();
+    auto w = std::make_unique<strong_worker>();
+    shared_table table;
+    allocate_table(table, 1u << 16);
+    for (const stop_case &c : cases) {
+        SCOPED_TRACE(c.fen);
+        auto start = std::make_unique<position>();
+        reset_game(*start);
+        ASSERT_EQ(setup_fen(*start, c.fen), 1);
+        for (std::uint64_t limit = 50; limit < 20000; limit = limit * 3 / 2 + 7) {
+            SCOPED_TRACE(limit);
+            w->reset();
+            mark_all_stale(table);
+            search_control ctl;
+            ctl.lines = c.lines;
+            ctl.limits.nodes = limit;
+            const search_result r = strong_root_search(*w, *start, table, 60, ctl, silent);
+            ASSERT_TRUE(r.have_move);
+            EXPECT_EQ(w->pos.list_end, start->list_end);
+            EXPECT_EQ(w->pos.move_num, start->move_num);
+            EXPECT_EQ(w->pos.hist[w->pos.move_num].key, start->hist[start->move_num].key);
+        }
+    }
+    free_table(table);
+}
+
 TEST(StrongThreads, GameSearchOnSeveralThreads) {
     fresh_engine();
     choose_search(SEARCH_STRONG);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "search/shared_table.h"
-#include "search/strong/tree.h"
+#include "search/strong/table.h"
+#include "search/strong/worker.h"
 #include "search/tt.h"
 #include "session/engine.h"
 #include "session/newgame.h"

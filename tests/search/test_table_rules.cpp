@@ -9,8 +9,8 @@
 #include "position/game.h"
 #include "position/makemove.h"
 #include "search/score.h"
-#include "search/shared_table.h"
-#include "search/strong/tree.h"
+#include "search/strong/table.h"
+#include "search/strong/worker.h"
 #include "session/engine.h"
 #include "tests/support/search_setup.h"
 

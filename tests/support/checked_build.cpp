@@ -3,5 +3,5 @@
 #include "position/soundness.h"
 
 namespace {
-const bool asserted = moves_asserted = checked_build;
+const bool asserted = moves_asserted = CHECKED_BUILD;
 }  // namespace

@@ -20,7 +20,7 @@
 #include "position/unmake.h"
 #include "search/classic/alphabeta.h"
 #include "search/classic/root.h"
-#include "search/strong/tree.h"
+#include "search/strong/worker.h"
 #include "search/timectl.h"
 #include "search/tt.h"
 #include "session/engine.h"

@@ -174,14 +174,14 @@ strong_weight_set vector_to_weights(const std::vector<double> &v) {
 }
 
 double traced_eval(const tuning_set &set, const tuning_position &p, const std::vector<double> &w) {
-    if (p.scale == 0) return p.side_to_move * strong_tempo;
+    if (p.scale == 0) return p.side_to_move * STRONG_TEMPO;
     double mg = p.frozen_mg, eg = p.frozen_eg;
     for (std::uint32_t j = p.first; j < p.first + p.count; j++) {
         const tuning_term &t = set.terms[j];
         mg += w[2 * t.index] * t.coefficient;
         eg += w[2 * t.index + 1] * t.coefficient;
     }
-    return (mg * p.phase + eg * (24 - p.phase)) / 24.0 / p.scale + p.side_to_move * strong_tempo;
+    return (mg * p.phase + eg * (24 - p.phase)) / 24.0 / p.scale + p.side_to_move * STRONG_TEMPO;
 }
 
 int traced_eval_exact(const strong_trace &t, const strong_weight_set &s) {
@@ -191,7 +191,7 @@ int traced_eval_exact(const strong_trace &t, const strong_weight_set &s) {
         eg += t.coefficient[i] * weight_at(s, i).eg;
     }
     const int score = (mg * t.phase + eg * (24 - t.phase)) / 24;
-    return t.side_to_move * (t.scale == 0 ? 0 : score / t.scale) + strong_tempo;
+    return t.side_to_move * (t.scale == 0 ? 0 : score / t.scale) + STRONG_TEMPO;
 }
 
 double tuning_loss(const tuning_set &set, const std::vector<double> &w, const tuning_goal &goal, int threads,

@@ -1,7 +1,7 @@
-// The strong search's worker: its own position, stack and memory, and the
-// tree below the root (principal variation search with the table, null
-// moves, late-move reductions and pruning, and a quiescence search of
-// captures, ordered by the hash move, exchanges, killers and history).
+// The strong search's worker: its own position, stack and memory, which the
+// tree below the root (search.cpp), its quiescence search (quiesce.cpp) and
+// the move picker (movepick.cpp) read and write, handed the table it shares
+// with other workers (table.h) and the control it answers to.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +10,14 @@
 #include "eval/nnue/stack.h"
 #include "position/board.h"
 #include "search/control.h"
-#include "search/shared_table.h"
+#include "search/strong/history.h"
 #include "search/strong/params.h"
+#include "search/strong/table.h"
 #include "search/tt.h"
 
 // Plies below the root that the tree may reach (extensions included).
 constexpr int STRONG_MAX_PLY = 120;
 
-// The half-moves without a capture or pawn move that draw (the fifty-move rule).
-constexpr int FIFTY_MOVE_PLIES = 100;
 // From ClockKeyedFrom (search/strong/params.h) on, the table key of a
 // position holds the half-move count too, so that a score found near the rule is reused only at its own count: a
 // draw the rule gave is not handed to the same position further from the
@@ -65,8 +64,7 @@ struct strong_worker {
     // The principal variation of each ply, as the nodes that found it left it.
     move_entry pv[STRONG_MAX_PLY + 1][STRONG_MAX_PLY + 1];
     int pv_length[STRONG_MAX_PLY + 1];
-    move_entry killers[HIST_SIZE][2];
-    int history[2][64][64];
+    strong_history history;
     // The move that a search of each ply leaves out (the hash move, while
     // the node asks whether it is the only good one); none by default.
     move_entry excluded[STRONG_MAX_PLY + 2];
@@ -85,14 +83,15 @@ struct strong_worker {
     move_entry root_moves[MAX_GEN];
     int root_count = 0;
     // The network the worker evaluates with, which the workers share (none:
-    // the hand-crafted evaluation), and the first layer's sums of each ply.
+    // the hand-crafted evaluation), and the first layer's sums of each ply,
+    // which make and undo keep in step with the position.
     const nnue_net *net = nullptr;
     nnue_stack accumulators{STRONG_MAX_PLY + 2};
 
     // Evaluates with another network (none: the hand-crafted evaluation).
     void use_network(const nnue_net *n);
     // Plays a move of the tree (false, changing nothing, when it is illegal),
-    // takes it back; the same for the passed turn.
+    // takes it back; the same for the passed turn (node.h).
     bool make(const move_entry &m);
     void undo();
     void make_null();
@@ -104,22 +103,40 @@ struct strong_worker {
     int quiesce(int alpha, int beta, int qply = 0);
     // The line of ply: m, then the line ply + 1 left.
     void update_pv(int ply, const move_entry &m);
-    // Halves the history (between searches).
-    void age_history();
     // Clears the killers, the history and the evaluations (a new game).
     void reset();
 
 private:
+    // At a node (node.h): the evaluation, the stop, the table's score, the draws.
     int evaluate();
-    bool tactical(const move_entry &m) const;
     bool tick();
-    int mvv_lva(const move_entry &m) const;
-    void score_moves(int start, int end, const move_entry &hash_move);
-    void pick(int i, int end);
-    void add_history(int c, const move_entry &m, int bonus);
-    bool has_pieces(int c) const;
     int score_from_table(int score) const;
     bool drawn_position() const;
     int drawn_score(bool in_check);
-    void reward(const move_entry &m, int depth);
+    // The move picker (movepick.h, movepick.cpp).
+    bool tactical(const move_entry &m) const;
+    int mvv_lva(const move_entry &m) const;
+    void score_moves(int start, int end, const move_entry &hash_move);
+    void score_quiesce_moves(int start, int end, const move_entry &hash_move);
+    void pick(int i, int end);
+};
+
+// The checked build's test of the sums that the worker keeps, after each
+// make and undo: they equal fresh ones (it stops the program when not).
+void strong_check_accumulator(strong_worker &w, const char *after);
+
+// Keeps the moves a node generates on the position's move list for as long
+// as the node lives: on leaving, the list ends where it ended on entry.
+class move_list_scope {
+public:
+    explicit move_list_scope(position &p) : pos(p), start(p.list_end) {}
+    ~move_list_scope() { pos.list_end = start; }
+    move_list_scope(const move_list_scope &) = delete;
+    move_list_scope &operator=(const move_list_scope &) = delete;
+    // Where the node's moves begin.
+    int first() const { return start; }
+
+private:
+    position &pos;
+    const int start;
 };

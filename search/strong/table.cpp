@@ -1,4 +1,4 @@
-#include "search/shared_table.h"
+#include "search/strong/table.h"
 
 #include <atomic>
 #include <cstdlib>
