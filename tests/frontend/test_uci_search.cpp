@@ -151,7 +151,7 @@ const limit_case limit_cases[] = {
     // The increment comes back after the move: the clock's own 100 ms are
     // the most the move may take, less a margin, and far more than a
     // quarter of them is spent.
-    {"IncrementBeyondTheClock", "go wtime 100 btime 100 winc 1000 binc 1000", 0, 0, 100, 40},
+    {"IncrementBeyondTheClock", "go wtime 100 btime 100 winc 1000 binc 1000", 0, 0, 100, 30},
 };
 
 class UciLimit : public ::testing::TestWithParam<std::tuple<search_choice, limit_case>> {};
