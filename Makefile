@@ -29,8 +29,9 @@ help:
 	@echo "  make EXE=PATH     the same, and the engine copied to PATH (CXX=COMPILER to choose one)"
 	@echo "  make build32      build the 32-bit programs into build32/"
 	@echo "  make run          build the engine and start it at the console with the shipped book"
-	@echo "  make test         build both and run every test: test64, test32, sanitize, checked"
-	@echo "                    (installs missing tools when root)"
+	@echo "  make test         build both and run every test: test64, test32, sanitize, tsan,"
+	@echo "                    tune, checked"
+	@echo "                    (installs missing tools when root; says which tests it skips)"
 	@echo "  make test64       build/ and its suite only"
 	@echo "  make test32       build32/ and its suite only"
 	@echo "  make sanitize     the suite, the perft suite and a scripted session under"
@@ -51,7 +52,8 @@ help:
 	@echo "  make format-check fail when a C++ source is not in that form (CI runs it)"
 	@echo "  make layer-check  fail on an include that runs up a floor or across the"
 	@echo "                    protocols or the searches (ARCHITECTURE.md; CI runs it)"
-	@echo "  make clean        remove build/, build32/, build-asan/, build-checked/ and build-fuzz/"
+	@echo "  make clean        remove build/, build32/, build-asan/, build-tsan/, build-tune/,"
+	@echo "                    build-checked/ and build-fuzz/"
 	@echo "  make help         this list"
 	@echo "Settings (make NAME=value ...), with their values now:"
 	@echo "  JOBS          parallel compile and test jobs, by default one per processor ($(JOBS))"
@@ -64,6 +66,8 @@ help:
 	@echo "  FUZZ_JOBS     how many fuzz targets run at a time ($(FUZZ_JOBS))"
 	@echo "  SOAK_ARGS     options for make soak, e.g. SOAK_ARGS=\"--games 500\" ($(or $(SOAK_ARGS),none))"
 	@echo "  WERROR        ON: compiler warnings are errors (the default where CI is set) ($(WERROR))"
+	@echo "  EXE           a path make copies the engine to after building it ($(or $(EXE),none))"
+	@echo "  CXX           on the command line: the compiler to build with ($(if $(filter command line,$(origin CXX)),$(CXX),the default))"
 
 # The installed book's folder is compiled in, so the build takes PREFIX too.
 build:

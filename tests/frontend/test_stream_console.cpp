@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "session/engine.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/game_driver.h"
@@ -176,59 +175,44 @@ TEST(ConsoleStream, AlgebraicTextPlaysTheMeantMove) {
 
 // --help and --version, wherever they stand among the arguments, print their
 // text and end with status 0 before any game starts (no NEW, no board).
+// The version is the one UCI's id line carries; the usage names every option
+// that UCI offers, with the default the engine gives it.
 TEST(ConsoleStream, HelpAndVersionStartNoGame) {
-    // The version is the one the protocol's name carries.
-    const std::string feature = feature_line;
-    const std::size_t name = feature.find("myname=\"Vexol v") + 15;
-    const std::string version = "vexol " + feature.substr(name, feature.find(' ', name) - name) + "\n";
-    ASSERT_EQ(version, "vexol 0.8.2\n");
+    int exit_status = -1;
+    const std::string uci = run_engine("uci\nquit\n", {"uci"}, "", &exit_status);
+    ASSERT_EQ(exit_status, 0);
+    const std::size_t name = uci.find("id name Vexol v");
+    ASSERT_NE(name, std::string::npos) << uci;
+    const std::size_t number = name + 15;
+    const std::string version = "vexol " + uci.substr(number, uci.find(' ', number) - number) + "\n";
+    ASSERT_EQ(version.find_first_not_of("0123456789.", 6), version.size() - 1) << version;
 
-    const std::string usage =
-        "usage: vexol [COMMAND]... [uci [UCI-LINE]...]\n"
-        "       vexol -h | --help      prints this text\n"
-        "       vexol -v | --version   prints the version\n"
-        "       vexol --search=NAME    thinks with the classic or the strong search (default:\n"
-        "                              classic at the console and under xboard, strong in UCI)\n"
-        "       vexol --threads=N      the strong search thinks on N threads (default 1)\n"
-        "       vexol --elo=N          the strong search plays at about N Elo (1350 to 2000)\n"
-        "       vexol --evalfile=FILE  the strong search evaluates with the network of FILE\n"
-        "                              (<empty>: the hand-crafted evaluation; default: " +
-        std::string(default_eval_file()) +
-        ")\n"
-        "       vexol bench [DEPTH]    searches the bench positions (the strong search unless\n"
-        "                              --search=classic) and prints \"NODES nodes NPS nps\" last\n"
-        "       vexol datagen [--games=N] [--nodes=N] [--out=FILE] [--book=FILE] [--seed=N]\n"
-        "                     [--format=bin|text] [--resume] [--chess960=P] [--dfrc=P]\n"
-        "                              plays the strong search against itself (on --threads\n"
-        "                              threads) and appends its quiet positions to FILE as\n"
-        "                              \"FEN | score | result\", both from White's side, or as\n"
-        "                              binary records; --resume goes on with a stopped run;\n"
-        "                              P percent of the games from Chess960 or DFRC starts\n"
-        "       vexol convert --to=bin|text [--in=FILE] [--out=FILE]\n"
-        "                              turns training positions from text into binary\n"
-        "                              records or back, filtered as datagen filters them\n"
-        "Plays chess at the console, as the engine of an xboard front-end, or as a\n"
-        "UCI engine.\n"
-        "Each argument is one console command line, run before the game starts:\n"
-        "\"vexol xboard\" speaks the xboard protocol from the start, \"vexol chatter\"\n"
-        "starts quietly. \"vexol uci\" (or \"uci\" as the first input line) speaks UCI\n"
-        "for the rest of the run; the arguments after it are UCI lines. The UCI\n"
-        "options:\n"
-        "  Hash           the table's size, 1 to 2048 MB (128)\n"
-        "  OwnBook        book moves for a game's clock while the book knows the position (true)\n"
-        "  Move Overhead  ms kept back from each move for the front-end, 0 to 5000 (10)\n"
-        "  Clear Hash     a button that empties the table\n"
-        "  Search         the search to think with, classic or strong (strong)\n"
-        "  Ponder         whether the front-end ponders: go ponder and ponderhit (false)\n"
-        "  Threads        the strong search's threads, 1 to the processors (1)\n"
-        "  MultiPV        the strong search's best lines to show, 1 to 256 (1)\n"
-        "  UCI_AnalyseMode  the front-end analyses: no book moves (false)\n"
-        "  UCI_Chess960   Chess960 positions, castling written as the king taking its rook (false)\n"
-        "  UCI_LimitStrength  the strong search held back to UCI_Elo (false)\n"
-        "  UCI_Elo        its strength when held back, 1350 to 2000 (1800)\n"
-        "  EvalFile       the strong search's network file; <empty> for the hand-crafted evaluation (" +
-        std::string(default_eval_file()) + ")\n";
+    const std::string usage = run_engine("", {"--help"}, "", &exit_status);
+    ASSERT_EQ(exit_status, 0);
+    ASSERT_EQ(usage.rfind("usage: vexol ", 0), 0u) << usage;
+    const std::size_t options = usage.find("The UCI\noptions:\n");
+    ASSERT_NE(options, std::string::npos) << usage;
+    std::istringstream option_lines(uci);
+    int offered = 0;
+    for (std::string line; std::getline(option_lines, line);) {
+        if (line.rfind("option name ", 0) != 0) continue;
+        ++offered;
+        const std::size_t type = line.find(" type ");
+        const std::string option = line.substr(12, type - 12);
+        SCOPED_TRACE(option);
+        const std::size_t entry = usage.find("\n  " + option + " ", options);
+        ASSERT_NE(entry, std::string::npos) << usage;
+        const std::string entry_line = usage.substr(entry + 1, usage.find('\n', entry + 1) - entry - 1);
+        const std::size_t given = line.find(" default ");
+        if (given == std::string::npos) continue;  // a button
+        const std::size_t value = given + 9;
+        const std::string fallback = line.substr(value, line.find(' ', value) - value);
+        EXPECT_EQ(entry_line.substr(entry_line.size() - fallback.size() - 2), "(" + fallback + ")") << entry_line;
+    }
+    EXPECT_GT(offered, 0) << uci;
+
     const std::string book_line = "Opening book: book.txt in the working folder";
+    const std::string text = usage.substr(0, usage.find(book_line));
     const std::string installed_dir = make_engine_dir(nullptr), installed = installed_dir + "/book.txt";
     struct option_case {
         std::vector<std::string> args;
@@ -236,13 +220,13 @@ TEST(ConsoleStream, HelpAndVersionStartNoGame) {
         std::string output;
     };
     const option_case cases[] = {
-        {{"--help"}, "", usage + book_line + ".\n"},
-        {{"-h"}, installed_dir.c_str(), usage + book_line + ", else " + installed + ".\n"},
-        {{"--help"}, nullptr, usage + book_line + ", else " VEXOL_INSTALLED_BOOK_DIR "/book.txt.\n"},
+        {{"--help"}, "", text + book_line + ".\n"},
+        {{"-h"}, installed_dir.c_str(), text + book_line + ", else " + installed + ".\n"},
+        {{"--help"}, nullptr, text + book_line + ", else " VEXOL_INSTALLED_BOOK_DIR "/book.txt.\n"},
         {{"--version"}, "", version},
         {{"-v"}, "", version},
         {{"chatter", "e2e4", "--version", "--help"}, "", version},
-        {{"xboard", "-h", "-v"}, "", usage + book_line + ".\n"},
+        {{"xboard", "-h", "-v"}, "", text + book_line + ".\n"},
     };
     for (const option_case &c : cases) {
         std::string trace =

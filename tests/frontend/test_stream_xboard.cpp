@@ -60,9 +60,24 @@ TEST(XboardStream, UsermoveIsAnsweredFromTheBook) {
     EXPECT_EQ(wait_exit(e), 0);
 }
 
-// ping while thinking stops the search without a move; the engine then thinks afresh.
-TEST(XboardStream, PingWhileThinkingIsAnsweredAndTheEngineMovesAfterwards) {
+// ping is answered at once in every state: while the engine thinks (which
+// stops the search without a move; the engine then thinks afresh), and
+// after a checkmate, which issues FORCE and is announced once, so that GO
+// cannot make the engine move.
+TEST(XboardStream, PingIsAnsweredWhileThinkingAndAfterAMate) {
     engine_process e = start_engine(make_engine_dir(nullptr), {"xboard"});
+    send_line(e, "new");
+    send_line(e, "force");
+    for (const char *m : {"f2f3", "e7e5", "g2g4", "d8h4"}) send_line(e, std::string("usermove ") + m);
+    send_line(e, "ping 4");
+    ASSERT_TRUE(read_until(e, "0-1 {White was checkmated}\npong 4\n")) << e.output;
+    send_line(e, "go");
+    send_line(e, "ping 5");
+    ASSERT_TRUE(read_until(e, "pong 5\n")) << e.output;
+    read_for(e, 200);
+    EXPECT_EQ(e.output.find("move "), std::string::npos) << e.output;
+    EXPECT_EQ(count_of(e.output, "checkmated"), 1) << e.output;
+
     send_line(e, "new");
     send_line(e, "level 0 2 0");
     send_line(e, "go");
@@ -76,23 +91,6 @@ TEST(XboardStream, PingWhileThinkingIsAnsweredAndTheEngineMovesAfterwards) {
     EXPECT_EQ(move_after(e.output, pong).size(), 4u);
     send_line(e, "quit");
     EXPECT_EQ(wait_exit(e), 0);
-}
-
-// A checkmate in protocol mode issues FORCE and is announced once; a ping
-// before the next command is answered, and GO cannot make the engine move.
-TEST(XboardStream, MateIsAnnouncedOnceAndThePingAnswered) {
-    engine_process e = start_engine(make_engine_dir(nullptr), {"xboard"});
-    send_line(e, "new");
-    send_line(e, "force");
-    for (const char *m : {"f2f3", "e7e5", "g2g4", "d8h4"}) send_line(e, std::string("usermove ") + m);
-    send_line(e, "ping 4");
-    ASSERT_TRUE(read_until(e, "0-1 {White was checkmated}\npong 4\n")) << e.output;
-    send_line(e, "go");
-    send_line(e, "ping 5");
-    ASSERT_TRUE(read_until(e, "pong 5\n")) << e.output;
-    send_line(e, "quit");
-    EXPECT_EQ(wait_exit(e), 0);
-    EXPECT_EQ(e.output.find("move "), std::string::npos) << e.output;
     EXPECT_EQ(count_of(e.output, "checkmated"), 1) << e.output;
 }
 

@@ -52,9 +52,6 @@ void stop_and_isready_while_searching(search_choice search_kind) {
     close_session(s);
 }
 
-TEST(Uci, StopAndIsreadyWhileSearching) { stop_and_isready_while_searching(search_choice::classic); }
-TEST(Uci, StopAndIsreadyWhileTheStrongSearchThinks) { stop_and_isready_while_searching(search_choice::strong); }
-
 // A command that must wait for the search (position, ucinewgame, setoption)
 // ends it with its bestmove and then runs; quit while searching sends the
 // bestmove and exits.
@@ -96,9 +93,6 @@ void command_that_waits_ends_the_search(search_choice search_kind) {
     EXPECT_EQ(wait_exit(s.e, 20000), 0);
     EXPECT_EQ(count_of(s.e.output.substr(s.from), "bestmove "), 1) << s.e.output.substr(s.from);
 }
-
-TEST(Uci, CommandThatWaitsEndsTheSearch) { command_that_waits_ends_the_search(search_choice::classic); }
-TEST(Uci, CommandThatWaitsEndsTheStrongSearch) { command_that_waits_ends_the_search(search_choice::strong); }
 
 // Masses of heavy pieces facing each other: a move within movetime, from
 // either search, although captures and checks beyond the frontier branch
@@ -227,7 +221,16 @@ TEST_P(UciPonderMove, NamedWithTheBestmove) {
 INSTANTIATE_TEST_SUITE_P(Searches, UciPonderMove, ::testing::ValuesIn(ponder_move_cases),
                          [](const auto &test) { return std::string(test.param.name); });
 
-TEST(Uci, PonderAndPonderhit) { ponder_and_ponderhit(search_choice::classic); }
-TEST(Uci, PonderAndPonderhitWithTheStrongSearch) { ponder_and_ponderhit(search_choice::strong); }
+// The searches' common behaviour while they think, once for each search.
+class UciWhileThinking : public ::testing::TestWithParam<search_choice> {};
+
+TEST_P(UciWhileThinking, StopAndIsready) { stop_and_isready_while_searching(GetParam()); }
+TEST_P(UciWhileThinking, CommandThatWaitsEndsTheSearch) { command_that_waits_ends_the_search(GetParam()); }
+TEST_P(UciWhileThinking, PonderAndPonderhit) { ponder_and_ponderhit(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Searches, UciWhileThinking, ::testing::Values(search_choice::classic, search_choice::strong),
+                         [](const auto &test) {
+                             return std::string(test.param == search_choice::strong ? "Strong" : "Classic");
+                         });
 
 }  // namespace

@@ -24,30 +24,35 @@ TEST(Keys, GeneratorIsTheSameOnEveryBuild) {
     }
 }
 
-TEST(Keys, TableFillOrderAndSeed) {
-    key_seed = 12345;
-    fill_hash_lookup();
-    seed_random(12345);
-    for (int c = 0; c < 2; c++)
-        for (int p = 0; p < 7; p++)
-            for (int sq = 0; sq < 64; sq++)
-                ASSERT_EQ(hash_lookup[c][p][sq], random_key()) << c << " " << p << " " << sq;
-    EXPECT_NE(hash_lookup[0][0][0], hash_lookup[0][0][1]);
-}
-
-TEST(Keys, StartPositionKeyIsItsTerms) {
-    new_start();
-    std::uint64_t want = hash_lookup[WHITE][EMPTY][31];  // the state term: White to move, all rights
-    for (int sq = 0; sq < 64; sq++)
-        for (int c = 0; c < 2; c++) {
-            if (board[sq][c])
-                want ^= hash_lookup[c][board[sq][c]][sq];
-            else if ((sq & 7) == 0)
-                want ^= hash_lookup[c][EMPTY][sq];
-        }
-    EXPECT_EQ(hist[0].key, want);
-    EXPECT_EQ(hash_position(game), want);
-    EXPECT_EQ(want >> 35, 0u);
+// A seed fixes the whole table and with it every key, on every build: the
+// transposition entries, and so the classic search's moves and its bench,
+// depend on exactly these values.
+TEST(Keys, SeedFixesTheTableAndTheKeys) {
+    struct seed_case {
+        std::int64_t seed;
+        std::uint64_t first, second, last;  // hash_lookup[0][EMPTY][0], [0][EMPTY][1], [1][KING][63]
+        std::uint64_t state;                // hash_lookup[1][EMPTY][31]: White to move, all rights
+        std::uint64_t start, e4, e5;        // the keys of the start, after 1. e4, after 1. e4 e5
+    };
+    const seed_case cases[] = {
+        {12345, 19899727272ull, 34146854457ull, 3385208659ull, 14412747549ull, 27004021320ull, 18446744058479206631ull,
+         18955317790ull},
+        {7, 854277076ull, 13031253275ull, 1204057469ull, 11364657432ull, 26709292430ull, 18446744072286733231ull,
+         8897149183ull},
+    };
+    for (const seed_case &c : cases) {
+        SCOPED_TRACE(c.seed);
+        new_start(c.seed);
+        EXPECT_EQ(hash_lookup[BLACK][EMPTY][0], c.first);
+        EXPECT_EQ(hash_lookup[BLACK][EMPTY][1], c.second);
+        EXPECT_EQ(hash_lookup[WHITE][KING][63], c.last);
+        EXPECT_EQ(hash_lookup[WHITE][EMPTY][31], c.state);
+        EXPECT_EQ(hist[0].key, c.start);
+        ASSERT_EQ(do_move(game, "e2e4"), 1);
+        EXPECT_EQ(hist[move_num].key, c.e4);
+        ASSERT_EQ(do_move(game, "e7e5"), 1);
+        EXPECT_EQ(hist[move_num].key, c.e5);
+    }
 }
 
 TEST(Keys, BlackToMoveSetsTheHighBits) {

@@ -29,8 +29,24 @@ TEST_F(Rays, DirectionOffsets) {
     EXPECT_EQ(dir_offset[8][1], 10);
     EXPECT_EQ(dir_offset[13][1], -17);
     EXPECT_EQ(dir_offset[6][3], -27);
-    for (int d = 0; d < 16; d++) EXPECT_EQ(dir_offset[d][0], 0);
-    for (int d = 0; d < 8; d++) EXPECT_EQ(ray_step[d], dir_offset[d][1]);
+    // Against a walk of the board's coordinates: every step that stays on the
+    // board lands where the offsets (and for a ray, its constant step) say,
+    // and the step after the last one to_edge counts leaves the board.
+    for (int from = 0; from < 64; from++)
+        for (int d = 0; d < 16; d++) {
+            SCOPED_TRACE(testing::Message() << "square " << from << " direction " << d);
+            int k = 1;
+            for (;; k++) {
+                const int x = (from & 7) + k * dir[d][0], y = (from >> 3) + k * dir[d][1];
+                if (x < 0 || x > 7 || y < 0 || y > 7) break;
+                ASSERT_LT(k, 8);
+                EXPECT_EQ(from + dir_offset[d][k], 8 * y + x) << k << " steps";
+                if (d < 8) {
+                    EXPECT_EQ(from + k * ray_step[d], 8 * y + x) << k << " steps";
+                }
+            }
+            EXPECT_EQ(to_edge[from][d], k - 1);
+        }
 }
 
 TEST_F(Rays, InverseDirections) {

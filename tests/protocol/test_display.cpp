@@ -4,7 +4,6 @@
 #include <string>
 
 #include "console/display.h"
-#include "eval/eval.h"
 #include "session/state.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/shell_fixture.h"
@@ -35,13 +34,13 @@ TEST_F(Display, ClocksChargeTheColourThatMoved) {
     EXPECT_NE(out.find("\tB: -1:-1\n"), std::string::npos) << out;
 }
 
+// The status view, with the evaluation the classic search starts from.
 TEST_F(Display, StatusAtStartAndAfterAPawnJump) {
     const std::string start =
         "White is to play move number 1\n"
         "White Castling: KQ\tBlack Castling KQ\n"
         "In check: No\tPawn jumped: No(A1)\n"
-        "Advantage: " +
-        std::to_string(mid_game_eval()) + "\n";
+        "Advantage: -2\n";
     EXPECT_EQ(run_lines({"show"}), start);
     EXPECT_EQ(run_lines({"show me"}), start);
 
@@ -50,8 +49,7 @@ TEST_F(Display, StatusAtStartAndAfterAPawnJump) {
         "Black is to play move number 4\n"
         "White Castling: --\tBlack Castling KQ\n"
         "In check: No\tPawn jumped: No(A1)\n"
-        "Advantage: " +
-        std::to_string(mid_game_eval()) + "\n";
+        "Advantage: 19\n";
     EXPECT_EQ(run_lines({"SHOW"}), after);
     ASSERT_TRUE(play({"d7d5"}));
     const std::string out = run_lines({"show"});

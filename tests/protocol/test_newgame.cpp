@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <regex>
 #include <string>
 
 #include "main/turn.h"
@@ -12,52 +13,56 @@
 #include "tests/support/shell_fixture.h"
 #include "xboard/xboard.h"
 
-// NEW in the middle of a game, with settings that it must keep.
-TEST(NewGame, RestoresTheStartAndKeepsTheSettings) {
+namespace {
+// What a search to depth prints and plays, each thinking line without its
+// time, which varies from run to run.
+std::string next_search(int depth) {
+    chatter = 0;
+    post_thinking = 1;
+    my_secs = INT_MAX;
+    input_ended = true;
+    const std::string out = output_of([depth] { EXPECT_EQ(search_turn(depth), 1); });
+    input_ended = false;
+    static const std::regex time_field(R"((^|\n)( *-?\d+ +-?\d+ +)\d+ )");
+    return std::regex_replace(out, time_field, "$1$2T ");
+}
+}  // namespace
+
+// NEW in the middle of a game that searched and resigned: the next search
+// prints and plays exactly as the first of a fresh game, whatever the last
+// game left in the position, its record, the table and the ordering memory;
+// the computer is on Black again, and the settings stay.
+TEST(NewGame, SearchesAsAFreshGameAndKeepsTheSettings) {
     fresh_game();
-    ASSERT_TRUE(play({"e2e4", "e7e5", "e1e2"}));
+    run_lines({"new"});
+    ASSERT_TRUE(play({"e2e4"}));
+    const std::string want = next_search(4);
+    ASSERT_NE(want.find("\n 4 "), std::string::npos) << want;
+
+    fresh_game();
+    run_lines({"new"});
+    ASSERT_TRUE(play({"d2d4", "d7d5"}));
+    next_search(4);
+    ASSERT_TRUE(play({"g8f6"}));
+    next_search(4);
     comp_moves[BLACK] = 0;
     comp_moves[WHITE] = 1;
-    game_mode = 2;
     search_depth = 5;
     chatter = 0;
+    engine_clock = WHITE;
     have_resigned = 1;
     resigncounter = 7;
-    best_score = -999945;
-    move_count = 30;
-    show_score = 0;
-    history_table[12][28] = 500;
-    engine_clock = WHITE;
-    list_end = 40;
 
     const std::string out = run_lines({"new"});
     EXPECT_NE(out.find("[vexol] loading opening book\n"), std::string::npos);
-    EXPECT_EQ(move_num, 0);
-    EXPECT_EQ(hist[0].flags, 31);
-    EXPECT_EQ(hist[0].undo, &do_nothing);
-    EXPECT_EQ(list_end, 2);
-    EXPECT_EQ(move_list[0].make, &do_not_move);
-    EXPECT_EQ(board[4][WHITE], KING);
-    EXPECT_EQ(board[12][WHITE], PAWN);
-    EXPECT_EQ(board[28][WHITE], EMPTY);
-    EXPECT_EQ(king_pos[WHITE], 4);
     EXPECT_EQ(comp_moves[BLACK], 1);
     EXPECT_EQ(comp_moves[WHITE], 0);
-    EXPECT_EQ(game_mode, 0);
-    // The root's counters and the ordering memory start afresh.
-    EXPECT_EQ(have_resigned, 0);
-    EXPECT_EQ(resigncounter, 0);
-    EXPECT_EQ(best_score, 0);
-    EXPECT_EQ(move_count, 0);
-    EXPECT_EQ(show_score, 1);
-    EXPECT_EQ(history_table[12][28], 0);
-    EXPECT_EQ(hist[0].key, hash_position(game));
-    EXPECT_EQ(history_score[0], 1);
-    EXPECT_EQ(history_score[10], 1024);
     // The console NEW leaves the engine's clock alone; the settings stay.
     EXPECT_EQ(engine_clock, WHITE);
     EXPECT_EQ(search_depth, 5);
     EXPECT_EQ(chatter, 0);
+    ASSERT_TRUE(play({"e2e4"}));
+    EXPECT_EQ(next_search(4), want);
 
     // The xboard NEW makes Black's clock the engine's, and ends the depth
     // limit a low OTIM set in the last game.
