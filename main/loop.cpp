@@ -9,7 +9,6 @@
 #include "main/turn.h"
 #include "position/board.h"
 #include "position/game.h"
-#include "search/classic/root.h"
 #include "search/timectl.h"
 #include "session/commands.h"
 #include "session/gameclock.h"

@@ -68,7 +68,7 @@ void show_usage() {
 // its depth or DEPTH, its last line the node total and the speed.
 int bench(int argc, char **argv, bool search_named) {
     if (!search_named) choose_search(SEARCH_STRONG);
-    int depth = search_kind == SEARCH_STRONG ? STRONG_BENCH_DEPTH : BENCH_DEPTH;
+    int depth = search_can().bench_depth;
     std::int64_t d = 0;
     if (argc > 3 || (argc == 3 && !read_int(argv[2], 0, 20, &d, out_of_range::refuse))) {
         std::fprintf(stderr, "vexol: bench [DEPTH], DEPTH from 0 to 20\n");

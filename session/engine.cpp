@@ -16,12 +16,15 @@
 #include "position/notation.h"
 #include "position/unmake.h"
 #include "search/classic/alphabeta.h"
+#include "search/classic/root.h"
+#include "search/pv.h"
 #include "search/score.h"
 #include "search/shared_table.h"
 #include "search/strong/params.h"
 #include "search/strong/root.h"
 #include "search/strong/tree.h"
 #include "search/tt.h"
+#include "session/bench.h"
 #include "session/state.h"
 
 int search_kind = SEARCH_CLASSIC;
@@ -214,6 +217,41 @@ search_result strong_think(int depth_limit, search_control &ctl, const search_cl
     return r;
 }
 
+// The classic search's line of a proved report, for a client that wants
+// one: its best move, then the table's stored line after it as far as it can
+// be played.
+move_entry classic_line[HIST_SIZE + 1];
+
+void report_with_line(const iteration_report &r) {
+    if (!r.proved || r.line) return outer_client->iteration(r);
+    iteration_report with = r;
+    classic_line[0] = r.best;
+    with.line = classic_line;
+    with.line_length = 1;
+    if (r.best.make(game, &r.best)) {
+        int played = 0;
+        stored_line(classic_line + 1, HIST_SIZE, &played);
+        with.line_length += played;
+        undo_move(game);
+    }
+    outer_client->iteration(with);
+}
+
+// The classic search of the game, its reports with their lines when the
+// client wants them.
+search_result classic_think(int depth_limit, search_control &ctl, const search_client &client) {
+    search_client classic = client;
+    // Under the xboard protocol the classic search hears input between its
+    // root moves only.
+    if (xboard_mode) classic.input_in_tree = false;
+    if (!client.wants_line || !client.iteration) return root_search(depth_limit, ctl, classic);
+    classic.iteration = report_with_line;
+    outer_client = &client;
+    const search_result r = root_search(depth_limit, ctl, classic);
+    outer_client = nullptr;
+    return r;
+}
+
 }  // namespace
 
 // The game's table is kept only for the classic search: a change frees it or
@@ -237,13 +275,24 @@ int search_by_name(const char *name) {
 
 const char *search_name(int kind) { return names[kind == SEARCH_STRONG ? 1 : 0]; }
 
+const char *chosen_search_name() { return search_name(search_kind); }
+
+search_abilities search_can() {
+    const bool strong = search_kind == SEARCH_STRONG;
+    return {strong,
+            strong,
+            strong,
+            strong,
+            strong,
+            strong,
+            strong,
+            strong ? clock_rules::guarded : clock_rules::classic,
+            strong ? STRONG_BENCH_DEPTH : BENCH_DEPTH};
+}
+
 search_result think(int depth_limit, search_control &ctl, const search_client &client) {
-    // Under the xboard protocol the classic search hears input between its
-    // root moves only.
-    search_client classic = client;
-    if (xboard_mode) classic.input_in_tree = false;
     const search_result r =
-        search_kind == SEARCH_STRONG ? strong_think(depth_limit, ctl, client) : root_search(depth_limit, ctl, classic);
+        search_kind == SEARCH_STRONG ? strong_think(depth_limit, ctl, client) : classic_think(depth_limit, ctl, client);
     total_nodes += r.nodes;
     return r;
 }

@@ -22,10 +22,7 @@
 #include "position/notation.h"
 #include "position/numbers.h"
 #include "position/unmake.h"
-#include "search/classic/root.h"
-#include "search/pv.h"
 #include "search/score.h"
-#include "search/strong/root.h"
 #include "search/timectl.h"
 #include "search/tt.h"
 #include "session/commands.h"
@@ -51,7 +48,7 @@ constexpr int OVERHEAD_DEFAULT = 10, OVERHEAD_MAX = 5000;
 bool own_book = true;
 int move_overhead_ms = OVERHEAD_DEFAULT;
 // The search the session started with: the Search option's default.
-int first_search = SEARCH_STRONG;
+const char *first_search = "strong";
 
 // Set while a go is being answered, and when stop (or quit, or the end of
 // input) asks for its bestmove.
@@ -209,32 +206,14 @@ void uci_report_iteration(const iteration_report &r) {
     std::printf(" %s", text);
     reported_best = r.best;
     have_reply = false;
-    if (r.line) {
-        // The strong search keeps its line itself; its first move is the best.
-        for (int i = 1; i < r.line_length && same_move(r.line[0], r.best); i++) {
-            move_text(text, r.line[i]);
-            std::printf(" %s", text);
-            if (i == 1) {
-                reply_move = r.line[1];
-                have_reply = true;
-            }
-        }
-        std::printf("\n");
-        return;
-    }
-    static move_entry line[HIST_SIZE];
-    if (r.best.make(game, &r.best)) {
-        int played = 0;
-        stored_line(line, HIST_SIZE, &played);
-        for (int i = 0; i < played; i++) {
-            move_text(text, line[i]);
-            std::printf(" %s", text);
-        }
-        if (played > 0) {
-            reply_move = line[0];
+    // The line after it, when the search gave one from this best move.
+    for (int i = 1; r.line && i < r.line_length && same_move(r.line[0], r.best); i++) {
+        move_text(text, r.line[i]);
+        std::printf(" %s", text);
+        if (i == 1) {
+            reply_move = r.line[1];
             have_reply = true;
         }
-        undo_move(game);
     }
     std::printf("\n");
 }
@@ -281,7 +260,7 @@ void uci_report_root_move(const move_entry &m, int number, int, std::int64_t ela
 }
 
 constexpr search_client uci_client = {nullptr, uci_report_iteration, nullptr, thinking_input,
-                                      true,    uci_report_root_move};
+                                      true,    uci_report_root_move, true};
 
 // ---- The commands ----
 
@@ -292,7 +271,7 @@ void uci_uci(const char *) {
     std::printf("option name OwnBook type check default true\n");
     std::printf("option name Move Overhead type spin default %d min 0 max %d\n", OVERHEAD_DEFAULT, OVERHEAD_MAX);
     std::printf("option name Clear Hash type button\n");
-    std::printf("option name Search type combo default %s var classic var strong\n", search_name(first_search));
+    std::printf("option name Search type combo default %s var classic var strong\n", first_search);
     std::printf("option name Ponder type check default false\n");
     std::printf("option name Threads type spin default 1 min 1 max %d\n", max_search_threads());
     std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_ROOT_LINES);
@@ -557,7 +536,7 @@ void uci_go(const char *line) {
     if (go.mate != NOT_GIVEN && go.mate != mate_sought)
         tell("go: mate %lld taken as %d", static_cast<long long>(go.mate), mate_sought);
     if (mate_sought) depth_limit = std::min(depth_limit, 2 * mate_sought - 2);
-    ctl.mate_proof = mate_sought && search_kind == SEARCH_STRONG;
+    ctl.mate_proof = mate_sought && search_can().mate_proof;
     mate_found = false;
 
     searching = true;
@@ -586,7 +565,7 @@ void uci_go(const char *line) {
         // The strong search's line may end at its first move (a line cut
         // short by the table); its table then tells the reply.
         const bool line_reply = have_reply && same_move(reported_best, r.move);
-        const bool shown = line_reply ? search_kind == SEARCH_STRONG || ponder_option : table_reply(r.move, reply_move);
+        const bool shown = line_reply ? search_can().ponders || ponder_option : table_reply(r.move, reply_move);
         if (shown) {
             move_text(text, reply_move);
             std::printf(" ponder %s", text);
@@ -775,7 +754,7 @@ bool search_given = false;
 
 int uci_session(const char *const *first_lines, int count) {
     if (!search_given) choose_search(SEARCH_STRONG);
-    first_search = search_kind;
+    first_search = chosen_search_name();
     chatter = 0;
     post_thinking = 0;
     line_interpreter = uci_line;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "search/classic/root.h"
+#include "position/board.h"
 #include "search/report.h"
 #include "search/timectl.h"
 
