@@ -18,9 +18,6 @@
 #include "uci/uci.h"
 
 namespace {
-// Lines read by the loop so far.
-int lines_read = 0;
-
 // Whether the line is the word uci alone (in any case, blanks around it).
 bool is_uci(const char *line) {
     char word[8], rest[2];
@@ -29,7 +26,9 @@ bool is_uci(const char *line) {
 }  // namespace
 
 // Each pass: room in the record, display, adjudication, turn clock, the turn, charging.
-int run_session() {
+int run_session(bool search_given) {
+    // Lines read by the loop so far.
+    int lines_read = 0;
     while (exit_status < 0) {
         make_record_room();
         if (chatter) show_board();
@@ -53,7 +52,7 @@ int run_session() {
             // "uci" as the first line switches to that protocol for good.
             if (lines_read++ == 0 && !xboard_mode && is_uci(line)) {
                 const char *first = line;
-                return uci_session(&first, 1);
+                return uci_session(&first, 1, search_given);
             }
             parse_command(line, 0);
         }

@@ -105,6 +105,8 @@ int main(int argc, char **argv) {
     // Unbuffered streams before anything reads: an argument such as EDIT
     // reads input lines itself, and switching later would drop what the
     // library had read ahead.
+    // Whether an argument chose the search (else bench and UCI take the strong one).
+    bool search_given = false;
     std::setbuf(stdout, nullptr);
     std::setbuf(stdin, nullptr);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -176,8 +178,8 @@ int main(int argc, char **argv) {
     if (uci_at < argc) {
         chatter = 0;
         if (!new_game(false)) return 1;
-        return uci_session(argv + uci_at + 1, argc - uci_at - 1);
+        return uci_session(argv + uci_at + 1, argc - uci_at - 1, search_given);
     }
     parse_command("NEW", 0);
-    return exit_status >= 0 ? exit_status : run_session();
+    return exit_status >= 0 ? exit_status : run_session(search_given);
 }

@@ -348,13 +348,11 @@ bool cut(const char *line) {
     return n == LINE_SIZE - 1 && line[n - 1] != '\n';
 }
 
-bool search_given = false;
-
 namespace {
 
 // The session's lines, from the first given ones on, until quit or the end
 // of input.
-int run_session(uci_state &s, const char *const *first_lines, int count) {
+int run_session(uci_state &s, const char *const *first_lines, int count, bool search_given) {
     if (!search_given) choose_search(SEARCH_STRONG);
     s.first_search = chosen_search_name();
     chatter = 0;
@@ -374,10 +372,10 @@ int run_session(uci_state &s, const char *const *first_lines, int count) {
 
 }  // namespace
 
-int uci_session(const char *const *first_lines, int count) {
+int uci_session(const char *const *first_lines, int count, bool search_given) {
     const auto state = std::make_unique<uci_state>();
     active = state.get();
-    const int status = run_session(*state, first_lines, count);
+    const int status = run_session(*state, first_lines, count, search_given);
     active = nullptr;
     return status;
 }
