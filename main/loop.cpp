@@ -27,12 +27,13 @@ bool is_uci(const char *line) {
 
 // Each pass: room in the record, display, adjudication, turn clock, the turn, charging.
 int run_session(bool search_given) {
-    // Lines read by the loop so far.
+    // Lines read by the loop so far, and the finished game last announced.
     int lines_read = 0;
+    game_end_notice notice;
     while (exit_status < 0) {
         make_record_room();
         if (chatter) show_board();
-        adjudicate();
+        adjudicate(notice);
         // Once input has ended no new turn starts: a search that ran an EDIT
         // cut short by the end of input returns here with a half-edited board.
         if (input_ended) return 0;
