@@ -11,21 +11,17 @@
 #include "session/state.h"
 
 namespace {
-// The finished position last announced: its record index and key.
-int announced_ply = -1;
-std::uint64_t announced_key = 0;
-
 // Prints a result line, once for a finished position, and switches the
 // computer off (on every pass, so that GO cannot start it on a finished game).
-void announce(const char *result) {
-    if (announced_ply != move_num || announced_key != hist[move_num].key) std::printf("%s", result);
+void announce(const game_end_notice &notice, const char *result) {
+    if (notice.ply != move_num || notice.key != hist[move_num].key) std::printf("%s", result);
     parse_command(xboard_mode ? "FORCE" : "OFF", 0);
 }
 }  // namespace
 
 // Announces checkmate, stalemate, repetition or a game too long for the
 // record; a finished position is announced once.
-void adjudicate() {
+void adjudicate(game_end_notice &notice) {
     bool over = false;
     if (move_num < PLY_LIMIT && !has_legal_move(game)) {
         over = true;
@@ -33,18 +29,18 @@ void adjudicate() {
             const int w = hist[move_num].flags & FLAG_WHITE ? 1 : 0;
             char line[48];
             std::snprintf(line, sizeof line, "%d-%d {%s was checkmated}\n", 1 - w, w, w ? "White" : "Black");
-            announce(line);
+            announce(notice, line);
         } else {
-            announce("1/2-1/2 {Stalemate}\n");
+            announce(notice, "1/2-1/2 {Stalemate}\n");
         }
     }
     if (repetition_count(game) > 2) {
         over = true;
-        announce("1/2-1/2 {Draw by repetition}\n");
+        announce(notice, "1/2-1/2 {Draw by repetition}\n");
     }
     // Game moves are refused from here on, so the game cannot go on.
-    if (!over && move_num >= MAX_GAME_PLY) announce("1/2-1/2 {Game too long}\n");
+    if (!over && move_num >= MAX_GAME_PLY) announce(notice, "1/2-1/2 {Game too long}\n");
     // A game that goes on (a move taken back) is announced again when it ends.
-    announced_ply = over || move_num >= MAX_GAME_PLY ? move_num : -1;
-    announced_key = hist[move_num].key;
+    notice.ply = over || move_num >= MAX_GAME_PLY ? move_num : -1;
+    notice.key = hist[move_num].key;
 }

@@ -11,7 +11,6 @@
 #include "position/game.h"
 #include "position/notation.h"
 #include "position/unmake.h"
-#include "search/classic/root.h"
 #include "session/commands.h"
 #include "session/engine.h"
 #include "session/newgame.h"
@@ -68,7 +67,7 @@ int parse_console_command(const char *line, int level) {
 // Prints one row per console command.
 void show_help(const char *) {
     for (const auto &row : help_rows) std::printf("%s - %s\n", row.word, row.text);
-    if (search_kind == SEARCH_STRONG) std::printf("%s - %s\n", chess960_row.word, chess960_row.text);
+    if (search_can().chess960) std::printf("%s - %s\n", chess960_row.word, chess960_row.text);
 }
 
 // EXIT and QUIT: the program ends with status 0.
@@ -83,7 +82,7 @@ void do_new(const char *) {
 // (Black's back rank from M, for Double Fischer Random), castling played and
 // shown as O-O and O-O-O. With the classic search, an unknown word as before.
 void do_chess960(const char *line) {
-    if (search_kind != SEARCH_STRONG) {
+    if (!search_can().chess960) {
         unknown_command(line);
         return;
     }

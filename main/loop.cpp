@@ -9,7 +9,6 @@
 #include "main/turn.h"
 #include "position/board.h"
 #include "position/game.h"
-#include "search/classic/root.h"
 #include "search/timectl.h"
 #include "session/commands.h"
 #include "session/gameclock.h"
@@ -19,9 +18,6 @@
 #include "uci/uci.h"
 
 namespace {
-// Lines read by the loop so far.
-int lines_read = 0;
-
 // Whether the line is the word uci alone (in any case, blanks around it).
 bool is_uci(const char *line) {
     char word[8], rest[2];
@@ -30,11 +26,14 @@ bool is_uci(const char *line) {
 }  // namespace
 
 // Each pass: room in the record, display, adjudication, turn clock, the turn, charging.
-int run_session() {
+int run_session(bool search_given) {
+    // Lines read by the loop so far, and the finished game last announced.
+    int lines_read = 0;
+    game_end_notice notice;
     while (exit_status < 0) {
         make_record_room();
         if (chatter) show_board();
-        adjudicate();
+        adjudicate(notice);
         // Once input has ended no new turn starts: a search that ran an EDIT
         // cut short by the end of input returns here with a half-edited board.
         if (input_ended) return 0;
@@ -54,7 +53,7 @@ int run_session() {
             // "uci" as the first line switches to that protocol for good.
             if (lines_read++ == 0 && !xboard_mode && is_uci(line)) {
                 const char *first = line;
-                return uci_session(&first, 1);
+                return uci_session(&first, 1, search_given);
             }
             parse_command(line, 0);
         }

@@ -68,7 +68,7 @@ void show_usage() {
 // its depth or DEPTH, its last line the node total and the speed.
 int bench(int argc, char **argv, bool search_named) {
     if (!search_named) choose_search(SEARCH_STRONG);
-    int depth = search_kind == SEARCH_STRONG ? STRONG_BENCH_DEPTH : BENCH_DEPTH;
+    int depth = search_can().bench_depth;
     std::int64_t d = 0;
     if (argc > 3 || (argc == 3 && !read_int(argv[2], 0, 20, &d, out_of_range::refuse))) {
         std::fprintf(stderr, "vexol: bench [DEPTH], DEPTH from 0 to 20\n");
@@ -105,6 +105,8 @@ int main(int argc, char **argv) {
     // Unbuffered streams before anything reads: an argument such as EDIT
     // reads input lines itself, and switching later would drop what the
     // library had read ahead.
+    // Whether an argument chose the search (else bench and UCI take the strong one).
+    bool search_given = false;
     std::setbuf(stdout, nullptr);
     std::setbuf(stdin, nullptr);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -176,8 +178,8 @@ int main(int argc, char **argv) {
     if (uci_at < argc) {
         chatter = 0;
         if (!new_game(false)) return 1;
-        return uci_session(argv + uci_at + 1, argc - uci_at - 1);
+        return uci_session(argv + uci_at + 1, argc - uci_at - 1, search_given);
     }
     parse_command("NEW", 0);
-    return exit_status >= 0 ? exit_status : run_session();
+    return exit_status >= 0 ? exit_status : run_session(search_given);
 }

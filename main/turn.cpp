@@ -10,7 +10,6 @@
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "position/unmake.h"
-#include "search/classic/root.h"
 #include "search/pv.h"
 #include "search/score.h"
 #include "search/timectl.h"
@@ -217,7 +216,7 @@ int record_full() {
 move_limits plan_turn() {
     const std::int64_t left_ms = xboard_mode ? own_clock_ms() : remaining_time(side_to_move(game)) * 10;
     const int moves_to_go = period_moves_to_go(game, level_moves);
-    const clock_rules rules = search_kind == SEARCH_STRONG ? clock_rules::guarded : clock_rules::classic;
+    const clock_rules rules = search_can().clock;
     move_limits limits =
         plan_move_time(wall_clock(), left_ms, moves_to_go, level_increment_ms, fixed_move_ms, -1, rules);
     limits.cpu_secs = my_secs;
@@ -349,7 +348,7 @@ int ponder_input() {
 // the opponent to move in a game that the engine plays, and the reply that
 // the engine's last move expects planned for this very position.
 bool may_ponder() {
-    if (!ponder_on || !xboard_mode || search_kind != SEARCH_STRONG || analyse_mode || have_resigned) return false;
+    if (!ponder_on || !xboard_mode || !search_can().ponders || analyse_mode || have_resigned) return false;
     const int side = side_to_move(game);
     if (comp_moves[side] || !comp_moves[1 - side]) return false;
     if (!planned.have || planned.key != hist[move_num].key || planned.ply != move_num) return false;

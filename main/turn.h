@@ -1,7 +1,7 @@
 // The computer's turn at the console and under the xboard protocol.
 #pragma once
 
-#include "search/classic/root.h"
+#include "search/report.h"
 #include "search/timectl.h"
 
 // Plays the computer's turn within its clock; returns 1 when the turn is to

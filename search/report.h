@@ -38,7 +38,7 @@ struct iteration_report {
     // the last proved iteration.
     bool proved;
     bool lower_bound;        // the score is only a lower bound
-    const move_entry *line;  // the strong search's line from best on (nullptr: the table's)
+    const move_entry *line;  // the line from best on (nullptr: none given)
     int line_length;
     int multipv = 1;    // which of the best lines this is, from 1 (several when the protocol asks)
     int hashfull = -1;  // the table's fill per mille (-1: the search does not tell)
@@ -61,6 +61,9 @@ struct search_client {
     // number in the pass from 1, the iteration's depth and the time since
     // the search began.
     void (*root_move)(const move_entry &m, int number, int depth, std::int64_t elapsed_us) = nullptr;
+    // Every proved report carries its line from best on: the classic search's
+    // is then walked from the table for the client.
+    bool wants_line = false;
 };
 
 // The outcome of a search.

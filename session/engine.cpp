@@ -15,12 +15,15 @@
 #include "position/notation.h"
 #include "position/unmake.h"
 #include "search/classic/alphabeta.h"
+#include "search/classic/root.h"
+#include "search/pv.h"
 #include "search/score.h"
 #include "search/strong/params.h"
 #include "search/strong/table.h"
 #include "search/strong/threads.h"
 #include "search/strong/worker.h"
 #include "search/tt.h"
+#include "session/bench.h"
 #include "session/state.h"
 
 int search_kind = SEARCH_CLASSIC;
@@ -29,6 +32,35 @@ std::uint64_t total_nodes = 0;
 namespace {
 
 constexpr const char *names[2] = {"classic", "strong"};
+
+// A line of the held-back search's latest iteration: its move and score.
+struct seen_line {
+    move_entry move;
+    int score;
+};
+
+// The engine's state beside the strong search's threads and table.
+struct engine_state {
+    // The network the workers evaluate with (none: the hand-crafted
+    // evaluation), replaced only between searches; the built-in one until an
+    // EvalFile is set.
+    std::unique_ptr<nnue_net> network;
+    bool network_chosen = false;
+    // The held-back strength: its Elo, the noise of its choice, and the
+    // lines of the search's latest iteration.
+    int elo_limit = 0;
+    std::mt19937 noise{static_cast<std::uint32_t>(std::random_device{}())};
+    std::vector<seen_line> last_lines;
+    // The protocol's own client around a search that reports through the
+    // engine first, and the lines it asked for.
+    const search_client *outer_client = nullptr;
+    int outer_lines = 1;
+    // The classic search's line of a proved report, for a client that wants
+    // one: its best move, then the table's stored line after it as far as it
+    // can be played.
+    move_entry classic_line[HIST_SIZE + 1];
+};
+engine_state engine;
 int threads = 1;
 
 // The game's strong workers and the threads they search on.
@@ -37,25 +69,19 @@ strong_threads strong_pool;
 shared_table strong_table;
 std::uint64_t clears_seen = 0;
 
-// The network the workers evaluate with (none: the hand-crafted
-// evaluation), replaced only between searches; the built-in one until an
-// EvalFile is set.
-std::unique_ptr<nnue_net> network;
-bool network_chosen = false;
-
 // The network in use; the first call reads the built-in one, if any.
 nnue_net *game_network() {
-    if (!network_chosen) {
-        network_chosen = true;
+    if (!engine.network_chosen) {
+        engine.network_chosen = true;
         auto n = std::make_unique<nnue_net>();
         std::string why;
         // A build's own network is checked by the tests: it is always read.
         if (!nnue_default_bytes().empty() && nnue_read(nnue_default_bytes(), *n, why)) {
             n->name = nnue_default_name();
-            network = std::move(n);
+            engine.network = std::move(n);
         }
     }
-    return network.get();
+    return engine.network.get();
 }
 
 // The game's workers, evaluating with the network in use.
@@ -94,35 +120,26 @@ search_result search_on_threads(int depth_limit, search_control &ctl, const sear
     return game_threads().search(game, strong_table, threads, depth_limit, ctl, client);
 }
 
-// The held-back strength: its Elo, the lines of the search's latest
-// iteration, and the protocol's own client, which sees the lines it asked for.
-int elo_limit = 0;
-std::mt19937 noise(static_cast<std::uint32_t>(std::random_device{}()));
-struct seen_line {
-    move_entry move;
-    int score;
-};
-std::vector<seen_line> last_lines;
-const search_client *outer_client = nullptr;
-int outer_lines = 1;
-
+// Notes a line of the held-back search for its choice, and passes on to the
+// protocol's client the lines it asked for.
 void note_line(const iteration_report &r) {
     if (r.proved && r.line_length > 0) {
-        if (r.multipv == 1) last_lines.clear();
-        last_lines.push_back({r.line[0], r.score});
+        if (r.multipv == 1) engine.last_lines.clear();
+        engine.last_lines.push_back({r.line[0], r.score});
     }
-    if (outer_client->iteration && r.multipv <= outer_lines) outer_client->iteration(r);
+    if (engine.outer_client->iteration && r.multipv <= engine.outer_lines) engine.outer_client->iteration(r);
 }
 
 // A move among the lines of the last iteration that score within the margin
 // of the best, the nearer the best the likelier.
 move_entry held_back_choice(const move_entry &best) {
-    if (last_lines.empty()) return best;
-    const int margin = strength_margin(elo_limit), top = last_lines[0].score;
+    if (engine.last_lines.empty()) return best;
+    const int margin = strength_margin(engine.elo_limit), top = engine.last_lines[0].score;
     std::vector<int> weights;
-    for (const seen_line &l : last_lines) weights.push_back(top - l.score <= margin ? margin - (top - l.score) + 1 : 0);
+    for (const seen_line &l : engine.last_lines)
+        weights.push_back(top - l.score <= margin ? margin - (top - l.score) + 1 : 0);
     std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
-    return last_lines[pick(noise)].move;
+    return engine.last_lines[pick(engine.noise)].move;
 }
 
 // The strong search held back: the node budget, and lines enough to choose from.
@@ -130,14 +147,14 @@ search_result held_back_search(int depth_limit, search_control &ctl, const searc
     constexpr int CHOICE_LINES = 4;
     search_client held = client;
     held.iteration = note_line;
-    outer_client = &client;
-    outer_lines = ctl.lines;
-    last_lines.clear();
-    const std::uint64_t budget = strength_nodes(elo_limit);
+    engine.outer_client = &client;
+    engine.outer_lines = ctl.lines;
+    engine.last_lines.clear();
+    const std::uint64_t budget = strength_nodes(engine.elo_limit);
     if (!ctl.limits.nodes || ctl.limits.nodes > budget) ctl.limits.nodes = budget;
     ctl.lines = std::max(ctl.lines, CHOICE_LINES);
     search_result r = search_on_threads(depth_limit, ctl, held);
-    outer_client = nullptr;
+    engine.outer_client = nullptr;
     if (r.have_move) r.move = held_back_choice(r.move);
     return r;
 }
@@ -154,7 +171,7 @@ search_result strong_think(int depth_limit, search_control &ctl, const search_cl
         show_score = 0;
     }
     search_result r =
-        elo_limit ? held_back_search(depth_limit, ctl, client) : search_on_threads(depth_limit, ctl, client);
+        engine.elo_limit ? held_back_search(depth_limit, ctl, client) : search_on_threads(depth_limit, ctl, client);
     if (announce) show_score = 1;
     if (!r.have_move) return r;
     if (r.scored) best_score = r.score;
@@ -168,6 +185,36 @@ search_result strong_think(int depth_limit, search_control &ctl, const search_cl
             resigncounter = 0;
     }
     r.have_move = !have_resigned;
+    return r;
+}
+
+void report_with_line(const iteration_report &r) {
+    if (!r.proved || r.line) return engine.outer_client->iteration(r);
+    iteration_report with = r;
+    engine.classic_line[0] = r.best;
+    with.line = engine.classic_line;
+    with.line_length = 1;
+    if (r.best.make(game, &r.best)) {
+        int played = 0;
+        stored_line(engine.classic_line + 1, HIST_SIZE, &played);
+        with.line_length += played;
+        undo_move(game);
+    }
+    engine.outer_client->iteration(with);
+}
+
+// The classic search of the game, its reports with their lines when the
+// client wants them.
+search_result classic_think(int depth_limit, search_control &ctl, const search_client &client) {
+    search_client classic = client;
+    // Under the xboard protocol the classic search hears input between its
+    // root moves only.
+    if (xboard_mode) classic.input_in_tree = false;
+    if (!client.wants_line || !client.iteration) return root_search(depth_limit, ctl, classic);
+    classic.iteration = report_with_line;
+    engine.outer_client = &client;
+    const search_result r = root_search(depth_limit, ctl, classic);
+    engine.outer_client = nullptr;
     return r;
 }
 
@@ -194,13 +241,24 @@ int search_by_name(const char *name) {
 
 const char *search_name(int kind) { return names[kind == SEARCH_STRONG ? 1 : 0]; }
 
+const char *chosen_search_name() { return search_name(search_kind); }
+
+search_abilities search_can() {
+    const bool strong = search_kind == SEARCH_STRONG;
+    return {strong,
+            strong,
+            strong,
+            strong,
+            strong,
+            strong,
+            strong,
+            strong ? clock_rules::guarded : clock_rules::classic,
+            strong ? STRONG_BENCH_DEPTH : BENCH_DEPTH};
+}
+
 search_result think(int depth_limit, search_control &ctl, const search_client &client) {
-    // Under the xboard protocol the classic search hears input between its
-    // root moves only.
-    search_client classic = client;
-    if (xboard_mode) classic.input_in_tree = false;
     const search_result r =
-        search_kind == SEARCH_STRONG ? strong_think(depth_limit, ctl, client) : root_search(depth_limit, ctl, classic);
+        search_kind == SEARCH_STRONG ? strong_think(depth_limit, ctl, client) : classic_think(depth_limit, ctl, client);
     total_nodes += r.nodes;
     return r;
 }
@@ -247,7 +305,7 @@ bool set_eval_file(const std::string &path, std::string &why) {
     }
     // The workers forget the old network's evaluations before it goes.
     strong_pool.use_network(n.get());
-    network = std::move(n);
+    engine.network = std::move(n);
     return true;
 }
 
@@ -288,9 +346,9 @@ int search_hashfull() {
     return static_cast<int>(used * 1000 / sample);
 }
 
-void set_strength(int elo) { elo_limit = elo <= 0 ? 0 : std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX); }
+void set_strength(int elo) { engine.elo_limit = elo <= 0 ? 0 : std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX); }
 
-int strength_elo() { return elo_limit; }
+int strength_elo() { return engine.elo_limit; }
 
 // The node budget of a strength, measured against the reference scale at
 // three points and geometric between them (beyond the first, as from the
@@ -314,7 +372,7 @@ std::uint64_t strength_nodes(int elo) {
 // A tenth of the way from the Elo to 2400, in centipawns.
 int strength_margin(int elo) { return (2400 - std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) / 10; }
 
-void seed_strength(std::uint32_t seed) { noise.seed(seed); }
+void seed_strength(std::uint32_t seed) { engine.noise.seed(seed); }
 
 std::vector<tuned_number> tunable_numbers() {
     std::vector<tuned_number> all;

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "eval/eval.h"
 #include "eval/nnue/network.h"
-#include "search/classic/root.h"
+#include "position/board.h"
+#include "position/game.h"
 #include "search/control.h"
+#include "search/report.h"
 #include "search/strong/table.h"
+#include "search/timectl.h"
 
 constexpr int SEARCH_CLASSIC = 0;
 constexpr int SEARCH_STRONG = 1;
@@ -22,6 +26,22 @@ void choose_search(int kind);
 // The setting's names, "classic" and "strong"; -1 for any other name.
 int search_by_name(const char *name);
 const char *search_name(int kind);
+// The name of the chosen search.
+const char *chosen_search_name();
+
+// What the chosen search can do, for the protocols to offer it or not.
+struct search_abilities {
+    bool threads;       // thinks on several threads (Threads)
+    bool lines;         // reports several best lines (MultiPV)
+    bool ponders;       // thinks on the opponent's time; its best move names the reply it expects
+    bool strength;      // plays held back to an Elo
+    bool mate_proof;    // searches a go mate whole, to prove the mate or that there is none
+    bool chess960;      // plays Chess960 games at the console
+    bool settings;      // has settings of its own, which xboard offers from the start
+    clock_rules clock;  // how it plans a move's time from the clock
+    int bench_depth;    // the depth of its bench
+};
+search_abilities search_can();
 
 // Nodes of every search of the session (the bench's count).
 extern std::uint64_t total_nodes;

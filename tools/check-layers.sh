@@ -2,8 +2,9 @@
 # The floors, checked: every #include "..." of the engine's sources may name
 # only its own folder or a folder of a lower floor (ARCHITECTURE.md). An
 # include that runs up a floor, or across to another protocol, or between the
-# two searches, or from the shared search code into either, fails the check,
-# naming file, line and include. tests/ and tools/ may include any floor, and are
+# two searches, or from the shared search code into either, or from a
+# protocol or main/ into either search, fails the check, naming file, line and
+# include; so does a protocol or main/ file that names search_kind. tests/ and tools/ may include any floor, and are
 # not read.
 #
 # usage: tools/check-layers.sh [SOURCE-ROOT]   (default: the repository root)
@@ -61,7 +62,9 @@ for dir in position eval search book session datagen console xboard uci main; do
             case "$entry" in */*) to=$(folder_of "$entry") ;; *) to=$from ;; esac
             [ "$to" = "$from" ] && continue
             to_rank=$(rank "$to")
-            if [ -z "$to_rank" ]; then
+            if [ "$from_rank" -ge 50 ] && [ "$to_rank" = 35 ]; then
+                why="names a search's own header ($from reaches the searches through session/engine.h)"
+            elif [ -z "$to_rank" ]; then
                 why="names no folder of the engine's floors"
             elif [ "$to_rank" -gt "$from_rank" ]; then
                 why="runs up a floor ($from below $to)"
@@ -80,8 +83,21 @@ for dir in position eval search book session datagen console xboard uci main; do
     done
 done
 
+# The protocols and main/ ask the engine what the search in use can do
+# (session/engine.h); none of them reads which search that is.
+for dir in console xboard uci main; do
+    [ -d "$dir" ] || continue
+    for file in $(find "$dir" -name '*.cpp' -o -name '*.h' | sort); do
+        grep -n -w search_kind "$file" > "$tmp/kind" || continue
+        while IFS=: read -r line _; do
+            echo "check-layers: $file:$line names search_kind: the engine's queries say what the search can do"
+            faults=$((faults + 1))
+        done < "$tmp/kind"
+    done
+done
+
 if [ "$faults" -gt 0 ]; then
-    echo "check-layers: $faults include(s) against the floors (ARCHITECTURE.md)"
+    echo "check-layers: $faults include(s) or name(s) against the floors (ARCHITECTURE.md)"
     exit 1
 fi
 echo "check-layers: every include of the engine's sources keeps to the floors"

@@ -4,18 +4,15 @@
 
 #include <cstdint>
 
-#include "search/classic/root.h"
+#include "position/board.h"
 #include "search/report.h"
 #include "search/timectl.h"
 
 // Runs UCI lines from standard input, after the given lines (the "uci" that
 // switched the engine into this mode, or lines given as arguments), until
-// quit or the end of input. Returns the exit status.
-int uci_session(const char *const *first_lines, int count);
-
-// Whether an argument (--search=NAME) chose the search; UCI mode thinks with
-// the strong search when none did.
-extern bool search_given;
+// quit or the end of input. Returns the exit status. UCI mode thinks with the
+// strong search unless an argument (--search=NAME) chose one: search_given.
+int uci_session(const char *const *first_lines, int count, bool search_given);
 
 // Prints the info line of an iteration that proved its move.
 void uci_report_iteration(const iteration_report &r);

@@ -7,7 +7,7 @@
 #include "position/game.h"
 #include "position/rays.h"
 #include "position/soundness.h"
-#include "search/classic/root.h"
+#include "search/report.h"
 #include "session/commands.h"
 #include "session/input.h"
 

@@ -79,11 +79,11 @@ void resize_hash(std::int64_t mb, const char *line) {
 
 }  // namespace
 
-bool xboard_options_on() { return announced || search_kind == SEARCH_STRONG; }
+bool xboard_options_on() { return announced || search_can().settings; }
 
 void announce_xboard_options() {
     announced = true;
-    const bool strong = search_kind == SEARCH_STRONG;
+    const bool strong = !std::strcmp(chosen_search_name(), "strong");
     std::printf("feature option=\"Search -combo %sclassic /// %sstrong\"\n", strong ? "" : "*", strong ? "*" : "");
     std::printf("feature option=\"Hash -spin %lld 1 %d\"\n", static_cast<long long>(hash_mb), HASH_MB_MAX);
     std::printf("feature option=\"Threads -spin %d 1 %d\"\n", search_threads(), max_search_threads());

@@ -4,7 +4,7 @@
 
 #include "position/fen.h"
 #include "position/game.h"
-#include "search/classic/root.h"
+#include "search/report.h"
 #include "session/commands.h"
 
 // The FEN text after the command word of a SETBOARD line (X-FEN or

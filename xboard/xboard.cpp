@@ -13,7 +13,7 @@
 #include "position/keys.h"
 #include "position/notation.h"
 #include "position/unmake.h"
-#include "search/classic/root.h"
+#include "search/report.h"
 #include "search/score.h"
 #include "session/commands.h"
 #include "session/gameclock.h"

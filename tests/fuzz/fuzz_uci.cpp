@@ -72,13 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // game, then the session; the options a session may change start afresh.
     restore_start_state();
     set_stdin("");
+    const std::size_t given = args.size();
     if (!take_search_arguments(args)) return 0;
+    const bool search_given = args.size() != given;
     chatter = 0;
     if (!new_game(false)) fuzz_fail("no new game");
     check_position(check_scope::legal);
     set_stdin(lines);
     const char *const first[] = {"setoption name OwnBook value true", "setoption name Move Overhead value 10"};
-    uci_session(first, 2);
+    uci_session(first, 2, search_given);
     check_position(check_scope::legal);
     set_stdin("");
     long budget = 4000;

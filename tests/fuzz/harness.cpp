@@ -244,9 +244,10 @@ void defuse_exits(std::string &text) {
 void run_loop() {
     static const bool trace = std::getenv("VEXOL_FUZZ_TRACE") != nullptr;
     char line[200];
+    game_end_notice notice;
     for (;;) {
         if (chatter) show_board();
-        adjudicate();
+        adjudicate(notice);
         if (input_ended) return;
         game_clock = cpu_clock();
         int charge = 1;

@@ -10,25 +10,32 @@ namespace {
 class Adjudicate : public ::testing::Test {
 protected:
     void SetUp() override { fresh_game(); }
-};
 
-// The adjudication's output after each of the given moves, in order.
-std::vector<std::string> results_after(std::initializer_list<const char *> moves) {
-    std::vector<std::string> out;
-    for (const char *m : moves) {
-        EXPECT_TRUE(do_move(game, m)) << m;
-        out.push_back(output_of(adjudicate));
+    // One pass's adjudication, with the notice a loop keeps from pass to pass.
+    std::string adjudicated() {
+        return output_of([&] { adjudicate(notice); });
     }
-    return out;
-}
+
+    // The adjudication's output after each of the given moves, in order.
+    std::vector<std::string> results_after(std::initializer_list<const char *> moves) {
+        std::vector<std::string> out;
+        for (const char *m : moves) {
+            EXPECT_TRUE(do_move(game, m)) << m;
+            out.push_back(adjudicated());
+        }
+        return out;
+    }
+
+    game_end_notice notice;
+};
 }  // namespace
 
 TEST_F(Adjudicate, FoolsMateIsAnnouncedOnceAndSwitchesTheComputerOffEveryPass) {
     ASSERT_TRUE(play({"f2f3", "e7e5", "g2g4"}));
-    EXPECT_EQ(output_of(adjudicate), "");
+    EXPECT_EQ(adjudicated(), "");
     EXPECT_EQ(comp_moves[BLACK], 1);
     ASSERT_TRUE(play({"d8h4"}));
-    EXPECT_EQ(output_of(adjudicate), "0-1 {White was checkmated}\n");
+    EXPECT_EQ(adjudicated(), "0-1 {White was checkmated}\n");
     EXPECT_EQ(comp_moves[BLACK], 0);
     EXPECT_EQ(comp_moves[WHITE], 0);
     EXPECT_EQ(move_num, 4);
@@ -36,19 +43,19 @@ TEST_F(Adjudicate, FoolsMateIsAnnouncedOnceAndSwitchesTheComputerOffEveryPass) {
     // The position stands: the next pass says nothing, but still switches
     // the computer off.
     comp_moves[WHITE] = 1;
-    EXPECT_EQ(output_of(adjudicate), "");
+    EXPECT_EQ(adjudicated(), "");
     EXPECT_EQ(comp_moves[WHITE], 0);
     // Taken back and played again, the mate is announced again.
     undo_move(game);
-    EXPECT_EQ(output_of(adjudicate), "");
+    EXPECT_EQ(adjudicated(), "");
     ASSERT_TRUE(play({"d8h4"}));
-    EXPECT_EQ(output_of(adjudicate), "0-1 {White was checkmated}\n");
+    EXPECT_EQ(adjudicated(), "0-1 {White was checkmated}\n");
 }
 
 TEST_F(Adjudicate, BlackMatedInXboardModeIssuesForce) {
     protocol_mode();
     ASSERT_TRUE(play({"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7"}));
-    EXPECT_EQ(output_of(adjudicate), "1-0 {Black was checkmated}\n");
+    EXPECT_EQ(adjudicated(), "1-0 {Black was checkmated}\n");
     EXPECT_EQ(comp_moves[BLACK], 0);
 }
 
@@ -81,7 +88,7 @@ TEST_F(Adjudicate, RepetitionDoesNotSpanACapture) {
 TEST_F(Adjudicate, CheckWithAnEscapeIsNoResult) {
     ASSERT_TRUE(play({"e2e4", "f7f6", "d1h5"}));
     EXPECT_TRUE(hist[move_num].flags & FLAG_CHECK);
-    EXPECT_EQ(output_of(adjudicate), "");
+    EXPECT_EQ(adjudicated(), "");
 }
 
 // At the record's end no game move can be played: the game is over.
@@ -91,6 +98,6 @@ TEST_F(Adjudicate, GameAtTheRecordsEndIsFinished) {
     move_num = MAX_GAME_PLY;
     hist[move_num] = e;
     EXPECT_FALSE(do_move(game, "g8f6"));
-    EXPECT_EQ(output_of(adjudicate), "1/2-1/2 {Game too long}\n");
+    EXPECT_EQ(adjudicated(), "1/2-1/2 {Game too long}\n");
     EXPECT_EQ(comp_moves[BLACK], 0);
 }
