@@ -16,13 +16,16 @@ struct position_case {
     const char *best;           // the one right bestmove (nullptr: any legal one)
     int mate;                   // the last iteration's "score mate N" (0: no mate expected)
     bool classic_only = false;  // the bestmove is the classic search's choice alone
+    // The strong search's go where it differs: its pruning proves some of the
+    // rook's mates only a few plies deeper than the classic search does.
+    const char *strong_go = nullptr;
 };
 
 const position_case position_cases[] = {
     {"MateInOne", {"k7/8/1K6/8/8/8/8/7R w - - 0 1", ""}, "go depth 3", "h1h8", 1},
     {"MateInTwo", {"2r3k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - - 0 1", ""}, "go depth 5", "e2e8", 2},
     {"MatedInOne", {"k7/8/1K6/8/8/8/8/7R b - - 0 1", ""}, "go depth 4", "a8b8", -1},
-    {"MatedInTwo", {"k7/8/2K5/8/8/8/8/7R b - - 0 1", ""}, "go depth 6", nullptr, -2},
+    {"MatedInTwo", {"k7/8/2K5/8/8/8/8/7R b - - 0 1", ""}, "go depth 6", nullptr, -2, false, "go depth 10"},
     // The mate comes on the hundredth half-move without a capture or pawn move: it stands.
     {"MateOnTheHundredthHalfMove", {"k7/8/1K6/8/8/8/8/7R w - - 99 80", ""}, "go depth 3", "h1h8", 1},
     {"MateInOneAfterMoves", {nullptr, "f2f3 e7e5 g2g4"}, "go depth 3", "d8h4", 1},
@@ -46,7 +49,7 @@ const position_case position_cases[] = {
     {"PromotionsInTheLine", {"8/2P5/8/8/8/8/5p2/K5k1 w - - 0 1", ""}, "go depth 5", nullptr, 0},
     // 1.Nh6+ Kh8 2.Qg8+ Rxg8 3.Nf7#, and the rook's mate with the king's help.
     {"MateInThreeSmothered", {"r4rk1/pp3Npp/8/8/2Q5/8/PP3PPP/6K1 w - - 0 1", ""}, "go depth 6", "f7h6", 3},
-    {"MateInThreeRookEnding", {"k7/8/8/2K5/8/8/8/1R6 w - - 0 1", ""}, "go depth 8", "c5b6", 3},
+    {"MateInThreeRookEnding", {"k7/8/8/2K5/8/8/8/1R6 w - - 0 1", ""}, "go depth 8", "c5b6", 3, false, "go depth 11"},
     // O-O-O mates (the king on c1 takes c2 and d2 from Black's king); Rd1 would not.
     {"CastlingMates", {"8/8/8/8/7R/3k4/1P3P2/R3K1N1 w Q - 0 1", ""}, "go depth 3", "e1c1", 1},
     // The pawn that has just jumped gives check; taking it en passant is the
@@ -60,7 +63,10 @@ const position_case position_cases[] = {
 std::vector<position_case> strong_position_cases() {
     std::vector<position_case> v;
     for (const position_case &c : position_cases)
-        if (!c.classic_only) v.push_back(c);
+        if (!c.classic_only) {
+            v.push_back(c);
+            if (c.strong_go) v.back().go = c.strong_go;
+        }
     return v;
 }
 
