@@ -386,6 +386,10 @@ void part_news() {
         fail("news: no feature line");
         return;
     }
+    // The strong search's table takes its pages from the system as searches
+    // write them, and the system may gather them into huge pages of 2 MB at
+    // any time: a table of one MB keeps that out of what this part measures.
+    if (opt.strong) tell(e, "memory 1");
     long rss_first = 0, rss_tenth = 0, rss_last = 0;
     const long long t0 = now_ms();
     for (int i = 1; i <= opt.news; i++) {
