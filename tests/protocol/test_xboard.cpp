@@ -217,6 +217,23 @@ TEST_F(Xboard, OtimDepthLimitEndsWithTheGame) {
     end_game_clock_settings();
 }
 
+// The OTIM limit belongs to the session that set it: another session's NEW
+// leaves it, its own NEW lifts it.
+TEST_F(Xboard, OtimDepthLimitIsTheSessionsOwn) {
+    eng.search_depth = 6;
+    run_lines({"otim 500"});
+    ASSERT_EQ(eng.search_depth, 4);
+    xboard_session other;
+    eng.xboard = &other;
+    end_game_clock_settings();
+    EXPECT_EQ(eng.search_depth, 4);
+    EXPECT_FALSE(other.otim_depth_on);
+    xboard_session &own = test_xboard_session();
+    EXPECT_TRUE(own.otim_depth_on);
+    end_game_clock_settings();
+    EXPECT_EQ(eng.search_depth, 6);
+}
+
 TEST_F(Xboard, PostAndNopost) {
     run_lines({"nopost"});
     EXPECT_EQ(eng.post_thinking, 0);
