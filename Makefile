@@ -51,7 +51,9 @@ help:
 	@echo "  make format       put every C++ source into the form .clang-format gives"
 	@echo "  make format-check fail when a C++ source is not in that form (CI runs it)"
 	@echo "  make layer-check  fail on an include that runs up a floor or across the"
-	@echo "                    protocols or the searches (ARCHITECTURE.md; CI runs it)"
+	@echo "                    protocols or the searches, or on mutable state outside"
+	@echo "                    objects in session/, the protocols and main/"
+	@echo "                    (ARCHITECTURE.md; CI runs it)"
 	@echo "  make clean        remove build/, build32/, build-asan/, build-tsan/, build-tune/,"
 	@echo "                    build-checked/ and build-fuzz/"
 	@echo "  make help         this list"
@@ -133,6 +135,7 @@ format-check:
 
 layer-check:
 	@sh tools/check-layers.sh
+	@sh tools/check-globals.sh
 
 # ---- Hardening: sanitizer suite, valgrind session, fuzzing, soak runs ----
 # make sanitize  build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer,

@@ -8,14 +8,14 @@
 #include "position/movegen.h"
 #include "position/unmake.h"
 #include "session/commands.h"
-#include "session/state.h"
+#include "session/engine.h"
 
 namespace {
 // Prints a result line, once for a finished position, and switches the
 // computer off (on every pass, so that GO cannot start it on a finished game).
 void announce(const game_end_notice &notice, const char *result) {
     if (notice.ply != move_num || notice.key != hist[move_num].key) std::printf("%s", result);
-    parse_command(xboard_mode ? "FORCE" : "OFF", 0);
+    parse_command(eng.xboard_mode ? "FORCE" : "OFF", 0);
 }
 }  // namespace
 

@@ -14,7 +14,6 @@
 #include "session/commands.h"
 #include "session/engine.h"
 #include "session/newgame.h"
-#include "session/state.h"
 
 // clang-format off
 const command_entry console_commands[] = {
@@ -71,11 +70,11 @@ void show_help(const char *) {
 }
 
 // EXIT and QUIT: the program ends with status 0.
-void do_exit(const char *) { exit_status = 0; }
+void do_exit(const char *) { eng.exit_status = 0; }
 
 // NEW: a fresh game; the program ends with status 1 when it cannot have one.
 void do_new(const char *) {
-    if (!new_game(true)) exit_status = 1;
+    if (!new_game(true)) eng.exit_status = 1;
 }
 
 // CHESS960 N [M]: with the strong search, a new game from Chess960 start N
@@ -100,37 +99,37 @@ void do_chess960(const char *line) {
         return;
     }
     if (!new_game(true)) {
-        exit_status = 1;
+        eng.exit_status = 1;
         return;
     }
     setup_fen(game, fen.c_str(), nullptr, true);
-    if (chatter) std::printf("Chess960 %d/%d: %s\n", white, black, fen.c_str());
+    if (eng.chatter) std::printf("Chess960 %d/%d: %s\n", white, black, fen.c_str());
 }
 
 // The computer takes over the side to move and leaves the other one.
 void do_go(const char *) {
     const int stm = side_to_move(game);
-    comp_moves[stm] = 1;
-    comp_moves[1 - stm] = 0;
+    eng.comp_moves[stm] = 1;
+    eng.comp_moves[1 - stm] = 0;
 }
 
 // The user plays both sides.
-void do_off(const char *) { comp_moves[BLACK] = comp_moves[WHITE] = 0; }
+void do_off(const char *) { eng.comp_moves[BLACK] = eng.comp_moves[WHITE] = 0; }
 
 // Takes back the last move, and the one before it when that gives the move back to the user.
 void do_undo(const char *) {
     undo_move(game);
-    if (comp_moves[side_to_move(game)]) undo_move(game);
+    if (eng.comp_moves[side_to_move(game)]) undo_move(game);
     forget_resignation();
 }
 
 // Enters xboard mode through the protocol's own XBOARD.
 void do_xboard(const char *) {
-    if (xboard_interpreter) xboard_interpreter("XBOARD", 0);
+    if (eng.xboard_interpreter) eng.xboard_interpreter("XBOARD", 0);
 }
 
 // Toggles the verbose console; the thinking lines follow it.
 void do_chatter(const char *) {
-    chatter = chatter ? 0 : 1;
-    post_thinking = chatter;
+    eng.chatter = eng.chatter ? 0 : 1;
+    eng.post_thinking = eng.chatter;
 }

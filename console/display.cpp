@@ -10,8 +10,8 @@
 #include "position/notation.h"
 #include "position/unmake.h"
 #include "session/commands.h"
+#include "session/engine.h"
 #include "session/gameclock.h"
-#include "session/state.h"
 
 namespace {
 constexpr char white_letters[] = ".PNBRQK";
@@ -80,7 +80,7 @@ void show_board() {
     }
     for (char c = 'A'; c <= 'H'; c++) std::printf("%c ", c);
     std::printf("\n");
-    const std::int64_t w = remaining_time(WHITE), b = remaining_time(BLACK);
+    const std::int64_t w = eng.clock.remaining_time(WHITE), b = eng.clock.remaining_time(BLACK);
     std::printf("W: %d:%02d\tB: %d:%02d\n", static_cast<int>(w / 6000), static_cast<int>(w / 100 % 60),
                 static_cast<int>(b / 6000), static_cast<int>(b / 100 % 60));
     std::fflush(stdout);

@@ -11,10 +11,10 @@
 #include "position/game.h"
 #include "search/timectl.h"
 #include "session/commands.h"
+#include "session/engine.h"
 #include "session/gameclock.h"
 #include "session/input.h"
 #include "session/record_room.h"
-#include "session/state.h"
 #include "uci/uci.h"
 
 namespace {
@@ -30,34 +30,35 @@ int run_session(bool search_given) {
     // Lines read by the loop so far, and the finished game last announced.
     int lines_read = 0;
     game_end_notice notice;
-    while (exit_status < 0) {
+    turn_state turn;
+    while (eng.exit_status < 0) {
         make_record_room();
-        if (chatter) show_board();
+        if (eng.chatter) show_board();
         adjudicate(notice);
         // Once input has ended no new turn starts: a search that ran an EDIT
         // cut short by the end of input returns here with a half-edited board.
-        if (input_ended) return 0;
-        game_clock = cpu_clock();
+        if (eng.input_ended) return 0;
+        eng.clock.game_clock = cpu_clock();
         int charge = 1;
         // A resigned game waits for input until it changes.
-        if (analyse_mode) {
-            analysis_turn();
+        if (eng.analyse_mode) {
+            analysis_turn(turn);
             charge = 0;
-        } else if (comp_moves[side_to_move(game)] && !have_resigned) {
-            charge = computer_turn();
+        } else if (eng.comp_moves[side_to_move(game)] && !have_resigned) {
+            charge = computer_turn(turn);
             // Without input nothing can change a turn that plays no move.
-            if (!charge && input_ended) return 0;
-        } else if (!ponder_turn()) {
+            if (!charge && eng.input_ended) return 0;
+        } else if (!ponder_turn(turn)) {
             char line[200];
             if (!read_input_line(line, sizeof line)) return 0;
             // "uci" as the first line switches to that protocol for good.
-            if (lines_read++ == 0 && !xboard_mode && is_uci(line)) {
+            if (lines_read++ == 0 && !eng.xboard_mode && is_uci(line)) {
                 const char *first = line;
                 return uci_session(&first, 1, search_given);
             }
             parse_command(line, 0);
         }
-        if (charge) charge_turn();
+        if (charge) eng.clock.charge_turn();
     }
-    return exit_status;
+    return eng.exit_status;
 }

@@ -18,7 +18,6 @@
 #include "session/commands.h"
 #include "session/engine.h"
 #include "session/newgame.h"
-#include "session/state.h"
 #include "session/version.h"
 #include "uci/uci.h"
 #include "xboard/xboard.h"
@@ -171,15 +170,18 @@ int main(int argc, char **argv) {
     // The arguments before "uci" are console lines; those after it UCI lines.
     int uci_at = 1;
     while (uci_at < argc && strcasecmp(argv[uci_at], "uci") != 0) uci_at++;
-    line_interpreter = parse_console_command;
-    xboard_interpreter = parse_xboard_command;
-    for (int i = 1; i < uci_at && exit_status < 0; i++) parse_command(argv[i], 0);
-    if (exit_status >= 0) return exit_status;
+    // The xboard protocol's session, for the whole run.
+    xboard_session xboard;
+    eng.xboard = &xboard;
+    eng.line_interpreter = parse_console_command;
+    eng.xboard_interpreter = parse_xboard_command;
+    for (int i = 1; i < uci_at && eng.exit_status < 0; i++) parse_command(argv[i], 0);
+    if (eng.exit_status >= 0) return eng.exit_status;
     if (uci_at < argc) {
-        chatter = 0;
+        eng.chatter = 0;
         if (!new_game(false)) return 1;
         return uci_session(argv + uci_at + 1, argc - uci_at - 1, search_given);
     }
     parse_command("NEW", 0);
-    return exit_status >= 0 ? exit_status : run_session(search_given);
+    return eng.exit_status >= 0 ? eng.exit_status : run_session(search_given);
 }

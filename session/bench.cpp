@@ -47,12 +47,12 @@ bench_total run_bench(int depth) {
             total.refused = true;
             return total;
         }
-        const std::uint64_t before = total_nodes;
+        const std::uint64_t before = eng.total_nodes;
         const auto started = std::chrono::steady_clock::now();
         search_control ctl;
         think(depth, ctl, silent);
         const std::uint64_t ms = elapsed_ms(started);
-        const std::uint64_t count = total_nodes - before;
+        const std::uint64_t count = eng.total_nodes - before;
         total.nodes += count;
         total.ms += ms;
         std::printf("position %2d nodes %llu ms %llu nps %llu\n", n, static_cast<unsigned long long>(count),

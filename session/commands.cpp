@@ -9,10 +9,8 @@
 #include "position/game.h"
 #include "position/notation.h"
 #include "position/numbers.h"
+#include "session/engine.h"
 #include "session/input.h"
-
-int (*line_interpreter)(const char *line, int level) = nullptr;
-int (*xboard_interpreter)(const char *line, int level) = nullptr;
 
 // Upper-cases in place up to the first line end, which becomes the end.
 void upper_case(char *text) {
@@ -81,4 +79,4 @@ int scan_numbers(const char *line, int *out, int max) {
 }
 
 // Runs one line through the current mode's interpreter.
-int parse_command(const char *line, int level) { return line_interpreter ? line_interpreter(line, level) : 0; }
+int parse_command(const char *line, int level) { return eng.line_interpreter ? eng.line_interpreter(line, level) : 0; }

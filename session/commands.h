@@ -38,13 +38,6 @@ int scan_numbers(const char *line, int *out, int max);
 // Upper-cases text in place; a carriage return or line feed ends it.
 void upper_case(char *text);
 
-// The interpreter of the mode the program is in (the console's, then the
-// protocol's once it has been switched on).
-extern int (*line_interpreter)(const char *line, int level);
-// The xboard protocol's interpreter, which the console's XBOARD hands its
-// line to: the console includes no other protocol, so main sets it.
-extern int (*xboard_interpreter)(const char *line, int level);
-
 // Runs one command line at the given level (0 between turns, 1 while
 // thinking) through the interpreter of the current mode.
 int parse_command(const char *line, int level);

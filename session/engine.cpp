@@ -24,10 +24,6 @@
 #include "search/strong/worker.h"
 #include "search/tt.h"
 #include "session/bench.h"
-#include "session/state.h"
-
-int search_kind = SEARCH_CLASSIC;
-std::uint64_t total_nodes = 0;
 
 namespace {
 
@@ -39,8 +35,11 @@ struct seen_line {
     int score;
 };
 
-// The engine's state beside the strong search's threads and table.
-struct engine_state {
+}  // namespace
+
+// The searches' parts of the engine, the network first: it goes last, after
+// the workers that evaluate with it.
+struct engine_search {
     // The network the workers evaluate with (none: the hand-crafted
     // evaluation), replaced only between searches; the built-in one until an
     // EvalFile is set.
@@ -59,35 +58,39 @@ struct engine_state {
     // one: its best move, then the table's stored line after it as far as it
     // can be played.
     move_entry classic_line[HIST_SIZE + 1];
+    // The game's strong workers and the threads they search on.
+    strong_threads strong_pool;
+    // The strong search's table: as large as the game's, and cleared with it.
+    shared_table strong_table;
+    std::uint64_t clears_seen = 0;
 };
-engine_state engine;
-int threads = 1;
 
-// The game's strong workers and the threads they search on.
-strong_threads strong_pool;
-// The strong search's table: as large as the game's, and cleared with it.
-shared_table strong_table;
-std::uint64_t clears_seen = 0;
+engine::engine() : search(std::make_unique<engine_search>()) {}
+engine::~engine() = default;
+
+engine eng;
+
+namespace {
 
 // The network in use; the first call reads the built-in one, if any.
 nnue_net *game_network() {
-    if (!engine.network_chosen) {
-        engine.network_chosen = true;
+    if (!eng.search->network_chosen) {
+        eng.search->network_chosen = true;
         auto n = std::make_unique<nnue_net>();
         std::string why;
         // A build's own network is checked by the tests: it is always read.
         if (!nnue_default_bytes().empty() && nnue_read(nnue_default_bytes(), *n, why)) {
             n->name = nnue_default_name();
-            engine.network = std::move(n);
+            eng.search->network = std::move(n);
         }
     }
-    return engine.network.get();
+    return eng.search->network.get();
 }
 
 // The game's workers, evaluating with the network in use.
 strong_threads &game_threads() {
-    strong_pool.use_network(game_network());
-    return strong_pool;
+    eng.search->strong_pool.use_network(game_network());
+    return eng.search->strong_pool;
 }
 
 // The strong table in step with the game's while the strong search is
@@ -97,49 +100,50 @@ strong_threads &game_threads() {
 // while the strong one is. A size that memory refused is halved, and the
 // count had is what the game's table asks for next.
 void follow_game_table_now() {
-    if (search_kind != SEARCH_STRONG) {
-        free_table(strong_table);
+    if (eng.search_kind != SEARCH_STRONG) {
+        free_table(eng.search->strong_table);
         return;
     }
-    if (strong_table.size != tt_count) {
+    if (eng.search->strong_table.size != tt_count) {
         // Without even one entry there is no table, as for the game's.
-        if (tt_count && allocate_table(strong_table, tt_count)) {
-            tt_count = strong_table.size;
+        if (tt_count && allocate_table(eng.search->strong_table, tt_count)) {
+            tt_count = eng.search->strong_table.size;
         } else {
-            free_table(strong_table);
+            free_table(eng.search->strong_table);
             tt_count = 0;
         }
-    } else if (clears_seen != game_table.clears)
-        clear_table(strong_table);
-    clears_seen = game_table.clears;
+    } else if (eng.search->clears_seen != game_table.clears)
+        clear_table(eng.search->strong_table);
+    eng.search->clears_seen = game_table.clears;
 }
 
 // One strong search of the game on every thread (search/strong/threads.h).
 search_result search_on_threads(int depth_limit, search_control &ctl, const search_client &client) {
     follow_game_table_now();
-    return game_threads().search(game, strong_table, threads, depth_limit, ctl, client);
+    return game_threads().search(game, eng.search->strong_table, eng.threads, depth_limit, ctl, client);
 }
 
 // Notes a line of the held-back search for its choice, and passes on to the
 // protocol's client the lines it asked for.
 void note_line(const iteration_report &r) {
     if (r.proved && r.line_length > 0) {
-        if (r.multipv == 1) engine.last_lines.clear();
-        engine.last_lines.push_back({r.line[0], r.score});
+        if (r.multipv == 1) eng.search->last_lines.clear();
+        eng.search->last_lines.push_back({r.line[0], r.score});
     }
-    if (engine.outer_client->iteration && r.multipv <= engine.outer_lines) engine.outer_client->iteration(r);
+    if (eng.search->outer_client->iteration && r.multipv <= eng.search->outer_lines)
+        eng.search->outer_client->iteration(r);
 }
 
 // A move among the lines of the last iteration that score within the margin
 // of the best, the nearer the best the likelier.
 move_entry held_back_choice(const move_entry &best) {
-    if (engine.last_lines.empty()) return best;
-    const int margin = strength_margin(engine.elo_limit), top = engine.last_lines[0].score;
+    if (eng.search->last_lines.empty()) return best;
+    const int margin = strength_margin(eng.search->elo_limit), top = eng.search->last_lines[0].score;
     std::vector<int> weights;
-    for (const seen_line &l : engine.last_lines)
+    for (const seen_line &l : eng.search->last_lines)
         weights.push_back(top - l.score <= margin ? margin - (top - l.score) + 1 : 0);
     std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
-    return engine.last_lines[pick(engine.noise)].move;
+    return eng.search->last_lines[pick(eng.search->noise)].move;
 }
 
 // The strong search held back: the node budget, and lines enough to choose from.
@@ -147,14 +151,14 @@ search_result held_back_search(int depth_limit, search_control &ctl, const searc
     constexpr int CHOICE_LINES = 4;
     search_client held = client;
     held.iteration = note_line;
-    engine.outer_client = &client;
-    engine.outer_lines = ctl.lines;
-    engine.last_lines.clear();
-    const std::uint64_t budget = strength_nodes(engine.elo_limit);
+    eng.search->outer_client = &client;
+    eng.search->outer_lines = ctl.lines;
+    eng.search->last_lines.clear();
+    const std::uint64_t budget = strength_nodes(eng.search->elo_limit);
     if (!ctl.limits.nodes || ctl.limits.nodes > budget) ctl.limits.nodes = budget;
     ctl.lines = std::max(ctl.lines, CHOICE_LINES);
     search_result r = search_on_threads(depth_limit, ctl, held);
-    engine.outer_client = nullptr;
+    eng.search->outer_client = nullptr;
     if (r.have_move) r.move = held_back_choice(r.move);
     return r;
 }
@@ -170,8 +174,8 @@ search_result strong_think(int depth_limit, search_control &ctl, const search_cl
         if (client.best_score) client.best_score(best_score);
         show_score = 0;
     }
-    search_result r =
-        engine.elo_limit ? held_back_search(depth_limit, ctl, client) : search_on_threads(depth_limit, ctl, client);
+    search_result r = eng.search->elo_limit ? held_back_search(depth_limit, ctl, client)
+                                            : search_on_threads(depth_limit, ctl, client);
     if (announce) show_score = 1;
     if (!r.have_move) return r;
     if (r.scored) best_score = r.score;
@@ -189,18 +193,18 @@ search_result strong_think(int depth_limit, search_control &ctl, const search_cl
 }
 
 void report_with_line(const iteration_report &r) {
-    if (!r.proved || r.line) return engine.outer_client->iteration(r);
+    if (!r.proved || r.line) return eng.search->outer_client->iteration(r);
     iteration_report with = r;
-    engine.classic_line[0] = r.best;
-    with.line = engine.classic_line;
+    eng.search->classic_line[0] = r.best;
+    with.line = eng.search->classic_line;
     with.line_length = 1;
     if (r.best.make(game, &r.best)) {
         int played = 0;
-        stored_line(engine.classic_line + 1, HIST_SIZE, &played);
+        stored_line(eng.search->classic_line + 1, HIST_SIZE, &played);
         with.line_length += played;
         undo_move(game);
     }
-    engine.outer_client->iteration(with);
+    eng.search->outer_client->iteration(with);
 }
 
 // The classic search of the game, its reports with their lines when the
@@ -209,12 +213,12 @@ search_result classic_think(int depth_limit, search_control &ctl, const search_c
     search_client classic = client;
     // Under the xboard protocol the classic search hears input between its
     // root moves only.
-    if (xboard_mode) classic.input_in_tree = false;
+    if (eng.xboard_mode) classic.input_in_tree = false;
     if (!client.wants_line || !client.iteration) return root_search(depth_limit, ctl, classic);
     classic.iteration = report_with_line;
-    engine.outer_client = &client;
+    eng.search->outer_client = &client;
     const search_result r = root_search(depth_limit, ctl, classic);
-    engine.outer_client = nullptr;
+    eng.search->outer_client = nullptr;
     return r;
 }
 
@@ -224,8 +228,8 @@ search_result classic_think(int depth_limit, search_control &ctl, const search_c
 // allocates it again, and so clears both.
 void choose_search(int kind) {
     if (kind != SEARCH_CLASSIC && kind != SEARCH_STRONG) return;
-    if (kind != search_kind) {
-        search_kind = kind;
+    if (kind != eng.search_kind) {
+        eng.search_kind = kind;
         game_table.in_use = kind == SEARCH_CLASSIC;
         resize_table(tt_count);
         reset_killers();
@@ -241,10 +245,10 @@ int search_by_name(const char *name) {
 
 const char *search_name(int kind) { return names[kind == SEARCH_STRONG ? 1 : 0]; }
 
-const char *chosen_search_name() { return search_name(search_kind); }
+const char *chosen_search_name() { return search_name(eng.search_kind); }
 
 search_abilities search_can() {
-    const bool strong = search_kind == SEARCH_STRONG;
+    const bool strong = eng.search_kind == SEARCH_STRONG;
     return {strong,
             strong,
             strong,
@@ -257,9 +261,9 @@ search_abilities search_can() {
 }
 
 search_result think(int depth_limit, search_control &ctl, const search_client &client) {
-    const search_result r =
-        search_kind == SEARCH_STRONG ? strong_think(depth_limit, ctl, client) : classic_think(depth_limit, ctl, client);
-    total_nodes += r.nodes;
+    const search_result r = eng.search_kind == SEARCH_STRONG ? strong_think(depth_limit, ctl, client)
+                                                             : classic_think(depth_limit, ctl, client);
+    eng.total_nodes += r.nodes;
     return r;
 }
 
@@ -274,16 +278,16 @@ void table_resized() {
     follow_game_table_now();
 }
 
-bool search_takes_otim_depth() { return search_kind == SEARCH_CLASSIC; }
+bool search_takes_otim_depth() { return eng.search_kind == SEARCH_CLASSIC; }
 
 int max_search_threads() {
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : n > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : static_cast<int>(n);
 }
 
-void set_search_threads(int n) { threads = n < 1 ? 1 : n > max_search_threads() ? max_search_threads() : n; }
+void set_search_threads(int n) { eng.threads = n < 1 ? 1 : n > max_search_threads() ? max_search_threads() : n; }
 
-int search_threads() { return threads; }
+int search_threads() { return eng.threads; }
 
 const char *default_eval_file() { return nnue_default_bytes().empty() ? NO_EVAL_FILE : nnue_default_name(); }
 
@@ -304,8 +308,8 @@ bool set_eval_file(const std::string &path, std::string &why) {
             return false;
     }
     // The workers forget the old network's evaluations before it goes.
-    strong_pool.use_network(n.get());
-    engine.network = std::move(n);
+    eng.search->strong_pool.use_network(n.get());
+    eng.search->network = std::move(n);
     return true;
 }
 
@@ -313,17 +317,19 @@ const nnue_net *eval_network() { return game_network(); }
 
 shared_table &game_strong_table() {
     follow_game_table_now();
-    return strong_table;
+    return eng.search->strong_table;
 }
 
 void ready_search_table() {
-    if (search_kind == SEARCH_CLASSIC) ready_table(game_table);
+    if (eng.search_kind == SEARCH_CLASSIC) ready_table(game_table);
 }
 
-std::uint64_t table_entries(int kind) { return kind == SEARCH_STRONG ? strong_table.size : game_table.size; }
+std::uint64_t table_entries(int kind) {
+    return kind == SEARCH_STRONG ? eng.search->strong_table.size : game_table.size;
+}
 
 bool table_reply(const move_entry &best, move_entry &reply) {
-    if (search_kind != SEARCH_STRONG || !move_list_has_room(game)) return false;
+    if (eng.search_kind != SEARCH_STRONG || !move_list_has_room(game)) return false;
     if (!best.make(game, &best)) return false;
     tt_entry e;
     bool found = false;
@@ -337,7 +343,7 @@ bool table_reply(const move_entry &best, move_entry &reply) {
 }
 
 int search_hashfull() {
-    if (search_kind == SEARCH_STRONG) return table_permille(strong_table);
+    if (eng.search_kind == SEARCH_STRONG) return table_permille(eng.search->strong_table);
     const trans_table &t = game_table;
     if (!t.entries) return 0;
     const std::uint64_t sample = t.size < 1000 ? t.size : 1000;
@@ -346,9 +352,11 @@ int search_hashfull() {
     return static_cast<int>(used * 1000 / sample);
 }
 
-void set_strength(int elo) { engine.elo_limit = elo <= 0 ? 0 : std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX); }
+void set_strength(int elo) {
+    eng.search->elo_limit = elo <= 0 ? 0 : std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
+}
 
-int strength_elo() { return engine.elo_limit; }
+int strength_elo() { return eng.search->elo_limit; }
 
 // The node budget of a strength, measured against the reference scale at
 // three points and geometric between them (beyond the first, as from the
@@ -372,7 +380,7 @@ std::uint64_t strength_nodes(int elo) {
 // A tenth of the way from the Elo to 2400, in centipawns.
 int strength_margin(int elo) { return (2400 - std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) / 10; }
 
-void seed_strength(std::uint32_t seed) { engine.noise.seed(seed); }
+void seed_strength(std::uint32_t seed) { eng.search->noise.seed(seed); }
 
 std::vector<tuned_number> tunable_numbers() {
     std::vector<tuned_number> all;

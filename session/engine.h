@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,78 @@
 #include "search/report.h"
 #include "search/strong/table.h"
 #include "search/timectl.h"
+#include "session/gameclock.h"
 
 constexpr int SEARCH_CLASSIC = 0;
 constexpr int SEARCH_STRONG = 1;
 
-// The chosen search.
-extern int search_kind;
+// The protocol's line interpreter: a line and its level (0 between turns,
+// 1 while thinking); 0, or the negative level result of a refused command.
+using interpreter_fn = int (*)(const char *line, int level);
+
+// The searches' own parts of the engine (session/engine.cpp): the strong
+// threads and table, the network, the held-back strength.
+struct engine_search;
+
+// The sessions of the protocols and the turns under way, each owned by what
+// runs it (main/turn.h, xboard/xboard.h, uci/session.h).
+struct turn_state;
+struct xboard_session;
+struct uci_state;
+
+// The engine: the settings of the session, the game clock, the chosen
+// search and what it keeps, the interpreters, the state of input.
+struct engine {
+    engine();
+    ~engine();
+    engine(const engine &) = delete;
+    engine &operator=(const engine &) = delete;
+
+    int chatter = 1;             // verbose console: board views, start-up messages
+    int post_thinking = 1;       // thinking lines during the search
+    int comp_moves[2] = {1, 0};  // by colour: the computer plays it
+    int xboard_mode = 0;         // every line goes to the xboard interpreter
+    int search_depth = 32;       // iteration limit; negative means 32
+    int game_mode = 0;           // 0 book first, 1 search, 2 search after a search without a move
+    int book_on = 1;             // the computer plays from its book while the book knows the position
+    int analyse_mode = 0;        // xboard's analysis (1 begun, 2 under way): every position thought about, none played
+    int analysis_lines = 1;      // the best lines an analysis shows (the strong search's MultiPV)
+    int ponder_on = 0;           // xboard's HARD: the strong search thinks on the opponent's time
+    // The status the program ends with once a command has asked it to end;
+    // negative while it runs.
+    int exit_status = -1;
+
+    game_clock_state clock;
+
+    int search_kind = SEARCH_CLASSIC;  // the chosen search
+    std::uint64_t total_nodes = 0;     // nodes of every search of the session (the bench's count)
+    int threads = 1;                   // the strong search's threads
+
+    // The interpreter of the mode the program is in (the console's, then the
+    // protocol's once it has been switched on), and the xboard protocol's,
+    // which the console's XBOARD hands its line to: the console includes no
+    // other protocol, so main sets it.
+    interpreter_fn line_interpreter = nullptr;
+    interpreter_fn xboard_interpreter = nullptr;
+
+    // Set once standard input has ended; poll then reports nothing.
+    bool input_ended = false;
+
+    // The turn whose search runs, the xboard session and the UCI session
+    // under way (nullptr: none), which their owners name here: the command
+    // handlers and the search's input and reports, which the command table
+    // and the searches call without a context, reach them through these.
+    turn_state *turn = nullptr;
+    xboard_session *xboard = nullptr;
+    uci_state *uci = nullptr;
+
+    std::unique_ptr<engine_search> search;
+};
+
+// The one engine. It stands at namespace scope because the classic search
+// calls the protocol's input and reports with no context of their own, and
+// the commands that input runs reach the engine through here.
+extern engine eng;
 // Chooses a search. A change empties the table: the two searches keep their
 // mate scores in it differently.
 void choose_search(int kind);
@@ -42,9 +109,6 @@ struct search_abilities {
     int bench_depth;    // the depth of its bench
 };
 search_abilities search_can();
-
-// Nodes of every search of the session (the bench's count).
-extern std::uint64_t total_nodes;
 
 // Thinks about the game with the chosen search, within the control's limits,
 // as root_search does: the strong search searches a copy of the game with

@@ -4,17 +4,6 @@
 #include "position/game.h"
 #include "search/timectl.h"
 
-int base[2] = {90000, 90000};
-std::int64_t game_clock = 0;
-
-int engine_clock = 0;
-int my_secs = 0;
-std::int64_t level_period_ms = 900000;
-int level_moves = 0;
-std::int64_t level_increment_ms = 0;
-std::int64_t fixed_move_ms = -1;
-reported_clocks reported = {false, 0, false, 0, 0, -1};
-
 int period_moves_to_go(const position &pos, int moves) {
     if (moves <= 0) return 0;
     const int start = record_base(pos);
@@ -24,33 +13,33 @@ int period_moves_to_go(const position &pos, int moves) {
 }
 
 // Charges the processor time of the turn to the current entry and clears the next one.
-void charge_turn() {
+void game_clock_state::charge_turn() const {
     if (move_num + 1 < HIST_SIZE) hist[move_num + 1].time_used = 0;
     hist[move_num].time_used += static_cast<int>((cpu_clock() - game_clock) / 10000);
 }
 
 // Sets time_used of every entry produced by a move of colour c to 0.
-void clear_time(int c) {
+void game_clock_state::clear_time(int c) {
     for (int j = 1; j <= move_num; j++)
         if ((hist[j].flags & FLAG_WHITE) != c) hist[j].time_used = 0;
 }
 
 // base[c] minus the time in the entries that c's moves produced.
-std::int64_t remaining_time(int c) {
+std::int64_t game_clock_state::remaining_time(int c) const {
     std::int64_t used = 0;
     for (int j = 1; j <= move_num; j++)
         if ((hist[j].flags & FLAG_WHITE) != c) used += hist[j].time_used;
     return base[c] - used;
 }
 
-std::int64_t own_clock_ms() {
+std::int64_t game_clock_state::own_clock_ms() const {
     const std::int64_t given_ms = reported.time_given ? reported.own_cs * 10 : level_period_ms;
     return given_ms - reported.spent_us / 1000;
 }
 
-void own_turn_started(std::int64_t now_us) { reported.turn_counted_us = now_us; }
+void game_clock_state::own_turn_started(std::int64_t now_us) { reported.turn_counted_us = now_us; }
 
-void own_turn_ended(std::int64_t now_us) {
+void game_clock_state::own_turn_ended(std::int64_t now_us) {
     if (reported.turn_counted_us >= 0) reported.spent_us += now_us - reported.turn_counted_us;
     reported.turn_counted_us = -1;
 }

@@ -5,31 +5,12 @@
 
 #include <cstdint>
 
-extern int base[2];              // clock allowances by colour, hundredths of a second
-extern std::int64_t game_clock;  // cpu_clock() at the start of the current turn
-
-extern int engine_clock;  // colour whose base TIME and LEVEL set (the clocks shown)
-extern int my_secs;       // processor-time budget base in seconds (LEVEL)
-// The rest of the time control: the period of LEVEL, its moves (0: the whole
-// game), its increment, and ST's fixed time per move (negative: none).
-extern std::int64_t level_period_ms;
-extern int level_moves;
-extern std::int64_t level_increment_ms;
-extern std::int64_t fixed_move_ms;
-
 struct position;
 // The moves left in the period of `moves` (LEVEL's) for the side to move in
 // pos, as the front-end counts them: by the full moves since the record's
 // start, so that after a set-up position with Black to move White's first
 // move is already the second of its period. 0 when the period is the game.
 int period_moves_to_go(const position &pos, int moves);
-
-// Charges the turn's processor time to hist[move_num] and clears the next slot.
-void charge_turn();
-// Sets time_used of every entry produced by a move of colour c to 0.
-void clear_time(int c);
-// Remaining hundredths of colour c: base minus the time charged to it.
-std::int64_t remaining_time(int c);
 
 // The clocks as the front-end reports them, whatever colour the engine plays
 // now: TIME always gives the engine's own and OTIM its opponent's. The engine
@@ -43,11 +24,32 @@ struct reported_clocks {
     std::int64_t spent_us;         // wall time of the engine's turns since the last TIME (or NEW)
     std::int64_t turn_counted_us;  // wall clock from which the running turn counts (negative: none runs)
 };
-extern reported_clocks reported;
 
-// Milliseconds left on the engine's own clock: the last TIME of the game (before
-// it, LEVEL's period) less what the engine's turns have taken since.
-std::int64_t own_clock_ms();
-// The engine's turn starts and ends at these wall-clock times (microseconds).
-void own_turn_started(std::int64_t now_us);
-void own_turn_ended(std::int64_t now_us);
+// The game clock: the allowances, the time control and the clocks reported.
+struct game_clock_state {
+    int base[2] = {90000, 90000};  // clock allowances by colour, hundredths of a second
+    std::int64_t game_clock = 0;   // cpu_clock() at the start of the current turn
+
+    int engine_clock = 0;  // colour whose base TIME and LEVEL set (the clocks shown)
+    int my_secs = 0;       // processor-time budget base in seconds (LEVEL)
+    // The rest of the time control: the period of LEVEL, its moves (0: the
+    // whole game), its increment, and ST's fixed time per move (negative: none).
+    std::int64_t level_period_ms = 900000;
+    int level_moves = 0;
+    std::int64_t level_increment_ms = 0;
+    std::int64_t fixed_move_ms = -1;
+    reported_clocks reported = {false, 0, false, 0, 0, -1};
+
+    // Charges the turn's processor time to hist[move_num] and clears the next slot.
+    void charge_turn() const;
+    // Sets time_used of every entry produced by a move of colour c to 0.
+    static void clear_time(int c);
+    // Remaining hundredths of colour c: base minus the time charged to it.
+    std::int64_t remaining_time(int c) const;
+    // Milliseconds left on the engine's own clock: the last TIME of the game
+    // (before it, LEVEL's period) less what the engine's turns have taken since.
+    std::int64_t own_clock_ms() const;
+    // The engine's turn starts and ends at these wall-clock times (microseconds).
+    void own_turn_started(std::int64_t now_us);
+    void own_turn_ended(std::int64_t now_us);
+};

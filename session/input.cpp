@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "session/engine.h"
+
 volatile std::sig_atomic_t interrupted = 0;
-bool input_ended = false;
 
 // Nonzero when a line is waiting on descriptor 0 (a select error other than
 // an interrupted call counts too: the read then reports it at once). An
@@ -15,7 +16,7 @@ bool input_ended = false;
 // there, so a signal without a line never blocks the search. Nothing once
 // input has ended.
 int poll() {
-    if (input_ended) return 0;
+    if (eng.input_ended) return 0;
     interrupted = 0;
     for (;;) {
         fd_set read_set;
@@ -37,7 +38,7 @@ bool read_input_line(char *buf, int size) {
     // past a NUL byte inside the line.
     std::memset(buf, 0, static_cast<std::size_t>(size));
     if (!std::fgets(buf, size, stdin)) {
-        input_ended = true;
+        eng.input_ended = true;
         return false;
     }
     if (!std::memchr(buf, '\n', static_cast<std::size_t>(size))) {

@@ -7,22 +7,21 @@
 #include "position/game.h"
 #include "search/tt.h"
 #include "session/engine.h"
-#include "session/state.h"
 
 // Puts the engine into the state of a fresh game, in the order each step relies on.
 bool new_game(bool announce) {
     std::setbuf(stdin, nullptr);
     std::setbuf(stdout, nullptr);
     reset_game(game);
-    if (!init_hash(chatter)) return false;
+    if (!init_hash(eng.chatter)) return false;
     if (announce) std::printf("[vexol] loading opening book\n");
-    load_book(chatter);
-    game_mode = 0;
+    load_book(eng.chatter);
+    eng.game_mode = 0;
     // Killers, history and the root's counters: nothing of the last game
     // carries over into this one.
     reset_thinking();
-    comp_moves[BLACK] = 1;
-    comp_moves[WHITE] = 0;
+    eng.comp_moves[BLACK] = 1;
+    eng.comp_moves[WHITE] = 0;
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include "position/board.h"
 #include "position/game.h"
 #include "position/record.h"
-#include "session/gameclock.h"
+#include "session/engine.h"
 
 namespace {
 // The plies from the record's entry `base` to the current position, counted
@@ -17,10 +17,11 @@ void make_record_room() {
     int keep = plies_to_keep(game);
     // LEVEL's period counts full moves from the record's base: the new base
     // lies a whole number of periods after the old one.
-    const int period = 2 * level_moves;
+    const int period = 2 * eng.clock.level_moves;
     if (period > 0 && period <= MAX_GAME_PLY / 2)
         while (keep < held && (plies_from(start) - plies_from(move_num - keep)) % period != 0) keep++;
     // The time of the moves left out is taken off their sides' allowances.
-    for (int j = 1; j < move_num - keep; j++) base[(hist[j].flags & FLAG_WHITE) ? BLACK : WHITE] -= hist[j].time_used;
+    for (int j = 1; j < move_num - keep; j++)
+        eng.clock.base[(hist[j].flags & FLAG_WHITE) ? BLACK : WHITE] -= hist[j].time_used;
     rebase_record(game, keep);
 }

@@ -27,7 +27,7 @@ namespace {
 int main(int argc, char **argv) {
     int depth = BENCH_DEPTH;
     if (argc > 1 && !std::strcmp(argv[1], "--search=strong")) {
-        search_kind = SEARCH_STRONG;
+        eng.search_kind = SEARCH_STRONG;
         depth = STRONG_BENCH_DEPTH;
         argv++;
         argc--;

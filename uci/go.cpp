@@ -16,7 +16,6 @@
 #include "search/timectl.h"
 #include "session/engine.h"
 #include "session/input.h"
-#include "session/state.h"
 #include "uci/session.h"
 #include "uci/uci.h"
 

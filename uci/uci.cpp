@@ -30,20 +30,13 @@
 #include "session/engine.h"
 #include "session/input.h"
 #include "session/newgame.h"
-#include "session/state.h"
 #include "session/version.h"
 #include "uci/session.h"
 
-namespace {
-
-// The session under way, which the command table's handlers and the search's
-// reports, taking no state of their own, reach through uci_now().
-uci_state *active = nullptr;
-
-}  // namespace
-
-uci_state &uci_now() { return *active; }
-bool uci_running() { return active != nullptr; }
+// The session under way (eng.uci), which the command table's handlers and the
+// search's reports, taking no state of their own, reach through uci_now().
+uci_state &uci_now() { return *eng.uci; }
+bool uci_running() { return eng.uci != nullptr; }
 
 // The next blank-separated token of text into out (cut at TOKEN_SIZE - 1
 // characters); returns where the text goes on, with out empty at its end.
@@ -136,7 +129,7 @@ namespace {
 // a Chess960 game stays one.
 void uci_newgame(const char *) {
     const bool chess960 = game.chess960;
-    if (!new_game(false)) exit_status = 1;
+    if (!new_game(false)) eng.exit_status = 1;
     set_chess960(game, chess960);
 }
 
@@ -197,7 +190,7 @@ void uci_position(const char *line) {
 void uci_quit(const char *) {
     uci_state &s = uci_now();
     s.stop_asked = true;
-    exit_status = 0;
+    eng.exit_status = 0;
 }
 
 // A check option's value, true or false; anything else is told and changes nothing.
@@ -251,7 +244,7 @@ void uci_setoption(const char *line) {
         const std::int64_t mb = number < 1 ? 1 : number > HASH_MB_MAX ? HASH_MB_MAX : number;
         if (mb != number) tell("Hash: %s MB taken as %lld", value, static_cast<long long>(mb));
         const std::int64_t had = resize_table_mb(mb);
-        if (!had) exit_status = 1;
+        if (!had) eng.exit_status = 1;
         if (had && had < mb)
             tell("Hash: %lld MB taken as %lld, as no more memory could be had", static_cast<long long>(mb),
                  static_cast<long long>(had));
@@ -355,11 +348,11 @@ namespace {
 int run_session(uci_state &s, const char *const *first_lines, int count, bool search_given) {
     if (!search_given) choose_search(SEARCH_STRONG);
     s.first_search = chosen_search_name();
-    chatter = 0;
-    post_thinking = 0;
-    line_interpreter = uci_line;
-    for (int i = 0; i < count && exit_status < 0; i++) uci_line(first_lines[i], 0);
-    while (exit_status < 0) {
+    eng.chatter = 0;
+    eng.post_thinking = 0;
+    eng.line_interpreter = uci_line;
+    for (int i = 0; i < count && eng.exit_status < 0; i++) uci_line(first_lines[i], 0);
+    while (eng.exit_status < 0) {
         if (!read_input_line(s.session_line, LINE_SIZE)) return 0;
         if (cut(s.session_line)) {
             tell("line longer than %d characters ignored", LONGEST_LINE);
@@ -367,15 +360,15 @@ int run_session(uci_state &s, const char *const *first_lines, int count, bool se
         }
         uci_line(s.session_line, 0);
     }
-    return exit_status;
+    return eng.exit_status;
 }
 
 }  // namespace
 
 int uci_session(const char *const *first_lines, int count, bool search_given) {
     const auto state = std::make_unique<uci_state>();
-    active = state.get();
+    eng.uci = state.get();
     const int status = run_session(*state, first_lines, count, search_given);
-    active = nullptr;
+    eng.uci = nullptr;
     return status;
 }

@@ -13,10 +13,7 @@
 #include "session/engine.h"
 #include "session/gameclock.h"
 #include "session/input.h"
-#include "session/state.h"
-
-bool otim_depth_on = false;
-int depth_before_otim = 32;
+#include "xboard/xboard.h"
 
 namespace {
 
@@ -62,8 +59,8 @@ int clamp_centiseconds(std::int64_t ms) {
 // The engine's clock counts afresh from now: what its turns took before is
 // no longer subtracted, and a running turn counts from here on.
 void restart_own_clock() {
-    reported.spent_us = 0;
-    if (reported.turn_counted_us >= 0) reported.turn_counted_us = wall_clock();
+    eng.clock.reported.spent_us = 0;
+    if (eng.clock.reported.turn_counted_us >= 0) eng.clock.reported.turn_counted_us = wall_clock();
 }
 
 }  // namespace
@@ -75,21 +72,21 @@ void restart_own_clock() {
 void xb_level(const char *line) {
     int v[2];
     if (scan_numbers(line, v, 2) == 2) {
-        my_secs = v[1];
-        level_moves = v[0] > 0 ? v[0] : 0;
+        eng.clock.my_secs = v[1];
+        eng.clock.level_moves = v[0] > 0 ? v[0] : 0;
         const char *p = after_command_word(line);
         std::int64_t ignored, period_ms, increment_ms = 0;
         scan_seconds(p, &ignored);
         if (scan_period(p, &period_ms)) {
-            base[engine_clock] = clamp_centiseconds(period_ms);
-            level_period_ms = static_cast<std::int64_t>(base[engine_clock]) * 10;
-            if (!reported.time_given) restart_own_clock();
+            eng.clock.base[eng.clock.engine_clock] = clamp_centiseconds(period_ms);
+            eng.clock.level_period_ms = static_cast<std::int64_t>(eng.clock.base[eng.clock.engine_clock]) * 10;
+            if (!eng.clock.reported.time_given) restart_own_clock();
         }
         if (!scan_seconds(p, &increment_ms)) increment_ms = 0;
-        level_increment_ms = increment_ms;
-        fixed_move_ms = -1;
+        eng.clock.level_increment_ms = increment_ms;
+        eng.clock.fixed_move_ms = -1;
     }
-    clear_time(engine_clock);
+    eng.clock.clear_time(eng.clock.engine_clock);
 }
 
 // ST seconds: a fixed time per move (fractions too), which replaces the
@@ -101,15 +98,15 @@ void xb_st(const char *line) {
         std::printf("Error (missing argument): %s\n", "ST");
         return;
     }
-    fixed_move_ms = std::max<std::int64_t>(ms, 0);
+    eng.clock.fixed_move_ms = std::max<std::int64_t>(ms, 0);
 }
 
 // SD: the depth limit; without a number, none of its own.
 void xb_sd(const char *line) {
-    otim_depth_on = false;
-    search_depth = -1;
+    xboard_now().otim_depth_on = false;
+    eng.search_depth = -1;
     int v;
-    if (scan_numbers(line, &v, 1) == 1) search_depth = v;
+    if (scan_numbers(line, &v, 1) == 1) eng.search_depth = v;
 }
 
 // TIME: the engine's clock in centiseconds, whichever colour it plays; it
@@ -117,12 +114,12 @@ void xb_sd(const char *line) {
 void xb_time(const char *line) {
     int v;
     if (scan_numbers(line, &v, 1) == 1) {
-        base[engine_clock] = v;
-        reported.time_given = true;
-        reported.own_cs = v;
+        eng.clock.base[eng.clock.engine_clock] = v;
+        eng.clock.reported.time_given = true;
+        eng.clock.reported.own_cs = v;
         restart_own_clock();
     }
-    clear_time(engine_clock);
+    eng.clock.clear_time(eng.clock.engine_clock);
 }
 
 // OTIM: the opponent's clock, whichever colour the engine plays; under ten
@@ -130,27 +127,30 @@ void xb_time(const char *line) {
 // Under ST both clocks only show the time of one move, so there it means
 // nothing. The strong search plays by its own clock alone.
 void xb_otim(const char *line) {
-    const int other = 1 - engine_clock;
+    const int other = 1 - eng.clock.engine_clock;
     int v;
     if (scan_numbers(line, &v, 1) == 1) {
-        base[other] = v;
-        reported.otim_given = true;
-        reported.other_cs = v;
+        eng.clock.base[other] = v;
+        eng.clock.reported.otim_given = true;
+        eng.clock.reported.other_cs = v;
     }
-    clear_time(other);
-    if (reported.otim_given && reported.other_cs <= 999 && fixed_move_ms < 0 && search_takes_otim_depth()) {
-        if (!otim_depth_on) depth_before_otim = search_depth;
-        otim_depth_on = true;
-        search_depth = 4;
+    eng.clock.clear_time(other);
+    if (eng.clock.reported.otim_given && eng.clock.reported.other_cs <= 999 && eng.clock.fixed_move_ms < 0 &&
+        search_takes_otim_depth()) {
+        xboard_session &xb = xboard_now();
+        if (!xb.otim_depth_on) xb.depth_before_otim = eng.search_depth;
+        xb.otim_depth_on = true;
+        eng.search_depth = 4;
     }
 }
 
 // The depth limit of a low OTIM belongs to its game, and so do the clocks
 // that TIME and OTIM gave.
 void end_game_clock_settings() {
-    if (otim_depth_on) search_depth = depth_before_otim;
-    otim_depth_on = false;
-    reported.time_given = reported.otim_given = false;
+    xboard_session &xb = xboard_now();
+    if (xb.otim_depth_on) eng.search_depth = xb.depth_before_otim;
+    xb.otim_depth_on = false;
+    eng.clock.reported.time_given = eng.clock.reported.otim_given = false;
     restart_own_clock();
 }
 
@@ -158,7 +158,7 @@ void end_game_clock_settings() {
 // End of input while paused ends the program (input_ended is set). The pause
 // is charged to nobody's clock.
 void xb_pause(const char *) {
-    charge_turn();
+    eng.clock.charge_turn();
     const std::int64_t paused_us = wall_clock();
     char buf[200];
     for (;;) {
@@ -167,6 +167,6 @@ void xb_pause(const char *) {
         for (char *p = buf; *p; p++) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
         if (std::strcmp(buf, "RESUME") == 0) break;
     }
-    game_clock = cpu_clock();
-    if (reported.turn_counted_us >= 0) reported.turn_counted_us += wall_clock() - paused_us;
+    eng.clock.game_clock = cpu_clock();
+    if (eng.clock.reported.turn_counted_us >= 0) eng.clock.reported.turn_counted_us += wall_clock() - paused_us;
 }

@@ -2,11 +2,6 @@
 // clock (session/gameclock.h).
 #pragma once
 
-// The depth limit that a low OTIM switched on (until the next NEW or SD), and
-// the limit it replaced.
-extern bool otim_depth_on;
-extern int depth_before_otim;
-
 void xb_level(const char *line);
 void xb_st(const char *line);
 void xb_sd(const char *line);

@@ -13,18 +13,11 @@
 #include "session/commands.h"
 #include "session/engine.h"
 #include "session/newgame.h"
-#include "session/state.h"
+#include "xboard/xboard.h"
 
 namespace {
 
 constexpr int HASH_MB_MAX = 2048;
-// The table's size as last asked for, in MB (the table holds the largest
-// power of two of entries that fits).
-std::int64_t hash_mb = 128;
-
-// Set once the options have been announced: a later choice of the classic
-// search through them keeps them on.
-bool announced = false;
 
 // The command word as the interpreter answers an unknown one.
 void unknown_command(const char *line) {
@@ -70,8 +63,9 @@ bool command_number(const char *line, std::int64_t lo, std::int64_t hi, std::int
 
 // The table of mb MB, or of what memory allows, told then; none at all ends the program.
 void resize_hash(std::int64_t mb, const char *line) {
+    std::int64_t &hash_mb = xboard_now().hash_mb;
     hash_mb = resize_table_mb(mb);
-    if (!hash_mb) exit_status = 1;
+    if (!hash_mb) eng.exit_status = 1;
     if (hash_mb && hash_mb < mb)
         std::printf("Error (not enough memory, taken as %lld): %s\n", static_cast<long long>(hash_mb),
                     trimmed(line, line + std::strlen(line)).c_str());
@@ -79,16 +73,17 @@ void resize_hash(std::int64_t mb, const char *line) {
 
 }  // namespace
 
-bool xboard_options_on() { return announced || search_can().settings; }
+bool xboard_options_on() { return xboard_now().announced || search_can().settings; }
 
 void announce_xboard_options() {
-    announced = true;
+    xboard_session &xb = xboard_now();
+    xb.announced = true;
     const bool strong = !std::strcmp(chosen_search_name(), "strong");
     std::printf("feature option=\"Search -combo %sclassic /// %sstrong\"\n", strong ? "" : "*", strong ? "*" : "");
-    std::printf("feature option=\"Hash -spin %lld 1 %d\"\n", static_cast<long long>(hash_mb), HASH_MB_MAX);
+    std::printf("feature option=\"Hash -spin %lld 1 %d\"\n", static_cast<long long>(xb.hash_mb), HASH_MB_MAX);
     std::printf("feature option=\"Threads -spin %d 1 %d\"\n", search_threads(), max_search_threads());
-    std::printf("feature option=\"OwnBook -check %d\"\n", book_on ? 1 : 0);
-    std::printf("feature option=\"MultiPV -spin %d 1 %d\"\n", analysis_lines, MAX_ROOT_LINES);
+    std::printf("feature option=\"OwnBook -check %d\"\n", eng.book_on ? 1 : 0);
+    std::printf("feature option=\"MultiPV -spin %d 1 %d\"\n", eng.analysis_lines, MAX_ROOT_LINES);
     // The strength held back to an Elo; 0 for full strength.
     std::printf("feature option=\"Elo -spin %d 0 %d\"\n", strength_elo(), STRENGTH_ELO_MAX);
     // The strong search's network file, or <empty> for the hand-crafted evaluation.
@@ -122,7 +117,7 @@ void xb_option(const char *line) {
     } else if (!strcasecmp(name.c_str(), "MultiPV")) {
         if (!option_number(value, 1, MAX_ROOT_LINES, &n, line))
             return (void)std::printf("Error (a number of lines expected): %s\n", whole.c_str());
-        analysis_lines = static_cast<int>(n);
+        eng.analysis_lines = static_cast<int>(n);
     } else if (!strcasecmp(name.c_str(), "Elo")) {
         if (!option_number(value, 0, STRENGTH_ELO_MAX, &n, line))
             return (void)std::printf("Error (an Elo expected): %s\n", whole.c_str());
@@ -139,7 +134,7 @@ void xb_option(const char *line) {
         std::printf("# EvalFile: the strong search evaluates with %s\n", eval_file().c_str());
     } else if (!strcasecmp(name.c_str(), "OwnBook")) {
         if (value != "0" && value != "1") return (void)std::printf("Error (0 or 1 expected): %s\n", whole.c_str());
-        book_on = value == "1";
+        eng.book_on = value == "1";
     } else {
         std::printf("Error (unknown option): %s\n", whole.c_str());
     }

@@ -16,15 +16,17 @@
 #include "search/report.h"
 #include "search/score.h"
 #include "session/commands.h"
+#include "session/engine.h"
 #include "session/gameclock.h"
 #include "session/input.h"
 #include "session/newgame.h"
-#include "session/state.h"
 #include "session/version.h"
 #include "xboard/clock.h"
 #include "xboard/edit.h"
 #include "xboard/options.h"
 #include "xboard/setboard.h"
+
+xboard_session &xboard_now() { return *eng.xboard; }
 
 // VARIANT and ANALYZE have no handler: they are answered as unknown words,
 // and their levels decide whether they first stop a running search. RESULT
@@ -76,27 +78,27 @@ int parse_xboard_command(const char *line, int level) {
             return 0;
         }
     }
-    return interpret(xboard_commands, line, level, comp_moves[side_to_move(game)], looks_good);
+    return interpret(xboard_commands, line, level, eng.comp_moves[side_to_move(game)], looks_good);
 }
 
 // analyze: the engine plays neither side and thinks about every position,
 // posting its thinking.
 void xb_analyze(const char *) {
-    analyse_mode = 1;
-    comp_moves[BLACK] = comp_moves[WHITE] = 0;
-    post_thinking = 1;
+    eng.analyse_mode = 1;
+    eng.comp_moves[BLACK] = eng.comp_moves[WHITE] = 0;
+    eng.post_thinking = 1;
 }
 
 // exit: the analysis ends (outside one, an unknown command as ever).
 void xb_exit(const char *line) {
-    if (!analyse_mode) {
+    if (!eng.analyse_mode) {
         char word[WORD_SIZE];
         if (std::sscanf(line, "%1000s", word) != 1) word[0] = 0;
         upper_case(word);
         std::printf("Error (unknown command): %s\n", word);
         return;
     }
-    analyse_mode = 0;
+    eng.analyse_mode = 0;
 }
 
 // variant fischerandom: a Chess960 game, set up by the setboard that
@@ -127,9 +129,9 @@ int xboard_score(int score) {
 void xb_xboard(const char *) {
     std::printf("feature done=0\n");
     std::signal(SIGINT, SIGINT_handler);
-    xboard_mode = 1;
-    chatter = 0;
-    line_interpreter = parse_xboard_command;
+    eng.xboard_mode = 1;
+    eng.chatter = 0;
+    eng.line_interpreter = parse_xboard_command;
 }
 
 // Announces the engine's features to a version 2 front-end.
@@ -153,36 +155,36 @@ void xb_protover(const char *line) {
 // A new game with the engine on Black and Black's clock its own; the program
 // ends with status 1 when it cannot have one.
 void xb_new(const char *) {
-    if (!new_game(true)) exit_status = 1;
-    engine_clock = BLACK;
+    if (!new_game(true)) eng.exit_status = 1;
+    eng.clock.engine_clock = BLACK;
     end_game_clock_settings();
     // An analysis goes on from the new game.
-    if (analyse_mode) comp_moves[BLACK] = comp_moves[WHITE] = 0;
+    if (eng.analyse_mode) eng.comp_moves[BLACK] = eng.comp_moves[WHITE] = 0;
 }
 
 // Ends the program with status 0.
-void xb_quit(const char *) { exit_status = 0; }
+void xb_quit(const char *) { eng.exit_status = 0; }
 
 // Commands the engine accepts and ignores.
 void xb_no_op(const char *) {}
 
 // The engine plays neither side.
-void xb_force(const char *) { comp_moves[BLACK] = comp_moves[WHITE] = 0; }
+void xb_force(const char *) { eng.comp_moves[BLACK] = eng.comp_moves[WHITE] = 0; }
 
 // The engine plays the side to move.
 void xb_go(const char *) {
     const int stm = side_to_move(game);
-    comp_moves[stm] = 1;
-    comp_moves[1 - stm] = 0;
-    engine_clock = stm;
+    eng.comp_moves[stm] = 1;
+    eng.comp_moves[1 - stm] = 0;
+    eng.clock.engine_clock = stm;
 }
 
 // The engine plays the side not to move.
 void xb_playother(const char *) {
     const int stm = side_to_move(game);
-    comp_moves[1 - stm] = 1;
-    comp_moves[stm] = 0;
-    engine_clock = 1 - stm;
+    eng.comp_moves[1 - stm] = 1;
+    eng.comp_moves[stm] = 0;
+    eng.clock.engine_clock = 1 - stm;
 }
 
 namespace {
@@ -199,17 +201,17 @@ void set_side_to_move(int c) {
 
 // White to move, the engine on Black.
 void xb_white(const char *) {
-    comp_moves[BLACK] = 1;
-    comp_moves[WHITE] = 0;
-    engine_clock = BLACK;
+    eng.comp_moves[BLACK] = 1;
+    eng.comp_moves[WHITE] = 0;
+    eng.clock.engine_clock = BLACK;
     set_side_to_move(WHITE);
 }
 
 // Black to move, the engine on White.
 void xb_black(const char *) {
-    comp_moves[WHITE] = 1;
-    comp_moves[BLACK] = 0;
-    engine_clock = WHITE;
+    eng.comp_moves[WHITE] = 1;
+    eng.comp_moves[BLACK] = 0;
+    eng.clock.engine_clock = WHITE;
     set_side_to_move(BLACK);
 }
 
@@ -224,7 +226,7 @@ void xb_usermove(const char *line) {
     char word[11];
     std::strcpy(word, typed);
     upper_case(word);
-    if (comp_moves[side_to_move(game)] || !do_move(game, typed)) std::printf("Illegal move: %s\n", word);
+    if (eng.comp_moves[side_to_move(game)] || !do_move(game, typed)) std::printf("Illegal move: %s\n", word);
 }
 
 // Answers ping n with pong n.
@@ -251,10 +253,10 @@ void xb_remove(const char *) {
 
 // Pondering on: with the strong search the engine thinks on the opponent's
 // time (the classic search never ponders).
-void xb_hard(const char *) { ponder_on = 1; }
+void xb_hard(const char *) { eng.ponder_on = 1; }
 
 // Pondering off.
-void xb_easy(const char *) { ponder_on = 0; }
+void xb_easy(const char *) { eng.ponder_on = 0; }
 
 // The move text of USERMOVE or of a bare move, as typed.
 bool xboard_move_text(const char *line, char *text, int size) {
@@ -286,7 +288,7 @@ bool xboard_line_keeps_ponder(const char *line) {
 }
 
 // Thinking lines on.
-void xb_post(const char *) { post_thinking = 1; }
+void xb_post(const char *) { eng.post_thinking = 1; }
 
 // Thinking lines off.
-void xb_nopost(const char *) { post_thinking = 0; }
+void xb_nopost(const char *) { eng.post_thinking = 0; }

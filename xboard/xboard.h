@@ -1,7 +1,25 @@
 // The xboard protocol interpreter and its handlers.
 #pragma once
 
+#include <cstdint>
+
 #include "session/commands.h"
+
+// One xboard session's state: the table's size as its options last asked
+// for it, in MB (the table holds the largest power of two of entries that
+// fits); whether the options have been announced (a later choice of the
+// classic search through them keeps them on); the depth limit that a low
+// OTIM switched on (until the next NEW or SD), and the limit it replaced.
+struct xboard_session {
+    std::int64_t hash_mb = 128;
+    bool announced = false;
+    bool otim_depth_on = false;
+    int depth_before_otim = 32;
+};
+
+// The session the protocol's commands work on, which whoever runs the
+// protocol owns and names as the engine's (eng.xboard) before its first line.
+xboard_session &xboard_now();
 
 // The protocol's commands in lookup order, closed by the end marker.
 extern const command_entry xboard_commands[];

@@ -4,6 +4,7 @@
 // playable by the computer (a depth-2 search).
 
 #include "console/console.h"
+#include "session/engine.h"
 #include "session/input.h"
 #include "tests/fuzz/harness.h"
 
@@ -19,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // (kings, flags and key not yet derived) is never used.
     // Otherwise the position (the edited one, or the one before a refused
     // edit) is one that legal play could reach.
-    check_position(input_ended ? check_scope::placement : check_scope::legal);
-    if (input_ended) return 0;
+    check_position(eng.input_ended ? check_scope::placement : check_scope::legal);
+    if (eng.input_ended) return 0;
     set_stdin("");
     long budget = 4000;
     walk_moves(2, budget);

@@ -7,7 +7,7 @@
 #include "position/board.h"
 #include "position/chess960.h"
 #include "position/game.h"
-#include "session/state.h"
+#include "session/engine.h"
 #include "tests/fuzz/harness.h"
 #include "tests/support/position_snapshot.h"
 #include "xboard/setboard.h"

@@ -13,7 +13,6 @@
 
 #include "session/engine.h"
 #include "session/newgame.h"
-#include "session/state.h"
 #include "tests/fuzz/harness.h"
 #include "uci/uci.h"
 
@@ -75,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t given = args.size();
     if (!take_search_arguments(args)) return 0;
     const bool search_given = args.size() != given;
-    chatter = 0;
+    eng.chatter = 0;
     if (!new_game(false)) fuzz_fail("no new game");
     check_position(check_scope::legal);
     set_stdin(lines);

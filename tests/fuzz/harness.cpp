@@ -29,7 +29,6 @@
 #include "session/engine.h"
 #include "session/gameclock.h"
 #include "session/input.h"
-#include "session/state.h"
 #include "tests/support/position_snapshot.h"
 #include "xboard/clock.h"
 #include "xboard/xboard.h"
@@ -138,23 +137,23 @@ void fuzz_init() {
     copy_of(s.placement_key, placement_key);
     copy_of(s.history_table, history_table);
     copy_of(s.history_score, history_score);
-    s.chatter = chatter;
-    s.post_thinking = post_thinking;
-    copy_of(s.comp_moves, comp_moves);
-    s.xboard_mode = xboard_mode;
-    s.search_depth = search_depth;
-    s.game_mode = game_mode;
-    copy_of(s.base, base);
-    s.engine_clock = engine_clock;
-    s.my_secs = my_secs;
-    s.level_period_ms = level_period_ms;
-    s.reported = reported;
+    s.chatter = eng.chatter;
+    s.post_thinking = eng.post_thinking;
+    copy_of(s.comp_moves, eng.comp_moves);
+    s.xboard_mode = eng.xboard_mode;
+    s.search_depth = eng.search_depth;
+    s.game_mode = eng.game_mode;
+    copy_of(s.base, eng.clock.base);
+    s.engine_clock = eng.clock.engine_clock;
+    s.my_secs = eng.clock.my_secs;
+    s.level_period_ms = eng.clock.level_period_ms;
+    s.reported = eng.clock.reported;
     s.best_score = best_score;
     s.resigncounter = resigncounter;
     s.have_resigned = have_resigned;
     s.show_score = show_score;
     s.move_count = move_count;
-    s.search_kind = search_kind;
+    s.search_kind = eng.search_kind;
     set_stdin("");
     if (fchdir(start_dir) != 0) fuzz_fail("cannot return to the start folder");
 }
@@ -184,29 +183,33 @@ void restore_start_state() {
     copy_of(placement_key, s.placement_key);
     copy_of(history_table, s.history_table);
     copy_of(history_score, s.history_score);
-    chatter = s.chatter;
-    post_thinking = s.post_thinking;
-    copy_of(comp_moves, s.comp_moves);
-    xboard_mode = s.xboard_mode;
-    search_depth = s.search_depth;
-    game_mode = s.game_mode;
-    copy_of(base, s.base);
-    engine_clock = s.engine_clock;
-    my_secs = s.my_secs;
-    level_period_ms = s.level_period_ms;
-    reported = s.reported;
+    eng.chatter = s.chatter;
+    eng.post_thinking = s.post_thinking;
+    copy_of(eng.comp_moves, s.comp_moves);
+    eng.xboard_mode = s.xboard_mode;
+    eng.search_depth = s.search_depth;
+    eng.game_mode = s.game_mode;
+    copy_of(eng.clock.base, s.base);
+    eng.clock.engine_clock = s.engine_clock;
+    eng.clock.my_secs = s.my_secs;
+    eng.clock.level_period_ms = s.level_period_ms;
+    eng.clock.reported = s.reported;
     best_score = s.best_score;
     resigncounter = s.resigncounter;
     have_resigned = s.have_resigned;
     show_score = s.show_score;
     move_count = s.move_count;
     // The search of an input that chose one: NEW fills the table afresh.
-    search_kind = s.search_kind;
+    eng.search_kind = s.search_kind;
     interrupted = 0;
-    input_ended = false;
-    line_interpreter = parse_console_command;
-    xboard_interpreter = parse_xboard_command;
-    exit_status = -1;
+    eng.input_ended = false;
+    eng.line_interpreter = parse_console_command;
+    eng.xboard_interpreter = parse_xboard_command;
+    // Each run speaks xboard in a session of its own, as each program run does.
+    static xboard_session xboard;
+    xboard = xboard_session{};
+    eng.xboard = &xboard;
+    eng.exit_status = -1;
     key_seed = 20261222;
     tt_count = 1024;
     // What main does before it runs its arguments.
@@ -228,7 +231,7 @@ void set_stdin(const std::string &text) {
     if (dup2(fds[0], 0) < 0) fuzz_fail("dup2");
     close(fds[0]);
     std::clearerr(stdin);
-    input_ended = false;
+    eng.input_ended = false;
 }
 
 void defuse_exits(std::string &text) {
@@ -245,25 +248,26 @@ void run_loop() {
     static const bool trace = std::getenv("VEXOL_FUZZ_TRACE") != nullptr;
     char line[200];
     game_end_notice notice;
+    turn_state turn;
     for (;;) {
-        if (chatter) show_board();
+        if (eng.chatter) show_board();
         adjudicate(notice);
-        if (input_ended) return;
-        game_clock = cpu_clock();
+        if (eng.input_ended) return;
+        eng.clock.game_clock = cpu_clock();
         int charge = 1;
-        if (comp_moves[side_to_move(game)]) {
-            if (search_depth < 1 || search_depth > 2) search_depth = 2;
-            charge = computer_turn();
-            if (!charge && input_ended) return;
+        if (eng.comp_moves[side_to_move(game)]) {
+            if (eng.search_depth < 1 || eng.search_depth > 2) eng.search_depth = 2;
+            charge = computer_turn(turn);
+            if (!charge && eng.input_ended) return;
         } else {
             if (!read_input_line(line, sizeof line)) return;
             if (trace) std::fprintf(stderr, "line: %s", line);
             parse_command(line, 0);
         }
-        if (charge) charge_turn();
+        if (charge) eng.clock.charge_turn();
         // Where input has ended the program ends: an EDIT it cut short has
         // placed pieces but derived no kings, rights or key, and no longer matters.
-        check_position(input_ended ? check_scope::placement : check_scope::full);
+        check_position(eng.input_ended ? check_scope::placement : check_scope::full);
     }
 }
 

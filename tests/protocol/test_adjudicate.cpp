@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/adjudicate.h"
-#include "session/state.h"
+#include "session/engine.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {
@@ -33,18 +33,18 @@ protected:
 TEST_F(Adjudicate, FoolsMateIsAnnouncedOnceAndSwitchesTheComputerOffEveryPass) {
     ASSERT_TRUE(play({"f2f3", "e7e5", "g2g4"}));
     EXPECT_EQ(adjudicated(), "");
-    EXPECT_EQ(comp_moves[BLACK], 1);
+    EXPECT_EQ(eng.comp_moves[BLACK], 1);
     ASSERT_TRUE(play({"d8h4"}));
     EXPECT_EQ(adjudicated(), "0-1 {White was checkmated}\n");
-    EXPECT_EQ(comp_moves[BLACK], 0);
-    EXPECT_EQ(comp_moves[WHITE], 0);
+    EXPECT_EQ(eng.comp_moves[BLACK], 0);
+    EXPECT_EQ(eng.comp_moves[WHITE], 0);
     EXPECT_EQ(move_num, 4);
     EXPECT_EQ(list_end, 2);
     // The position stands: the next pass says nothing, but still switches
     // the computer off.
-    comp_moves[WHITE] = 1;
+    eng.comp_moves[WHITE] = 1;
     EXPECT_EQ(adjudicated(), "");
-    EXPECT_EQ(comp_moves[WHITE], 0);
+    EXPECT_EQ(eng.comp_moves[WHITE], 0);
     // Taken back and played again, the mate is announced again.
     undo_move(game);
     EXPECT_EQ(adjudicated(), "");
@@ -56,7 +56,7 @@ TEST_F(Adjudicate, BlackMatedInXboardModeIssuesForce) {
     protocol_mode();
     ASSERT_TRUE(play({"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7"}));
     EXPECT_EQ(adjudicated(), "1-0 {Black was checkmated}\n");
-    EXPECT_EQ(comp_moves[BLACK], 0);
+    EXPECT_EQ(eng.comp_moves[BLACK], 0);
 }
 
 TEST_F(Adjudicate, StalemateReachedByMoves) {
@@ -64,7 +64,7 @@ TEST_F(Adjudicate, StalemateReachedByMoves) {
                                     "c7d7", "e8f7", "d7b7", "d8d3", "b7b8", "d3h7", "b8c8", "f7g6", "c8e6"});
     for (std::size_t i = 0; i + 1 < out.size(); i++) EXPECT_EQ(out[i], "") << "after ply " << i + 1;
     EXPECT_EQ(out.back(), "1/2-1/2 {Stalemate}\n");
-    EXPECT_EQ(comp_moves[BLACK], 0);
+    EXPECT_EQ(eng.comp_moves[BLACK], 0);
 }
 
 // The initial position at entry 0 is never compared, so the first position
@@ -73,7 +73,7 @@ TEST_F(Adjudicate, KnightShuffleIsDeclaredRightAfterTheFifthNf3) {
     const auto out = results_after({"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3"});
     for (std::size_t i = 0; i + 1 < out.size(); i++) EXPECT_EQ(out[i], "") << "after ply " << i + 1;
     EXPECT_EQ(out.back(), "1/2-1/2 {Draw by repetition}\n");
-    EXPECT_EQ(comp_moves[BLACK], 0);
+    EXPECT_EQ(eng.comp_moves[BLACK], 0);
 }
 
 // The placement after 2. exd5 recurs at plies 7 and 11; its first occurrence
@@ -99,5 +99,5 @@ TEST_F(Adjudicate, GameAtTheRecordsEndIsFinished) {
     hist[move_num] = e;
     EXPECT_FALSE(do_move(game, "g8f6"));
     EXPECT_EQ(adjudicated(), "1/2-1/2 {Game too long}\n");
-    EXPECT_EQ(comp_moves[BLACK], 0);
+    EXPECT_EQ(eng.comp_moves[BLACK], 0);
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "session/state.h"
+#include "session/engine.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/position_setup.h"
 #include "tests/support/shell_fixture.h"
@@ -108,17 +108,17 @@ TEST_F(Console, TypedMoveForms) {
 
 TEST_F(Console, GoOffAndChatterSwitches) {
     run_lines({"go"});
-    EXPECT_EQ(comp_moves[WHITE], 1);
-    EXPECT_EQ(comp_moves[BLACK], 0);
+    EXPECT_EQ(eng.comp_moves[WHITE], 1);
+    EXPECT_EQ(eng.comp_moves[BLACK], 0);
     run_lines({"off"});
-    EXPECT_EQ(comp_moves[WHITE], 0);
-    EXPECT_EQ(comp_moves[BLACK], 0);
+    EXPECT_EQ(eng.comp_moves[WHITE], 0);
+    EXPECT_EQ(eng.comp_moves[BLACK], 0);
     run_lines({"chatter"});
-    EXPECT_EQ(chatter, 0);
-    EXPECT_EQ(post_thinking, 0);
+    EXPECT_EQ(eng.chatter, 0);
+    EXPECT_EQ(eng.post_thinking, 0);
     run_lines({"CHATTER"});
-    EXPECT_EQ(chatter, 1);
-    EXPECT_EQ(post_thinking, 1);
+    EXPECT_EQ(eng.chatter, 1);
+    EXPECT_EQ(eng.post_thinking, 1);
 }
 
 TEST_F(Console, UndoTakesBackToTheUsersTurn) {
@@ -140,8 +140,8 @@ TEST_F(Console, UndoTakesBackToTheUsersTurn) {
 
 TEST_F(Console, XboardHandsEveryLaterLineToTheProtocol) {
     EXPECT_EQ(run_lines({"xboard"}), "feature done=0\n");
-    EXPECT_EQ(xboard_mode, 1);
-    EXPECT_EQ(chatter, 0);
+    EXPECT_EQ(eng.xboard_mode, 1);
+    EXPECT_EQ(eng.chatter, 0);
     EXPECT_EQ(run_lines({"help"}), "Error (unknown command): HELP\n");
     EXPECT_EQ(run_lines({"ping 3"}), "pong 3\n");
 }

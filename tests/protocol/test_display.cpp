@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/display.h"
-#include "session/state.h"
+#include "session/engine.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/shell_fixture.h"
 
@@ -22,13 +22,13 @@ TEST_F(Display, ClocksChargeTheColourThatMoved) {
     ASSERT_TRUE(play({"e2e4", "e7e5"}));
     hist[1].time_used = 3;    // White's e2e4
     hist[2].time_used = 312;  // Black's reply
-    EXPECT_EQ(remaining_time(WHITE), 90000 - 3);
-    EXPECT_EQ(remaining_time(BLACK), 90000 - 312);
+    EXPECT_EQ(eng.clock.remaining_time(WHITE), 90000 - 3);
+    EXPECT_EQ(eng.clock.remaining_time(BLACK), 90000 - 312);
     std::string out = output_of(show_board);
     EXPECT_NE(out.find("W: 14:59\tB: 14:56\n"), std::string::npos) << out;
 
     // An overdrawn clock shows negative minutes and seconds.
-    base[BLACK] = 100;
+    eng.clock.base[BLACK] = 100;
     hist[2].time_used = 6250;  // 61.5 s over
     out = output_of(show_board);
     EXPECT_NE(out.find("\tB: -1:-1\n"), std::string::npos) << out;

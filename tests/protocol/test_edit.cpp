@@ -7,7 +7,7 @@
 #include "position/attacks.h"
 #include "position/game.h"
 #include "position/rays.h"
-#include "session/state.h"
+#include "session/engine.h"
 #include "tests/support/position_setup.h"
 #include "tests/support/shell_fixture.h"
 #include "xboard/edit.h"
@@ -94,7 +94,7 @@ TEST_F(Edit, EndOfInputReturnsWithThePiecesPlaced) {
     EXPECT_EQ(king_pos[BLACK], 60);
     EXPECT_EQ(hist[0].flags, 31);
     EXPECT_TRUE(sound_position(check_scope::placement));
-    EXPECT_TRUE(input_ended);
+    EXPECT_TRUE(eng.input_ended);
 }
 
 // An edited position that cannot be played is refused, and the game from

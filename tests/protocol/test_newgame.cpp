@@ -8,8 +8,8 @@
 #include "search/classic/alphabeta.h"
 #include "search/classic/root.h"
 #include "search/timectl.h"
+#include "session/engine.h"
 #include "session/newgame.h"
-#include "session/state.h"
 #include "tests/support/shell_fixture.h"
 #include "xboard/xboard.h"
 
@@ -17,12 +17,15 @@ namespace {
 // What a search to depth prints and plays, each thinking line without its
 // time, which varies from run to run.
 std::string next_search(int depth) {
-    chatter = 0;
-    post_thinking = 1;
-    my_secs = INT_MAX;
-    input_ended = true;
-    const std::string out = output_of([depth] { EXPECT_EQ(search_turn(depth), 1); });
-    input_ended = false;
+    eng.chatter = 0;
+    eng.post_thinking = 1;
+    eng.clock.my_secs = INT_MAX;
+    eng.input_ended = true;
+    const std::string out = output_of([depth] {
+        turn_state turn;
+        EXPECT_EQ(search_turn(turn, depth), 1);
+    });
+    eng.input_ended = false;
     static const std::regex time_field(R"((^|\n)( *-?\d+ +-?\d+ +)\d+ )");
     return std::regex_replace(out, time_field, "$1$2T ");
 }
@@ -45,22 +48,22 @@ TEST(NewGame, SearchesAsAFreshGameAndKeepsTheSettings) {
     next_search(4);
     ASSERT_TRUE(play({"g8f6"}));
     next_search(4);
-    comp_moves[BLACK] = 0;
-    comp_moves[WHITE] = 1;
-    search_depth = 5;
-    chatter = 0;
-    engine_clock = WHITE;
+    eng.comp_moves[BLACK] = 0;
+    eng.comp_moves[WHITE] = 1;
+    eng.search_depth = 5;
+    eng.chatter = 0;
+    eng.clock.engine_clock = WHITE;
     have_resigned = 1;
     resigncounter = 7;
 
     const std::string out = run_lines({"new"});
     EXPECT_NE(out.find("[vexol] loading opening book\n"), std::string::npos);
-    EXPECT_EQ(comp_moves[BLACK], 1);
-    EXPECT_EQ(comp_moves[WHITE], 0);
+    EXPECT_EQ(eng.comp_moves[BLACK], 1);
+    EXPECT_EQ(eng.comp_moves[WHITE], 0);
     // The console NEW leaves the engine's clock alone; the settings stay.
-    EXPECT_EQ(engine_clock, WHITE);
-    EXPECT_EQ(search_depth, 5);
-    EXPECT_EQ(chatter, 0);
+    EXPECT_EQ(eng.clock.engine_clock, WHITE);
+    EXPECT_EQ(eng.search_depth, 5);
+    EXPECT_EQ(eng.chatter, 0);
     ASSERT_TRUE(play({"e2e4"}));
     EXPECT_EQ(next_search(4), want);
 
@@ -68,10 +71,10 @@ TEST(NewGame, SearchesAsAFreshGameAndKeepsTheSettings) {
     // limit a low OTIM set in the last game.
     protocol_mode();
     run_lines({"otim 500"});
-    EXPECT_EQ(search_depth, 4);
+    EXPECT_EQ(eng.search_depth, 4);
     EXPECT_NE(run_lines({"new"}).find("[vexol] loading opening book\n"), std::string::npos);
-    EXPECT_EQ(engine_clock, BLACK);
-    EXPECT_EQ(search_depth, 5);
+    EXPECT_EQ(eng.clock.engine_clock, BLACK);
+    EXPECT_EQ(eng.search_depth, 5);
 }
 
 // After a game lost by far, the first search of the next game starts from
@@ -83,12 +86,15 @@ TEST(NewGame, FirstSearchIsUnaffectedByTheLastGame) {
     move_count = 30;
     resigncounter = 6;
     run_lines({"new"});
-    chatter = 0;
-    post_thinking = 0;
-    my_secs = INT_MAX;
-    input_ended = true;
-    const std::string out = output_of([] { EXPECT_EQ(search_turn(2), 1); });
+    eng.chatter = 0;
+    eng.post_thinking = 0;
+    eng.clock.my_secs = INT_MAX;
+    eng.input_ended = true;
+    const std::string out = output_of([] {
+        turn_state turn;
+        EXPECT_EQ(search_turn(turn, 2), 1);
+    });
     EXPECT_EQ(out.rfind("best_score = 0\n", 0), 0u) << out;
     EXPECT_EQ(out.find("resign"), std::string::npos) << out;
-    input_ended = false;
+    eng.input_ended = false;
 }

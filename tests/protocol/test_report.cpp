@@ -9,7 +9,6 @@
 
 #include "main/turn.h"
 #include "session/engine.h"
-#include "session/state.h"
 #include "tests/support/position_setup.h"
 #include "uci/uci.h"
 
@@ -30,9 +29,9 @@ TEST(IterationReport, NodeCountsBeyond32Bits) {
     ASSERT_TRUE(find_move(sq_of("e2"), sq_of("e4"), nullptr, e2e4));
     // 2^32 + 5 nodes in the iteration, 2^33 + 7 in 2 s of search.
     iteration_report r = {9, 0, 31, 250, 4294967301ULL, 8589934599ULL, 2000000, true, e2e4, true, false, &e2e4, 1};
-    const int saved_post = post_thinking, saved_xboard = xboard_mode;
-    post_thinking = 1;
-    xboard_mode = 1;
+    const int saved_post = eng.post_thinking, saved_xboard = eng.xboard_mode;
+    eng.post_thinking = 1;
+    eng.xboard_mode = 1;
     // The strong search's thinking line (it has a line of its own) gives the
     // time and nodes since the search began, as UCI does.
     EXPECT_EQ(printed(print_thinking, r), " 9       31     200 8589934599 e2e4 \n");
@@ -68,8 +67,8 @@ TEST(IterationReport, NodeCountsBeyond32Bits) {
     r.lower_bound = true;
     EXPECT_EQ(printed(uci_report_iteration, r),
               "info depth 10 score cp 31 lowerbound nodes 8589934599 time 2000 nps 4294967299 pv e2e4\n");
-    post_thinking = saved_post;
-    xboard_mode = saved_xboard;
+    eng.post_thinking = saved_post;
+    eng.xboard_mode = saved_xboard;
 }
 
 // The strong search's line writes a promotion with its piece, in the
@@ -81,16 +80,16 @@ TEST(IterationReport, PromotionsWithTheirPiece) {
         if (m.from == sq_of("b7")) line.push_back(m);
     ASSERT_EQ(line.size(), 4u);
     const iteration_report r = {3, 0, 800, 1, 300, 900, 50000, true, line[0], true, false, line.data(), 4};
-    const int saved_post = post_thinking, saved_xboard = xboard_mode;
-    post_thinking = 1;
+    const int saved_post = eng.post_thinking, saved_xboard = eng.xboard_mode;
+    eng.post_thinking = 1;
     for (const int xboard : {0, 1}) {
-        xboard_mode = xboard;
+        eng.xboard_mode = xboard;
         const std::string text = printed(print_thinking, r);
         for (const char *promotion : {"b7b8q ", "b7b8r ", "b7b8b ", "b7b8n "})
             EXPECT_NE(text.find(promotion), std::string::npos) << promotion << " missing from " << text;
     }
-    post_thinking = saved_post;
-    xboard_mode = saved_xboard;
+    eng.post_thinking = saved_post;
+    eng.xboard_mode = saved_xboard;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "search/classic/root.h"
 #include "search/timectl.h"
-#include "session/state.h"
+#include "session/engine.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/position_setup.h"
 #include "tests/support/shell_fixture.h"
@@ -21,11 +21,11 @@ protected:
 }  // namespace
 
 TEST_F(Xboard, FeatureAnnouncementAndPing) {
-    xboard_mode = 0;
-    line_interpreter = parse_console_command;
-    chatter = 1;
+    eng.xboard_mode = 0;
+    eng.line_interpreter = parse_console_command;
+    eng.chatter = 1;
     EXPECT_EQ(run_lines({"xboard", "protover 2"}), std::string("feature done=0\n") + feature_line);
-    EXPECT_EQ(chatter, 0);
+    EXPECT_EQ(eng.chatter, 0);
     EXPECT_EQ(run_lines({"protover 3", "protover", "protover x"}), "");
     EXPECT_EQ(run_lines({"ping 7", "PING -3", "ping 99999999999999999999"}), "pong 7\npong -3\npong 2147483647\n");
     EXPECT_EQ(run_lines({"ping"}), "Error (missing argument): PING\n");
@@ -71,13 +71,13 @@ TEST_F(Xboard, LevelRuleAndUnknownWords) {
 
 // Moves from the front-end are refused while the engine is to move.
 TEST_F(Xboard, MovesOnlyWhenTheEngineIsNotToMove) {
-    comp_moves[WHITE] = 1;
-    comp_moves[BLACK] = 0;
+    eng.comp_moves[WHITE] = 1;
+    eng.comp_moves[BLACK] = 0;
     EXPECT_EQ(run_lines({"usermove e2e4", "e2e4"}), "Illegal move: E2E4\nIllegal move: E2E4\n");
     EXPECT_EQ(move_num, 0);
 
-    comp_moves[WHITE] = 0;
-    comp_moves[BLACK] = 1;
+    eng.comp_moves[WHITE] = 0;
+    eng.comp_moves[BLACK] = 1;
     EXPECT_EQ(run_lines({"usermove e2e4"}), "");
     EXPECT_EQ(move_num, 1);
     EXPECT_EQ(run_lines({"force", "e7e5", "usermove g1f3", "usermove g1f3", "e2e5"}),
@@ -120,7 +120,7 @@ TEST_F(Xboard, MoveTextFromTheFrontEnd) {
     for (const frontend_case &c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " [" + c.line + "]");
         ASSERT_EQ(setup_fen(game, c.fen), 1);
-        comp_moves[WHITE] = comp_moves[BLACK] = 0;
+        eng.comp_moves[WHITE] = eng.comp_moves[BLACK] = 0;
         EXPECT_EQ(run_lines({c.line}), c.output);
         EXPECT_EQ(move_num, c.from ? 1 : 0);
         if (!c.from || move_num != 1) continue;
@@ -147,9 +147,9 @@ TEST_F(Xboard, WhoPlaysWhichSide) {
             ASSERT_TRUE(play({c.setup}));
         }
         if (std::string(c.command) != "new_state") run_lines({c.command});
-        EXPECT_EQ(comp_moves[WHITE], c.engine_white) << c.command;
-        EXPECT_EQ(comp_moves[BLACK], c.engine_black) << c.command;
-        EXPECT_EQ(engine_clock, c.clock) << c.command;
+        EXPECT_EQ(eng.comp_moves[WHITE], c.engine_white) << c.command;
+        EXPECT_EQ(eng.comp_moves[BLACK], c.engine_black) << c.command;
+        EXPECT_EQ(eng.clock.engine_clock, c.clock) << c.command;
         EXPECT_EQ(side_to_move(game), c.white_to_move) << c.command;
         EXPECT_EQ(hist[move_num].key, hash_position(game)) << c.command;
     }
@@ -201,39 +201,56 @@ TEST_F(Xboard, ChangedGameEndsTheResignation) {
 
 // A low OTIM limits the depth for its game only, and not under ST.
 TEST_F(Xboard, OtimDepthLimitEndsWithTheGame) {
-    search_depth = 6;
+    eng.search_depth = 6;
     run_lines({"otim 500"});
-    EXPECT_EQ(search_depth, 4);
+    EXPECT_EQ(eng.search_depth, 4);
     run_lines({"otim 300"});
     end_game_clock_settings();
-    EXPECT_EQ(search_depth, 6);
+    EXPECT_EQ(eng.search_depth, 6);
     run_lines({"otim 500", "sd 9"});
     end_game_clock_settings();
-    EXPECT_EQ(search_depth, 9);
+    EXPECT_EQ(eng.search_depth, 9);
     run_lines({"st 1", "otim 50"});
-    EXPECT_EQ(search_depth, 9);
+    EXPECT_EQ(eng.search_depth, 9);
     run_lines({"level 40 5 0", "otim 50"});
-    EXPECT_EQ(search_depth, 4);
+    EXPECT_EQ(eng.search_depth, 4);
     end_game_clock_settings();
+}
+
+// The OTIM limit belongs to the session that set it: another session's NEW
+// leaves it, its own NEW lifts it.
+TEST_F(Xboard, OtimDepthLimitIsTheSessionsOwn) {
+    eng.search_depth = 6;
+    run_lines({"otim 500"});
+    ASSERT_EQ(eng.search_depth, 4);
+    xboard_session other;
+    eng.xboard = &other;
+    end_game_clock_settings();
+    EXPECT_EQ(eng.search_depth, 4);
+    EXPECT_FALSE(other.otim_depth_on);
+    xboard_session &own = test_xboard_session();
+    EXPECT_TRUE(own.otim_depth_on);
+    end_game_clock_settings();
+    EXPECT_EQ(eng.search_depth, 6);
 }
 
 TEST_F(Xboard, PostAndNopost) {
     run_lines({"nopost"});
-    EXPECT_EQ(post_thinking, 0);
+    EXPECT_EQ(eng.post_thinking, 0);
     run_lines({"post"});
-    EXPECT_EQ(post_thinking, 1);
+    EXPECT_EQ(eng.post_thinking, 1);
 }
 
 // The clock rows reach their handlers, and PAUSE consumes lines up to RESUME.
 TEST_F(Xboard, TimeCommandsAndPause) {
     run_lines({"white", "sd 3", "time 500", "otim 999"});
-    EXPECT_EQ(base[BLACK], 500);
-    EXPECT_EQ(base[WHITE], 999);
-    EXPECT_EQ(search_depth, 4);
+    EXPECT_EQ(eng.clock.base[BLACK], 500);
+    EXPECT_EQ(eng.clock.base[WHITE], 999);
+    EXPECT_EQ(eng.search_depth, 4);
     run_lines({"sd 3", "level 40 5 0"});
-    EXPECT_EQ(search_depth, 3);
-    EXPECT_EQ(my_secs, 5);
-    EXPECT_EQ(base[BLACK], 30000);
+    EXPECT_EQ(eng.search_depth, 3);
+    EXPECT_EQ(eng.clock.my_secs, 5);
+    EXPECT_EQ(eng.clock.base[BLACK], 30000);
 
     feed_stdin("e2e4\nping 1\n Resume\nresume\nping 2\n");
     EXPECT_EQ(run_lines({"pause"}), "");

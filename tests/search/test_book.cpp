@@ -22,7 +22,7 @@
 #include "position/notation.h"
 #include "position/rays.h"
 #include "position/unmake.h"
-#include "session/state.h"
+#include "session/engine.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/position_setup.h"
 
@@ -48,7 +48,7 @@ protected:
         char *cwd = getcwd(nullptr, 0);
         old_dir = cwd ? cwd : ".";
         std::free(cwd);
-        chatter = 0;
+        eng.chatter = 0;
         new_start(4711);
     }
     void TearDown() override {
@@ -58,11 +58,11 @@ protected:
     // Loads the book and returns what load_book printed (with chatter on).
     std::string load(const char *book) {
         EXPECT_EQ(chdir(make_engine_dir(book).c_str()), 0);
-        chatter = 1;
+        eng.chatter = 1;
         testing::internal::CaptureStdout();
         load_book(true);
         std::string out = testing::internal::GetCapturedStdout();
-        chatter = 0;
+        eng.chatter = 0;
         EXPECT_EQ(move_num, 0) << "load_book must leave the initial position";
         EXPECT_EQ(hash_position(game), hist[0].key);
         return out;

@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Mate, ::testing::ValuesIn(mate_cases),
 // The thinking line ends with the mated position's placeholder, a1a1.
 TEST_F(Search, MatedLineEndsWithThePlaceholder) {
     setup("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4");
-    post_thinking = 1;
+    eng.post_thinking = 1;
     const std::string out = output_of([] { search_turn(1); });
     EXPECT_NE(out.find("h5f7 a1a1 \n"), std::string::npos) << out;
     EXPECT_NE(out.find(" 1   999993 "), std::string::npos) << out;
@@ -354,7 +354,7 @@ TEST_F(Search, ClockStopAtTheFirstRootMovePlaysTheLastCompletedIteration) {
     move_limits spent = no_limits;
     spent.cpu_budget = true;
     spent.cpu_secs = -2;  // the budget is already spent at the first check
-    post_thinking = 1;
+    eng.post_thinking = 1;
     const std::string out = output_of([&] { EXPECT_EQ(search_turn(5, spent), 1); });
     EXPECT_EQ(move_num, 1);
     EXPECT_EQ(move_count, 1);
@@ -368,10 +368,10 @@ TEST_F(Search, ProtocolPrintsNoLineForAnIterationWithoutAScore) {
     move_limits spent = no_limits;
     spent.cpu_budget = true;
     spent.cpu_secs = -2;
-    post_thinking = 1;
-    xboard_mode = 1;
+    eng.post_thinking = 1;
+    eng.xboard_mode = 1;
     const std::string out = output_of([&] { EXPECT_EQ(search_turn(5, spent), 1); });
-    xboard_mode = 0;
+    eng.xboard_mode = 0;
     EXPECT_NE(out.find(" 0 "), std::string::npos) << out;
     EXPECT_EQ(out.find("-1000000"), std::string::npos) << out;
     EXPECT_NE(out.find("move "), std::string::npos) << out;
@@ -422,12 +422,12 @@ TEST_F(Search, InputInsideTheTreeExceptUnderXboard) {
     for (int mode : {0, 1}) {
         setup("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
         reset_search_memory();
-        xboard_mode = mode;
+        eng.xboard_mode = mode;
         input_asks = 0;
         think(5, in_tree);
         asks[mode] = input_asks;
     }
-    xboard_mode = 0;
+    eng.xboard_mode = 0;
     EXPECT_GT(asks[1], 0);
     EXPECT_GT(asks[0], asks[1] + 20) << "asked " << asks[0] << " times in the tree, " << asks[1] << " at the root";
 }
@@ -454,8 +454,8 @@ void search_with_input(const char *first_move, const char *input) {
     setbuf(stdin, nullptr);
     fresh_engine();
     if (!do_move(game, first_move)) std::exit(92);
-    input_ended = false;
-    post_thinking = 1;
+    eng.input_ended = false;
+    eng.post_thinking = 1;
 }
 
 struct input_case {

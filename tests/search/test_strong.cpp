@@ -364,10 +364,10 @@ TEST_F(StrongSearch, ChoosingTheOtherSearchEmptiesTheTable) {
     choose_search(SEARCH_STRONG);
     EXPECT_EQ(used(), after_search);
     choose_search(7);  // no such search: nothing changes
-    EXPECT_EQ(search_kind, SEARCH_STRONG);
+    EXPECT_EQ(eng.search_kind, SEARCH_STRONG);
     EXPECT_EQ(used(), after_search);
     choose_search(SEARCH_CLASSIC);
-    EXPECT_EQ(search_kind, SEARCH_CLASSIC);
+    EXPECT_EQ(eng.search_kind, SEARCH_CLASSIC);
     EXPECT_EQ(used(), 0u);
 }
 

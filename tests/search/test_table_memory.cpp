@@ -33,7 +33,7 @@ std::uint64_t resident_pages(const void *memory, std::size_t bytes) {
 
 // The resident pages of the chosen search's table.
 std::uint64_t resident_table_pages() {
-    if (search_kind == SEARCH_STRONG) {
+    if (eng.search_kind == SEARCH_STRONG) {
         const shared_table &t = game_strong_table();
         return resident_pages(t.entries, static_cast<std::size_t>(t.size) * sizeof(shared_entry));
     }

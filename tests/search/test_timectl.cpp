@@ -15,6 +15,7 @@
 #include "session/record_room.h"
 #include "tests/support/position_setup.h"
 #include "tests/support/search_setup.h"
+#include "tests/support/xboard_setup.h"
 #include "xboard/clock.h"
 
 namespace {
@@ -63,16 +64,17 @@ class ClockCommand : public ::testing::TestWithParam<clock_command_case> {};
 
 TEST_P(ClockCommand, SetsItsValues) {
     const clock_command_case &c = GetParam();
-    my_secs = 77;
-    base[BLACK] = base[WHITE] = 90000;
-    search_depth = 32;
-    engine_clock = c.engine_colour;
+    eng.clock.my_secs = 77;
+    eng.clock.base[BLACK] = eng.clock.base[WHITE] = 90000;
+    eng.search_depth = 32;
+    eng.clock.engine_clock = c.engine_colour;
     record_of_six_plies();
+    test_xboard_session();
     c.handler(c.line);
-    EXPECT_EQ(my_secs, c.my_secs_after);
-    EXPECT_EQ(base[c.engine_colour], c.engine_base_after);
-    EXPECT_EQ(base[1 - c.engine_colour], c.other_base_after);
-    EXPECT_EQ(search_depth, c.depth_after);
+    EXPECT_EQ(eng.clock.my_secs, c.my_secs_after);
+    EXPECT_EQ(eng.clock.base[c.engine_colour], c.engine_base_after);
+    EXPECT_EQ(eng.clock.base[1 - c.engine_colour], c.other_base_after);
+    EXPECT_EQ(eng.search_depth, c.depth_after);
     move_num = 0;
 }
 
@@ -210,7 +212,8 @@ TEST(HardLimit, MoreClockNeverLessTime) {
 // OTIM then clears Black's.
 TEST(ClockCommand, ClearsTheTimeOfOneColour) {
     record_of_six_plies();
-    engine_clock = WHITE;
+    eng.clock.engine_clock = WHITE;
+    test_xboard_session();
     xb_time("time 5000");
     EXPECT_EQ(hist[0].time_used, 100);
     for (int j = 1; j <= 6; j++) EXPECT_EQ(hist[j].time_used, j % 2 == 1 ? 0 : 100) << j;
@@ -222,15 +225,15 @@ TEST(ClockCommand, ClearsTheTimeOfOneColour) {
 
 // The clock settings and reports as the program starts.
 void fresh_clocks() {
-    reported = {false, 0, false, 0, 0, -1};
-    level_period_ms = 900000;
-    level_moves = 0;
-    level_increment_ms = 0;
-    fixed_move_ms = -1;
-    my_secs = 0;
-    base[BLACK] = base[WHITE] = 90000;
-    otim_depth_on = false;
-    search_depth = 32;
+    eng.clock.reported = {false, 0, false, 0, 0, -1};
+    eng.clock.level_period_ms = 900000;
+    eng.clock.level_moves = 0;
+    eng.clock.level_increment_ms = 0;
+    eng.clock.fixed_move_ms = -1;
+    eng.clock.my_secs = 0;
+    eng.clock.base[BLACK] = eng.clock.base[WHITE] = 90000;
+    test_xboard_session().otim_depth_on = false;
+    eng.search_depth = 32;
 }
 
 constexpr const char *BLACK_FIRST = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
@@ -300,10 +303,10 @@ TEST(RecordRoom, TheGameGoesOnWithItsPeriodAndClocks) {
             ASSERT_NO_FATAL_FAILURE(shuffle_knight(i));
             hist[move_num].time_used = 1 + i % 3;
         }
-        level_moves = c.moves;
-        base[WHITE] = base[BLACK] = 900000;
+        eng.clock.level_moves = c.moves;
+        eng.clock.base[WHITE] = eng.clock.base[BLACK] = 900000;
         const int to_go = period_moves_to_go(game, c.moves);
-        const std::int64_t white_left = remaining_time(WHITE), black_left = remaining_time(BLACK);
+        const std::int64_t white_left = eng.clock.remaining_time(WHITE), black_left = eng.clock.remaining_time(BLACK);
         const std::uint64_t key = hist[move_num].key;
         const int flags = hist[move_num].flags, ply = move_num;
 
@@ -316,33 +319,33 @@ TEST(RecordRoom, TheGameGoesOnWithItsPeriodAndClocks) {
         EXPECT_EQ(hist[move_num].key, key);
         EXPECT_EQ(hist[move_num].flags, flags);
         EXPECT_EQ(period_moves_to_go(game, c.moves), to_go);
-        EXPECT_EQ(remaining_time(WHITE), white_left);
-        EXPECT_EQ(remaining_time(BLACK), black_left);
+        EXPECT_EQ(eng.clock.remaining_time(WHITE), white_left);
+        EXPECT_EQ(eng.clock.remaining_time(BLACK), black_left);
         EXPECT_GT(repetition_count(game), 2);
         EXPECT_TRUE(sound_position());
     }
-    level_moves = 0;
-    base[WHITE] = base[BLACK] = 90000;
+    eng.clock.level_moves = 0;
+    eng.clock.base[WHITE] = eng.clock.base[BLACK] = 90000;
 }
 
 // The engine's own clock is what TIME gave, whichever colour the engine plays;
 // LEVEL's period only until the first TIME of the game, and again after NEW.
 TEST(ReportedClock, TimeIsTheEnginesOwnClockWhateverItsColour) {
     fresh_clocks();
-    engine_clock = BLACK;
-    EXPECT_EQ(own_clock_ms(), 900000);
+    eng.clock.engine_clock = BLACK;
+    EXPECT_EQ(eng.clock.own_clock_ms(), 900000);
     xb_level("level 0 2 0");
-    EXPECT_EQ(own_clock_ms(), 120000);
+    EXPECT_EQ(eng.clock.own_clock_ms(), 120000);
     xb_time("time 500");
-    engine_clock = WHITE;  // the engine takes the other colour
+    eng.clock.engine_clock = WHITE;  // the engine takes the other colour
     xb_otim("otim 60000");
-    EXPECT_EQ(own_clock_ms(), 5000);
+    EXPECT_EQ(eng.clock.own_clock_ms(), 5000);
     xb_level("level 0 3 0");
-    EXPECT_EQ(own_clock_ms(), 5000);
+    EXPECT_EQ(eng.clock.own_clock_ms(), 5000);
     xb_time("time");
-    EXPECT_EQ(own_clock_ms(), 5000);
+    EXPECT_EQ(eng.clock.own_clock_ms(), 5000);
     end_game_clock_settings();
-    EXPECT_EQ(own_clock_ms(), 180000);
+    EXPECT_EQ(eng.clock.own_clock_ms(), 180000);
     fresh_clocks();
 }
 
@@ -351,20 +354,20 @@ TEST(ReportedClock, TimeIsTheEnginesOwnClockWhateverItsColour) {
 TEST(ReportedClock, OwnTurnsCountUntilTheNextTime) {
     fresh_clocks();
     xb_time("time 1000");
-    own_turn_started(1000000);
-    own_turn_ended(3500000);
-    EXPECT_EQ(own_clock_ms(), 7500);
-    own_turn_started(4000000);
-    own_turn_ended(5000000);
-    EXPECT_EQ(own_clock_ms(), 6500);
-    own_turn_ended(9000000);  // no turn runs
-    EXPECT_EQ(own_clock_ms(), 6500);
+    eng.clock.own_turn_started(1000000);
+    eng.clock.own_turn_ended(3500000);
+    EXPECT_EQ(eng.clock.own_clock_ms(), 7500);
+    eng.clock.own_turn_started(4000000);
+    eng.clock.own_turn_ended(5000000);
+    EXPECT_EQ(eng.clock.own_clock_ms(), 6500);
+    eng.clock.own_turn_ended(9000000);  // no turn runs
+    EXPECT_EQ(eng.clock.own_clock_ms(), 6500);
 
-    own_turn_started(wall_clock() - 5000000);
+    eng.clock.own_turn_started(wall_clock() - 5000000);
     xb_time("time 900");
-    own_turn_ended(wall_clock());
-    EXPECT_GT(own_clock_ms(), 8000);
-    EXPECT_LE(own_clock_ms(), 9000);
+    eng.clock.own_turn_ended(wall_clock());
+    EXPECT_GT(eng.clock.own_clock_ms(), 8000);
+    EXPECT_LE(eng.clock.own_clock_ms(), 9000);
     fresh_clocks();
 }
 
@@ -372,15 +375,15 @@ TEST(ReportedClock, OwnTurnsCountUntilTheNextTime) {
 // the engine played before.
 TEST(ReportedClock, OtimRuleReadsTheOpponentsReport) {
     fresh_clocks();
-    engine_clock = BLACK;
+    eng.clock.engine_clock = BLACK;
     xb_time("time 500");
-    engine_clock = WHITE;
+    eng.clock.engine_clock = WHITE;
     xb_otim("otim");
-    EXPECT_EQ(search_depth, 32);
+    EXPECT_EQ(eng.search_depth, 32);
     xb_otim("otim 999");
-    EXPECT_EQ(search_depth, 4);
+    EXPECT_EQ(eng.search_depth, 4);
     end_game_clock_settings();
-    EXPECT_EQ(search_depth, 32);
+    EXPECT_EQ(eng.search_depth, 32);
     fresh_clocks();
 }
 
@@ -388,8 +391,8 @@ TEST(ChargeTurn, ChargesCentisecondsAndClearsTheNextEntry) {
     move_num = 3;
     hist[3].time_used = 10;
     hist[4].time_used = 999;
-    game_clock = cpu_clock() - 250000;
-    charge_turn();
+    eng.clock.game_clock = cpu_clock() - 250000;
+    eng.clock.charge_turn();
     EXPECT_GE(hist[3].time_used, 35);
     EXPECT_LT(hist[3].time_used, 10 + 25 + 100);
     EXPECT_EQ(hist[4].time_used, 0);
@@ -427,7 +430,7 @@ TEST(PauseDeathTest, SwallowsLinesUpToResume) {
     EXPECT_EXIT(
         {
             with_input("e2e4\nnew\n rEsUmE \nReSuMe\r\nnext\n");
-            input_ended = false;
+            eng.input_ended = false;
             xb_pause("pause");
             char buf[200];
             const bool ok = read_input_line(buf, sizeof buf) && std::strcmp(buf, "next\n") == 0;
@@ -441,9 +444,9 @@ TEST(PauseDeathTest, EndOfInputWhilePausedEndsTheInput) {
     EXPECT_EXIT(
         {
             with_input("e2e4\n");
-            input_ended = false;
+            eng.input_ended = false;
             xb_pause("pause");
-            std::exit(input_ended ? 7 : 8);
+            std::exit(eng.input_ended ? 7 : 8);
         },
         ::testing::ExitedWithCode(7), "");
 }
@@ -457,7 +460,7 @@ TEST(ReadInputLineDeathTest, DropsTheTailOfAnOverlongLine) {
             char buf[200];
             bool ok = read_input_line(buf, sizeof buf) && std::strlen(buf) == 199;
             ok = ok && read_input_line(buf, sizeof buf) && std::strcmp(buf, "quit\n") == 0;
-            ok = ok && !read_input_line(buf, sizeof buf) && input_ended;
+            ok = ok && !read_input_line(buf, sizeof buf) && eng.input_ended;
             std::exit(ok ? 7 : 8);
         },
         ::testing::ExitedWithCode(7), "");
@@ -469,7 +472,7 @@ TEST(PollDeathTest, ReportsWaitingInputOnlyAndNothingAfterTheEnd) {
         {
             int p[2];
             if (pipe(p) != 0 || dup2(p[0], 0) < 0) std::exit(90);
-            input_ended = false;
+            eng.input_ended = false;
             interrupted = 0;
             bool ok = poll() == 0;
             interrupted = 1;
@@ -478,7 +481,7 @@ TEST(PollDeathTest, ReportsWaitingInputOnlyAndNothingAfterTheEnd) {
             ok = ok && poll() == 1;
             interrupted = 1;
             ok = ok && poll() == 1;
-            input_ended = true;
+            eng.input_ended = true;
             ok = ok && poll() == 0;
             std::exit(ok ? 7 : 8);
         },

@@ -18,19 +18,19 @@ bool is_fresh(const tt_entry &e) {
 
 std::string init_hash_output() {
     testing::internal::CaptureStdout();
-    init_hash(chatter != 0);
+    init_hash(eng.chatter != 0);
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }
 
 TEST(TranspositionTable, NewAnnouncesTheSameSizeEveryTime) {
     fresh_engine();
-    chatter = 1;
+    eng.chatter = 1;
     tt_count = 4194304;
     EXPECT_EQ(init_hash_output(), "Initializing hash...4194304 entries allocated\n");
     EXPECT_EQ(init_hash_output(), "Initializing hash...4194304 entries allocated\n");
     EXPECT_EQ(game_table.mask, 4194303u);
-    chatter = 0;
+    eng.chatter = 0;
     EXPECT_EQ(init_hash_output(), "");
 }
 

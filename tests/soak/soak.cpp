@@ -30,8 +30,8 @@
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "search/tt.h"
+#include "session/engine.h"
 #include "session/newgame.h"
-#include "session/state.h"
 #include "tests/support/engine_process.h"
 
 namespace {
@@ -137,7 +137,7 @@ void reference_init() {
     }
     key_seed = 1;
     tt_count = 1024;
-    chatter = 0;
+    eng.chatter = 0;
     if (!new_game(false)) fail("the reference board got no table");
     reference_start();
 }

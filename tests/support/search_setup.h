@@ -25,12 +25,11 @@
 #include "search/tt.h"
 #include "session/engine.h"
 #include "session/input.h"
-#include "session/state.h"
 
 // The initial position with a fresh record, table, killers and history.
 inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
-    chatter = 0;
-    post_thinking = 0;
+    eng.chatter = 0;
+    eng.post_thinking = 0;
     reset_game(game);
     hist[0] = {0, 0, EMPTY, 31, 0, 0, 0, 0, do_nothing};
     key_seed = 12345;
@@ -42,11 +41,17 @@ inline void fresh_engine(std::uint64_t table_entries = 1u << 16) {
     show_score = 1;
     move_count = 0;
     classic_control->nodes = 0;
-    total_nodes = 0;
-    line_interpreter = parse_console_command;
-    exit_status = -1;
-    input_ended = true;
+    eng.total_nodes = 0;
+    eng.line_interpreter = parse_console_command;
+    eng.exit_status = -1;
+    eng.input_ended = true;
     interrupted = 0;
+}
+
+// The search's part of a computer's turn, with a turn state of its own.
+inline int search_turn(int depth_limit, const move_limits &limits = no_limits) {
+    turn_state turn;
+    return search_turn(turn, depth_limit, limits);
 }
 
 // Sets up a position from FEN text through the SETBOARD reader.

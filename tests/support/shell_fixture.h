@@ -19,9 +19,10 @@
 #include "position/unmake.h"
 #include "search/timectl.h"
 #include "session/commands.h"
+#include "session/engine.h"
 #include "session/gameclock.h"
 #include "session/input.h"
-#include "session/state.h"
+#include "tests/support/xboard_setup.h"
 #include "xboard/clock.h"
 #include "xboard/xboard.h"
 
@@ -38,32 +39,32 @@ inline void fresh_game() {
     key_seed = 20240;
     fill_hash_lookup();
     hist[0].key = hash_position(game);
-    comp_moves[BLACK] = 1;
-    comp_moves[WHITE] = 0;
-    xboard_mode = 0;
-    line_interpreter = parse_console_command;
-    xboard_interpreter = parse_xboard_command;
-    exit_status = -1;
-    chatter = 1;
-    post_thinking = 1;
-    base[BLACK] = base[WHITE] = 90000;
-    engine_clock = 0;
-    my_secs = 0;
-    level_period_ms = 900000;
-    level_moves = 0;
-    reported = {false, 0, false, 0, 0, -1};
-    level_increment_ms = 0;
-    fixed_move_ms = -1;
-    otim_depth_on = false;
-    search_depth = 32;
+    eng.comp_moves[BLACK] = 1;
+    eng.comp_moves[WHITE] = 0;
+    eng.xboard_mode = 0;
+    eng.line_interpreter = parse_console_command;
+    eng.xboard_interpreter = parse_xboard_command;
+    eng.exit_status = -1;
+    eng.chatter = 1;
+    eng.post_thinking = 1;
+    eng.clock.base[BLACK] = eng.clock.base[WHITE] = 90000;
+    eng.clock.engine_clock = 0;
+    eng.clock.my_secs = 0;
+    eng.clock.level_period_ms = 900000;
+    eng.clock.level_moves = 0;
+    eng.clock.reported = {false, 0, false, 0, 0, -1};
+    eng.clock.level_increment_ms = 0;
+    eng.clock.fixed_move_ms = -1;
+    test_xboard_session().otim_depth_on = false;
+    eng.search_depth = 32;
 }
 
 // Protocol mode as XBOARD leaves it (without its reply): every line goes to
 // the protocol's interpreter.
 inline void protocol_mode() {
-    xboard_mode = 1;
-    chatter = 0;
-    line_interpreter = parse_xboard_command;
+    eng.xboard_mode = 1;
+    eng.chatter = 0;
+    eng.line_interpreter = parse_xboard_command;
 }
 
 // Everything f prints on standard output.
@@ -118,5 +119,5 @@ inline void feed_stdin(const std::string &text) {
     dup2(fd, 0);
     close(fd);
     std::clearerr(stdin);
-    input_ended = false;
+    eng.input_ended = false;
 }
