@@ -13,8 +13,9 @@
 // (colour, piece type, square from each side's own view), a first layer of
 // hidden neurons for each side, the squared clipped activation, and an
 // output layer of B sets of weights (buckets), of which the number of pieces
-// on the board picks one (nnue_bucket). One bucket is the plain network of
-// one output.
+// on the board picks one (nnue_bucket). B is the header's bucket field of
+// this architecture, not an architecture of its own: one bucket is the plain
+// network of one output, as files had before there were more.
 constexpr char NNUE_MAGIC[4] = {'V', 'X', 'N', 'N'};
 constexpr std::uint32_t NNUE_VERSION = 1;
 constexpr std::uint32_t NNUE_ARCH_SCRELU = 1;
