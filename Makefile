@@ -182,7 +182,7 @@ tsan:
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DVEXOL_TSAN=ON -DVEXOL_WERROR=$(WERROR) >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target vexol_tests_search vexol_tests_nnue
 	@TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/vexol_tests_search --gtest_filter='StrongThreads.*'
-	@TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/vexol_tests_nnue --gtest_filter='NnueTrainer.*'
+	@TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/vexol_tests_nnue --gtest_filter='NnueTrainer.*:*/NnueTrainerBuckets.*'
 
 tune:
 	@echo "== tuning build (build-tune/): the strong search's numbers as UCI options =="

@@ -74,7 +74,7 @@ void BM_nnue_output(benchmark::State &state) {
     if (!built_in_network(state, net)) return;
     nnue_accumulator acc;
     nnue_refresh(net, game, acc);
-    for (auto _ : state) benchmark::DoNotOptimize(nnue_output(net, acc, WHITE));
+    for (auto _ : state) benchmark::DoNotOptimize(nnue_output(net, acc, WHITE, nnue_pieces(game)));
 }
 
 // The sums after a capture: two pieces off, one on, from the parent's.

@@ -129,16 +129,17 @@ void nnue_update(const nnue_net &net, const nnue_accumulator &from, nnue_accumul
     }
 }
 
-int nnue_output(const nnue_net &net, const nnue_accumulator &acc, int stm) {
-    const int h = net.hidden;
-    const std::int64_t sum = screlu_sum(net.path, acc.v + stm * h, net.out_w.data(), h) +
-                             screlu_sum(net.path, acc.v + (1 - stm) * h, net.out_w.data() + h, h);
-    const std::int64_t out = sum / NNUE_QA + net.out_bias;
+int nnue_output(const nnue_net &net, const nnue_accumulator &acc, int stm, int pieces) {
+    const int h = net.hidden, bucket = nnue_bucket(net.buckets, pieces);
+    const std::int16_t *w = net.out_w.data() + static_cast<std::size_t>(bucket) * 2 * h;
+    const std::int64_t sum =
+        screlu_sum(net.path, acc.v + stm * h, w, h) + screlu_sum(net.path, acc.v + (1 - stm) * h, w + h, h);
+    const std::int64_t out = sum / NNUE_QA + net.out_bias[bucket];
     return static_cast<int>(out * NNUE_SCALE / (NNUE_QA * NNUE_QB));
 }
 
 int nnue_evaluate(const nnue_net &net, const position &pos) {
     nnue_accumulator acc;
     nnue_refresh(net, pos, acc);
-    return nnue_output(net, acc, side_to_move(pos));
+    return nnue_output(net, acc, side_to_move(pos), nnue_pieces(pos));
 }

@@ -35,7 +35,10 @@ void nnue_refresh(const nnue_net &net, const position &pos, nnue_accumulator &ac
 // (at most NNUE_UPDATE_MAX of each).
 void nnue_update(const nnue_net &net, const nnue_accumulator &from, nnue_accumulator &to, const nnue_piece *added,
                  int n_added, const nnue_piece *removed, int n_removed);
-// The network's evaluation from the sums, in centipawns for colour stm to move.
-int nnue_output(const nnue_net &net, const nnue_accumulator &acc, int stm);
+// The network's evaluation from the sums, in centipawns for colour stm to
+// move, through the output bucket of a position of that many pieces.
+int nnue_output(const nnue_net &net, const nnue_accumulator &acc, int stm, int pieces);
+// The number of pieces on the board, kings and pawns counted.
+inline int nnue_pieces(const position &pos) { return __builtin_popcountll(pos.occupied[WHITE] | pos.occupied[BLACK]); }
 // The network's evaluation of the position for the side to move, from fresh sums.
 int nnue_evaluate(const nnue_net &net, const position &pos);

@@ -67,8 +67,9 @@ bool nnue_read(std::span<const std::uint8_t> b, nnue_net &out, std::string &why)
     const std::uint32_t hidden = u32_at(b, 16);
     if (hidden < 1 || hidden > NNUE_MAX_HIDDEN)
         return why = text("hidden layer of %lld, this engine takes 1 to %lld", hidden, NNUE_MAX_HIDDEN), false;
-    if (const std::uint32_t n = u32_at(b, 20); n != NNUE_BUCKETS)
-        return why = text("%lld output buckets, this architecture has %lld", n, NNUE_BUCKETS), false;
+    const std::uint32_t buckets = u32_at(b, 20);
+    if (buckets < 1 || buckets > NNUE_MAX_BUCKETS)
+        return why = text("%lld output buckets, this engine takes 1 to %lld", buckets, NNUE_MAX_BUCKETS), false;
     const std::int32_t qa = i32_at(b, 24), qb = i32_at(b, 28), scale = i32_at(b, 32);
     if (qa != NNUE_QA || qb != NNUE_QB || scale != NNUE_SCALE)
         return why = text("quantisation QA %lld, QB %lld, SCALE %lld", qa, qb, scale) +
@@ -76,9 +77,9 @@ bool nnue_read(std::span<const std::uint8_t> b, nnue_net &out, std::string &why)
                false;
 
     // The size the header implies, then the checksum over all before it.
-    const std::size_t h = hidden;
+    const std::size_t h = hidden, nb = buckets;
     const std::size_t ft_at = NNUE_HEADER_BYTES, bias_at = ft_at + 2 * NNUE_INPUTS * h, out_at = bias_at + 2 * h,
-                      out_bias_at = out_at + 2 * NNUE_BUCKETS * 2 * h, sum_at = out_bias_at + 4 * NNUE_BUCKETS;
+                      out_bias_at = out_at + 2 * nb * 2 * h, sum_at = out_bias_at + 4 * nb;
     if (b.size() != sum_at + 4)
         return why = text("%lld bytes, the header implies %lld (%s)", b.size(), sum_at + 4) +
                      (b.size() < sum_at + 4 ? "truncated" : "data after the end"),
@@ -90,8 +91,10 @@ bool nnue_read(std::span<const std::uint8_t> b, nnue_net &out, std::string &why)
     net.hidden = static_cast<int>(hidden);
     net.ft_weight = i16s(b, ft_at, NNUE_INPUTS * h);
     net.ft_bias = i16s(b, bias_at, h);
-    net.out_w = i16s(b, out_at, 2 * h);
-    net.out_bias = i32_at(b, out_bias_at);
+    net.buckets = static_cast<int>(buckets);
+    net.out_w = i16s(b, out_at, nb * 2 * h);
+    net.out_bias.resize(nb);
+    for (std::size_t k = 0; k < nb; k++) net.out_bias[k] = i32_at(b, out_bias_at + 4 * k);
 
     // The weights' ranges, which the format's trainer keeps: beyond them the
     // 16-bit arithmetic could overflow, and the paths could disagree.

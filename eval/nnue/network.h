@@ -11,12 +11,16 @@
 
 // The file's header and the one architecture this engine knows: 768 inputs
 // (colour, piece type, square from each side's own view), a first layer of
-// hidden neurons for each side, the squared clipped activation, one output.
+// hidden neurons for each side, the squared clipped activation, and an
+// output layer of B sets of weights (buckets), of which the number of pieces
+// on the board picks one (nnue_bucket). B is the header's bucket field of
+// this architecture, not an architecture of its own: one bucket is the plain
+// network of one output, as files had before there were more.
 constexpr char NNUE_MAGIC[4] = {'V', 'X', 'N', 'N'};
 constexpr std::uint32_t NNUE_VERSION = 1;
 constexpr std::uint32_t NNUE_ARCH_SCRELU = 1;
 constexpr int NNUE_INPUTS = 768;
-constexpr int NNUE_BUCKETS = 1;
+constexpr int NNUE_MAX_BUCKETS = 16;
 constexpr int NNUE_MAX_HIDDEN = 1024;
 constexpr std::size_t NNUE_HEADER_BYTES = 36;
 // The quantisation: first layer and activation by QA, output weights by QB;
@@ -37,20 +41,30 @@ struct nnue_net {
     int hidden = 0;
     std::vector<std::int16_t> ft_weight;  // [NNUE_INPUTS][hidden], feature-major
     std::vector<std::int16_t> ft_bias;    // [hidden]
-    std::vector<std::int16_t> out_w;      // [2 * hidden]: the side to move's, then the other's
-    std::int32_t out_bias = 0;
+    int buckets = 1;
+    std::vector<std::int16_t> out_w;     // [buckets][2 * hidden]: the side to move's, then the other's
+    std::vector<std::int32_t> out_bias;  // [buckets]
     nnue_path path = nnue_path::plain;
     std::string name;  // the file's name, as the options show it
 };
+
+// The output bucket of a position of the given number of pieces (kings and
+// pawns counted) for a network of the given number of buckets: the counts 2
+// to 32 in runs of ceil(32 / buckets), the last bucket taking any more.
+inline int nnue_bucket(int buckets, int pieces) {
+    const int b = (pieces - 2) / ((32 + buckets - 1) / buckets);
+    return b < 0 ? 0 : b < buckets ? b : buckets - 1;
+}
 
 // FNV-1a, 32 bits, of the bytes: the file's checksum.
 std::uint32_t nnue_checksum(std::span<const std::uint8_t> bytes);
 // The fastest path this processor runs.
 nnue_path nnue_best_path();
 // Reads a network from the bytes of a file. False, with why in a few words,
-// when they are no network of this engine's format and architecture, are cut
-// short or too long, fail their checksum, or hold weights that could overflow;
-// out is then unchanged.
+// when they are no network of this engine's format and architecture (a
+// hidden size or bucket count beyond its bounds among them), are cut short or
+// too long for their header, fail their checksum, or hold weights that could
+// overflow; out is then unchanged.
 bool nnue_read(std::span<const std::uint8_t> bytes, nnue_net &out, std::string &why);
 // Reads a network file as nnue_read does (false too when it cannot be read).
 bool nnue_load_file(const std::string &path, nnue_net &out, std::string &why);

@@ -25,7 +25,7 @@ public:
     const nnue_accumulator &current(const nnue_net &net, const position &pos, int root_index, int ply);
     // The network's evaluation of pos for the side to move, through current.
     int evaluate(const nnue_net &net, const position &pos, int root_index, int ply) {
-        return nnue_output(net, current(net, pos, root_index, ply), side_to_move(pos));
+        return nnue_output(net, current(net, pos, root_index, ply), side_to_move(pos), nnue_pieces(pos));
     }
     // Whether the sums kept for pos (as current gives them) equal fresh
     // ones: the checked build asks after every make and undo of its searches.

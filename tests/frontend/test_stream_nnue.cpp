@@ -7,19 +7,25 @@
 
 namespace {
 
-// A good network and a bad one (cut short) in the test's folder.
+// A good network and a bad one (cut short) in the test's folder; one of
+// eight output buckets, and one of more buckets than the engine takes.
 struct net_files {
-    std::string good, bad;
+    std::string good, bad, buckets, too_many_buckets;
 };
 net_files write_nets() {
     test_net_header h;
     h.hidden = 48;
     const std::string dir = test_net_path("");
-    net_files f{dir + "stream-good.nnue", dir + "stream-bad.nnue"};
+    net_files f{dir + "stream-good.nnue", dir + "stream-bad.nnue", dir + "stream-buckets.nnue",
+                dir + "stream-buckets17.nnue"};
     std::vector<std::uint8_t> bad = random_net(21, h);
     bad.resize(bad.size() - 100);
     EXPECT_TRUE(write_file(f.good, random_net(20, h)));
     EXPECT_TRUE(write_file(f.bad, bad));
+    h.buckets = 8;
+    EXPECT_TRUE(write_file(f.buckets, random_net(22, h)));
+    h.buckets = 17;
+    EXPECT_TRUE(write_file(f.too_many_buckets, random_net(23, h)));
     return f;
 }
 
@@ -35,8 +41,9 @@ std::string last_line(uci_session &s) {
 }
 
 // UCI: the option and its default, a network loaded and named, a bad file
-// refused with why and the network kept (the same search as before it), and
-// the hand-crafted evaluation chosen back.
+// refused with why and the network kept (the same search as before it), a
+// network of output buckets taken, and the hand-crafted evaluation chosen
+// back.
 TEST(NnueStream, UciEvalFile) {
     const net_files f = write_nets();
     uci_session s;
@@ -60,6 +67,7 @@ TEST(NnueStream, UciEvalFile) {
         {f.bad, "truncated"},
         {f.good + ".missing", "cannot open " + f.good + ".missing"},
         {test_net_path(""), "cannot read"},
+        {f.too_many_buckets, "17 output buckets, this engine takes 1 to 16"},
     };
     for (const auto &r : refused) {
         send_line(s.e, "setoption name EvalFile value " + r.file);
@@ -69,6 +77,9 @@ TEST(NnueStream, UciEvalFile) {
         EXPECT_NE(told.find("; the evaluation in use stays (stream-good.nnue)\n"), std::string::npos) << told;
         EXPECT_EQ(last_line(s), with_net) << r.file;
     }
+    send_line(s.e, "setoption name EvalFile value " + f.buckets);
+    EXPECT_EQ(ready(s), "info string EvalFile: the strong search evaluates with stream-buckets.nnue\n");
+    EXPECT_NE(last_line(s), "no line");
     send_line(s.e, "setoption name EvalFile value <empty>");
     EXPECT_EQ(ready(s), "info string EvalFile: the strong search evaluates with <empty>\n");
     EXPECT_EQ(last_line(s), hand_crafted);

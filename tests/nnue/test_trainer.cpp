@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "datagen/record.h"
+#include "eval/nnue/accumulator.h"
+#include "eval/nnue/network.h"
 #include "position/makemove.h"
 #include "tests/support/engine_process.h"
 #include "tests/support/position_setup.h"
@@ -75,6 +77,33 @@ std::string mirrored(const std::string &fen) {
     return out + (side == "w" ? " b " : " w ") + rights + " " + ep + rest;
 }
 
+// The record of the FEN's position, with a score and result (White's side).
+packed_position record_of(const std::string &fen, int score = 0, int result = 1) {
+    new_fen(fen);
+    packed_position rec;
+    EXPECT_TRUE(pack_position(game, score, result, &rec)) << fen;
+    return rec;
+}
+
+// The first layer's inputs of the FEN's position.
+features features_of_fen(const std::string &fen) {
+    training_position tp;
+    EXPECT_TRUE(unpack_position(record_of(fen), &tp)) << fen;
+    return features_of(tp);
+}
+
+// Positions of 2 to 32 pieces, for the output buckets: two kings; a rook
+// ending; middle games; the start.
+const std::vector<std::string> bucket_fens = {
+    "8/8/4k3/8/8/3K4/8/8 w - - 0 1",
+    "8/8/4k3/8/2P5/3K4/8/6r1 b - - 0 1",
+    "8/5pk1/6p1/8/3R4/6P1/5PK1/3r4 b - - 0 40",
+    "2r3k1/pp3ppp/8/3n4/8/1B3N2/PP3PPP/2R3K1 w - - 0 20",
+    "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10",
+    "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 9",
+    START_FEN,
+};
+
 std::string write_records(const std::vector<packed_position> &recs, const std::string &name) {
     const std::string path = make_engine_dir(nullptr) + "/" + name;
     std::ofstream out(path, std::ios::binary);
@@ -88,52 +117,82 @@ std::vector<sample> samples_of(const std::vector<packed_position> &recs) {
     return out;
 }
 
-double mean_loss_d(const std::vector<double> &p, int h, const std::vector<sample> &set, const loss_goal &goal,
-                   std::vector<double> *grad) {
+double mean_loss_d(const std::vector<double> &p, int h, int buckets, const std::vector<sample> &set,
+                   const loss_goal &goal, std::vector<double> *grad) {
     std::vector<double> scratch(2 * static_cast<std::size_t>(h));
     double sum = 0;
     const double w = 1.0 / static_cast<double>(set.size());
     for (const sample &s : set)
-        sum += position_loss<double>(p.data(), h, s, goal, w, grad ? grad->data() : nullptr, scratch.data());
+        sum += position_loss<double>(p.data(), h, buckets, s, goal, w, grad ? grad->data() : nullptr, scratch.data());
     return sum * w;
 }
 
-// The gradient of the loss, every parameter's, against central differences.
+// The gradient of the loss, every parameter's, against central differences,
+// with one output and with eight buckets (positions in several of them).
 TEST(NnueTrainer, GradientMatchesFiniteDifferences) {
     const int h = 4;
-    const std::vector<sample> set = samples_of(random_records(6, 3));
-    const float_net net = random_net(h, 5);
-    std::vector<double> p(net.p.begin(), net.p.end());
-    // Larger output weights, so that every part of the gradient is well above the differences' error.
-    for (std::size_t i = float_net::out_w_at(h); i < p.size(); i++) p[i] *= 4;
-    for (const loss_goal goal : {loss_goal{400, 0.8}, loss_goal{250, 0.3}}) {
-        std::vector<double> grad(p.size(), 0.0);
-        mean_loss_d(p, h, set, goal, &grad);
-        int nonzero = 0;
-        for (std::size_t i = 0; i < p.size(); i++) {
-            const double eps = 1e-6, keep = p[i];
-            p[i] = keep + eps;
-            const double up = mean_loss_d(p, h, set, goal, nullptr);
-            p[i] = keep - eps;
-            const double down = mean_loss_d(p, h, set, goal, nullptr);
-            p[i] = keep;
-            const double numeric = (up - down) / (2 * eps);
-            EXPECT_NEAR(grad[i], numeric, 1e-8 + 1e-4 * std::fabs(numeric)) << "parameter " << i;
-            nonzero += grad[i] != 0;
+    std::vector<packed_position> recs = random_records(6, 3);
+    for (std::size_t i = 0; i < bucket_fens.size(); i += 2) recs.push_back(record_of(bucket_fens[i], 40 * int(i), 2));
+    const std::vector<sample> set = samples_of(recs);
+    for (const int buckets : {1, 8}) {
+        const float_net net = random_net(h, 5, buckets);
+        std::vector<double> p(net.p.begin(), net.p.end());
+        // Larger output weights, so that every part of the gradient is well above the differences' error;
+        // each bucket's its own.
+        for (std::size_t i = float_net::out_w_at(h); i < p.size(); i++) p[i] *= 4 - 0.3 * double(i % 7);
+        std::vector<bool> used(static_cast<std::size_t>(buckets), false);
+        for (const sample &s : set) used[static_cast<std::size_t>(output_bucket(buckets, s.f.count))] = true;
+        for (const loss_goal goal : {loss_goal{400, 0.8}, loss_goal{250, 0.3}}) {
+            std::vector<double> grad(p.size(), 0.0);
+            mean_loss_d(p, h, buckets, set, goal, &grad);
+            int nonzero = 0;
+            for (std::size_t i = 0; i < p.size(); i++) {
+                const double eps = 1e-6, keep = p[i];
+                p[i] = keep + eps;
+                const double up = mean_loss_d(p, h, buckets, set, goal, nullptr);
+                p[i] = keep - eps;
+                const double down = mean_loss_d(p, h, buckets, set, goal, nullptr);
+                p[i] = keep;
+                const double numeric = (up - down) / (2 * eps);
+                ASSERT_NEAR(grad[i], numeric, 1e-8 + 1e-4 * std::fabs(numeric))
+                    << "parameter " << i << " of " << buckets << " buckets";
+                nonzero += grad[i] != 0;
+            }
+            // Inputs of no piece of the set have no gradient; the others do.
+            EXPECT_GT(nonzero, 100);
+            // A bucket's bias moves the loss of its own positions only.
+            for (int b = 0; b < buckets; b++)
+                EXPECT_EQ(grad[float_net::out_b_at(h, buckets) + static_cast<std::size_t>(b)] != 0,
+                          used[static_cast<std::size_t>(b)])
+                    << "bucket " << b << " of " << buckets;
+            if (buckets == 8) {
+                EXPECT_GE(std::count(used.begin(), used.end(), true), 4);
+            }
         }
-        // Inputs of no piece of the set have no gradient; the others do.
-        EXPECT_GT(nonzero, 100);
     }
 }
 
-// A short run lowers the loss well below a fresh network's, on data held out from it.
-TEST(NnueTrainer, TinyRunLowersTheLoss) {
-    const std::string path = write_records(random_records(3000, 11), "tiny.bin");
+// The trainer's bucket of a piece count is the engine's, for every count a
+// record or a set-up position can hold and every bucket count a file may have.
+TEST(NnueTrainer, OutputBucketIsTheEngines) {
+    for (int buckets = 1; buckets <= MAX_BUCKETS; buckets++)
+        for (int pieces = 0; pieces <= 64; pieces++)
+            ASSERT_EQ(output_bucket(buckets, pieces), nnue_bucket(buckets, pieces)) << buckets << " " << pieces;
+    EXPECT_EQ(MAX_BUCKETS, NNUE_MAX_BUCKETS);
+}
+
+// A short run lowers the loss well below a fresh network's, on data held
+// out from it, with one output and with eight buckets.
+class NnueTrainerBuckets : public ::testing::TestWithParam<int> {};
+
+TEST_P(NnueTrainerBuckets, TinyRunLowersTheLoss) {
+    const std::string path = write_records(random_records(3000, 11), "tiny" + std::to_string(GetParam()) + ".bin");
     record_file data;
     std::string reason;
     ASSERT_TRUE(data.open(path, 2, &reason)) << reason;
     train_options o;
     o.hidden = 16;
+    o.buckets = GetParam();
     o.epochs = 12;
     o.batch = 128;
     o.lr = 0.01;
@@ -149,6 +208,7 @@ TEST(NnueTrainer, TinyRunLowersTheLoss) {
         o, data, &s, [&](const epoch_report &r) { reports.push_back(r); }, &reason))
         << reason;
     ASSERT_EQ(reports.size(), 12u);
+    EXPECT_EQ(s.net.buckets, GetParam());
     EXPECT_LT(reports.back().validation_loss, before / 3) << before;
     EXPECT_LT(reports.back().train_loss, reports.front().train_loss);
     EXPECT_GT(reports.back().positions_per_second, 0);
@@ -157,14 +217,16 @@ TEST(NnueTrainer, TinyRunLowersTheLoss) {
     EXPECT_NEAR(quantised_loss(quantise(s.net), data, o.goal, 2), trained, 0.05 * trained);
 }
 
-// A run stopped after an epoch and resumed from its checkpoint ends where an unbroken run ends.
-TEST(NnueTrainer, ResumedRunMatchesAnUnbrokenOne) {
-    const std::string path = write_records(random_records(600, 13), "resume.bin");
+// A run stopped after an epoch and resumed from its checkpoint ends where
+// an unbroken run ends, the checkpoint carrying the bucket count.
+TEST_P(NnueTrainerBuckets, ResumedRunMatchesAnUnbrokenOne) {
+    const std::string path = write_records(random_records(600, 13), "resume" + std::to_string(GetParam()) + ".bin");
     record_file data;
     std::string reason;
     ASSERT_TRUE(data.open(path, 2, &reason)) << reason;
     train_options o;
     o.hidden = 8;
+    o.buckets = GetParam();
     o.epochs = 3;
     o.batch = 64;
     o.threads = 2;
@@ -181,18 +243,36 @@ TEST(NnueTrainer, ResumedRunMatchesAnUnbrokenOne) {
     train_state resumed;
     ASSERT_TRUE(load_checkpoint(o.checkpoint, &resumed, &reason)) << reason;
     EXPECT_EQ(resumed.epochs_done, 1);
+    EXPECT_EQ(resumed.net.buckets, GetParam());
     o.epochs = 3;
     ASSERT_TRUE(train(
         o, data, &resumed, [](const epoch_report &) {}, &reason))
         << reason;
     EXPECT_EQ(resumed.net.p, whole.net.p);
     EXPECT_EQ(resumed.steps, whole.steps);
-    // A cut checkpoint is refused.
     std::ifstream in(o.checkpoint, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // A checkpoint of the first version, which held no bucket count, is one of a single bucket.
+    if (GetParam() == 1) {
+        std::string old = bytes.substr(0, 12) + bytes.substr(16);
+        old[4] = 1;
+        std::ofstream(o.checkpoint, std::ios::binary) << old;
+        train_state first_version;
+        ASSERT_TRUE(load_checkpoint(o.checkpoint, &first_version, &reason)) << reason;
+        EXPECT_EQ(first_version.net.buckets, 1);
+        EXPECT_EQ(first_version.net.p, resumed.net.p);
+    }
+    // A cut checkpoint is refused, and one of a bucket count no file can hold.
     std::ofstream(o.checkpoint, std::ios::binary) << bytes.substr(0, bytes.size() - 1);
     EXPECT_FALSE(load_checkpoint(o.checkpoint, &resumed, &reason));
+    std::string many = bytes;
+    many[12] = static_cast<char>(MAX_BUCKETS + 1);
+    std::ofstream(o.checkpoint, std::ios::binary) << many;
+    EXPECT_FALSE(load_checkpoint(o.checkpoint, &resumed, &reason));
 }
+
+INSTANTIATE_TEST_SUITE_P(Buckets, NnueTrainerBuckets, ::testing::Values(1, 8));
 
 // The split holds out about the share asked, in runs of neighbouring records
 // (a game's positions lie together), apart from the records trained on.
@@ -242,19 +322,35 @@ TEST(NnueTrainer, RecordFileRefusesBrokenFiles) {
 // The file holds the quantised network exactly; a file of another shape or a
 // changed byte is refused with its reason.
 TEST(NnueTrainer, ExportRoundTripAndRefusals) {
+    quant_net back;
+    std::string reason;
+    for (const int buckets : {1, 8}) {
+        float_net fn = random_net(32, 7, buckets);
+        for (int k = 0; k < buckets; k++) fn.out_b()[k] = 0.01f * float(k);
+        const quant_net q = quantise(fn);
+        const std::vector<std::uint8_t> b = net_file_bytes(q);
+        EXPECT_EQ(b.size(), 36u + 2u * (768 * 32 + 32 + 64 * buckets) + 4 * buckets + 4);
+        EXPECT_EQ(b[20], buckets);
+        ASSERT_TRUE(read_net_file(b, &back, &reason)) << reason;
+        EXPECT_EQ(back.hidden, 32);
+        EXPECT_EQ(back.buckets, buckets);
+        EXPECT_EQ(back.ft_w, q.ft_w);
+        EXPECT_EQ(back.ft_b, q.ft_b);
+        EXPECT_EQ(back.out_w, q.out_w);
+        EXPECT_EQ(back.out_b, q.out_b);
+        // A bucket count the format does not take, or one that the size does not follow.
+        for (const auto &[count, why] : {std::pair<std::uint8_t, const char *>{0, "output buckets 0, not 1 to 16"},
+                                         {17, "output buckets 17"},
+                                         {static_cast<std::uint8_t>(buckets + 1), "size"}}) {
+            std::vector<std::uint8_t> spoilt = b;
+            spoilt[20] = count;
+            EXPECT_FALSE(read_net_file(spoilt, &back, &reason)) << int(count);
+            EXPECT_NE(reason.find(why), std::string::npos) << why << ": " << reason;
+        }
+    }
     const float_net net = random_net(32, 7);
     const quant_net q = quantise(net);
     const std::vector<std::uint8_t> bytes = net_file_bytes(q);
-    EXPECT_EQ(bytes.size(), 36u + 2u * (768 * 32 + 32 + 64) + 4 + 4);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "VXNN");
-    quant_net back;
-    std::string reason;
-    ASSERT_TRUE(read_net_file(bytes, &back, &reason)) << reason;
-    EXPECT_EQ(back.hidden, 32);
-    EXPECT_EQ(back.ft_w, q.ft_w);
-    EXPECT_EQ(back.ft_b, q.ft_b);
-    EXPECT_EQ(back.out_w, q.out_w);
-    EXPECT_EQ(back.out_b, q.out_b);
     // Through a file, as vexol-nnue writes it.
     const std::string path = make_engine_dir(nullptr) + "/net.nnue";
     ASSERT_TRUE(export_net(net, path, &reason)) << reason;
@@ -307,7 +403,7 @@ TEST(NnueTrainer, QuantisedEvalFollowsTheFormat) {
     q.ft_w[12 * 2 + 0] = 40;
     q.ft_w[436 * 2 + 1] = -20;
     q.out_w = {-64, 30, 127, -127};
-    q.out_b = -12345;
+    q.out_b = {-12345};
     new_fen("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
     packed_position rec;
     ASSERT_TRUE(pack_position(game, 0, 1, &rec));
@@ -318,16 +414,43 @@ TEST(NnueTrainer, QuantisedEvalFollowsTheFormat) {
     // the first half of the output weights, White's {180 + 40, 27} the second.
     const std::int64_t us0 = 180, us1 = 7, them0 = 220, them1 = 27;
     const std::int64_t sum = us0 * us0 * -64 + us1 * us1 * 30 + them0 * them0 * 127 + them1 * them1 * -127;
-    const std::int64_t out = sum / 255 + q.out_b;
+    const std::int64_t out = sum / 255 + q.out_b[0];
     EXPECT_EQ(quant_eval(q, f), static_cast<int>(out * 400 / (255 * 64)));
     // Past QA and below 0 the accumulator clamps, and a negative output truncates toward zero.
     q.ft_b = {400, -300};
     const std::int64_t sum2 = 255 * 255 * -64 + 255 * 255 * 127;  // the second units below 0
-    EXPECT_EQ(quant_eval(q, f), static_cast<int>((sum2 / 255 + q.out_b) * 400 / (255 * 64)));
-    q.out_b = -1000000;
-    const std::int64_t out3 = sum2 / 255 + q.out_b;
+    EXPECT_EQ(quant_eval(q, f), static_cast<int>((sum2 / 255 + q.out_b[0]) * 400 / (255 * 64)));
+    q.out_b = {-1000000};
+    const std::int64_t out3 = sum2 / 255 + q.out_b[0];
     ASSERT_LT(out3 * 400 % (255 * 64), 0);
     EXPECT_EQ(quant_eval(q, f), static_cast<int>(out3 * 400 / (255 * 64)));
+}
+
+// Each bucket's output layer, alone among wrong ones, gives the evaluation
+// of a one-output network with that layer, float and quantised, on positions
+// whose piece count picks that bucket.
+TEST(NnueTrainer, EvalTakesTheBucketOfThePieceCount) {
+    float_net one = random_net(16, 3);
+    for (std::size_t i = float_net::out_w_at(16); i < one.p.size(); i++) one.p[i] *= 8;
+    one.out_b()[0] = 0.05f;
+    const quant_net q1 = quantise(one);
+    std::vector<bool> seen(8, false);
+    for (const std::string &fen : bucket_fens) {
+        const features f = features_of_fen(fen);
+        const int k = output_bucket(8, f.count);
+        seen[static_cast<std::size_t>(k)] = true;
+        float_net eight = random_net(16, 3, 8);
+        std::copy(one.p.begin(), one.p.begin() + static_cast<std::ptrdiff_t>(float_net::out_w_at(16)), eight.p.begin());
+        for (int b = 0; b < 8; b++) {
+            std::fill(eight.out_w(b), eight.out_w(b) + 32, b == k ? 0.0f : -1.5f);
+            eight.out_b()[b] = b == k ? 0.0f : 0.9f;
+        }
+        std::copy(one.out_w(), one.out_w() + 32, eight.out_w(k));
+        eight.out_b()[k] = one.out_b()[0];
+        EXPECT_EQ(float_eval(eight, f), float_eval(one, f)) << fen;
+        EXPECT_EQ(quant_eval(quantise(eight), f), quant_eval(q1, f)) << fen;
+    }
+    EXPECT_GE(std::count(seen.begin(), seen.end(), true), 5);
 }
 
 // The quantised evaluation follows the float one, is the mover's, and sees a
@@ -384,6 +507,89 @@ TEST(NnueTrainer, EvalCommandPrintsEachFensEvaluation) {
     std::ofstream(dir + "/fens.txt", std::ios::app) << "not a position\n";
     EXPECT_NE(
         std::system((tool + " eval --net=" + dir + "/n.nnue --fens=" + dir + "/fens.txt >/dev/null 2>&1").c_str()), 0);
+}
+
+// The engine's forward pass (eval/nnue/) scores positions of every bucket
+// exactly as the trainer's quantised one does, on every path: a network of
+// eight buckets trained a few steps, each bucket then set apart from the
+// others (those of few pieces see no data here).
+TEST(NnueTrainer, EngineScoresAsTheQuantisedPass) {
+    const std::string path = write_records(random_records(600, 23), "engine.bin");
+    record_file data;
+    std::string reason;
+    ASSERT_TRUE(data.open(path, 2, &reason)) << reason;
+    train_options o;
+    o.hidden = 24;
+    o.buckets = 8;
+    o.epochs = 2;
+    o.batch = 64;
+    o.lr = 0.01;
+    o.threads = 2;
+    train_state s = fresh_state(o);
+    ASSERT_TRUE(train(
+        o, data, &s, [](const epoch_report &) {}, &reason))
+        << reason;
+    for (int k = 0; k < 8; k++) {
+        for (int i = 0; i < 48; i++) s.net.out_w(k)[i] *= 1.0f + 0.2f * float(k);
+        s.net.out_b()[k] += 0.03f * float(k - 4);
+    }
+    clip_params(s.net.p.data(), 24, 8, 0, s.net.p.size());
+    const quant_net q = quantise(s.net);
+    nnue_net net;
+    ASSERT_TRUE(nnue_read(net_file_bytes(q), net, reason)) << reason;
+    ASSERT_EQ(net.buckets, 8);
+    std::vector<std::string> fens = perft_fens();
+    fens.insert(fens.end(), bucket_fens.begin(), bucket_fens.end());
+    std::vector<int> of_bucket(8, 0);
+    const nnue_path best = nnue_best_path();
+    for (const std::string &fen : fens) {
+        const features f = features_of_fen(fen);
+        of_bucket[static_cast<std::size_t>(output_bucket(8, f.count))]++;
+        new_fen(fen);
+        const int expected = quant_eval(q, f);
+        for (const nnue_path p : {nnue_path::plain, best}) {
+            net.path = p;
+            ASSERT_EQ(nnue_evaluate(net, game), expected) << (p == nnue_path::avx2 ? "avx2 " : "plain ") << fen;
+        }
+    }
+    for (int b = 0; b < 8; b++) EXPECT_GT(of_bucket[static_cast<std::size_t>(b)], 0) << "bucket " << b;
+}
+
+// vexol-nnue train --buckets=8 writes a network that the engine's own tool
+// (vexol-nnue-eval) loads and scores as vexol-nnue eval does; its checkpoint
+// resumes with the same bucket count only; a count no file takes is refused.
+TEST(NnueTrainer, TrainCommandWithBucketsFeedsTheEngine) {
+    const std::string dir = make_engine_dir(nullptr);
+    const std::string data = write_records(random_records(500, 29), "cli.bin");
+    const std::string net = dir + "/b8.nnue", ck = dir + "/b8.ck", fens = dir + "/b8-fens.txt";
+    const std::string tool = VEXOL_BUILD_DIR "/vexol-nnue", engine = VEXOL_BUILD_DIR "/vexol-nnue-eval";
+    {
+        std::ofstream out(fens);
+        for (const std::string &fen : perft_fens()) out << fen << "\n";
+        for (const std::string &fen : bucket_fens) out << fen << "\n";
+    }
+    const std::string train = tool + " train --data=" + data + " --hidden=16 --batch=64 --threads=1 --seed=3";
+    const auto run = [](const std::string &command) { return std::system((command + " >/dev/null 2>&1").c_str()); };
+    ASSERT_EQ(run(train + " --buckets=8 --epochs=1 --out=" + net + " --checkpoint=" + ck), 0);
+    const auto text_of = [](const std::string &file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(text_of(net)[20], 8);
+    ASSERT_EQ(std::system((tool + " eval --net=" + net + " --fens=" + fens + " > " + dir + "/b8-trainer.txt").c_str()),
+              0);
+    ASSERT_EQ(std::system((engine + " " + net + " < " + fens + " > " + dir + "/b8-engine.txt").c_str()), 0);
+    ASSERT_EQ(std::system((engine + " --plain " + net + " < " + fens + " > " + dir + "/b8-plain.txt").c_str()), 0);
+    const std::string trainer = text_of(dir + "/b8-trainer.txt");
+    EXPECT_EQ(std::count(trainer.begin(), trainer.end(), '\n'),
+              static_cast<std::ptrdiff_t>(perft_fens().size() + bucket_fens.size()));
+    EXPECT_EQ(text_of(dir + "/b8-engine.txt"), trainer);
+    EXPECT_EQ(text_of(dir + "/b8-plain.txt"), trainer);
+    EXPECT_NE(run(train + " --buckets=1 --epochs=2 --resume=" + ck), 0);
+    EXPECT_EQ(run(train + " --buckets=8 --epochs=2 --resume=" + ck + " --out=" + net), 0);
+    EXPECT_EQ(run(engine + " " + net + " < " + fens), 0);
+    EXPECT_NE(run(train + " --buckets=17 --epochs=1"), 0);
+    EXPECT_NE(run(train + " --buckets=0 --epochs=1"), 0);
 }
 
 // The file's name comes from its SHA-256 (FIPS 180-4's examples, and one over two blocks of padding).

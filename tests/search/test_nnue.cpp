@@ -4,6 +4,7 @@
 // refuses, with the network in use kept; the search on a network.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -26,6 +27,13 @@
 
 namespace {
 
+// The output bucket of a position of that many pieces among nb buckets: the
+// piece counts 2 to 32 in runs of ceil(32 / nb), clamped to the buckets.
+std::size_t reference_bucket(std::size_t nb, int pieces) {
+    const int run = static_cast<int>((32 + nb - 1) / nb);
+    return static_cast<std::size_t>(std::clamp((pieces - 2) / run, 0, static_cast<int>(nb) - 1));
+}
+
 // The format's arithmetic over a file's bytes, in 64-bit loops: the
 // evaluation of the game's position for the side to move.
 std::int64_t reference_eval(const std::vector<std::uint8_t> &b) {
@@ -34,28 +42,32 @@ std::int64_t reference_eval(const std::vector<std::uint8_t> &b) {
                std::uint32_t{b[at + 3]} << 24;
     };
     const auto i16 = [&](std::size_t at) { return std::int64_t{static_cast<std::int16_t>(b[at] | b[at + 1] << 8)}; };
-    const std::size_t h = u32(16), ft = 36, bias = ft + 2 * 768 * h, out = bias + 2 * h, out_bias = out + 4 * h;
+    const std::size_t h = u32(16), nb = u32(20), ft = 36, bias = ft + 2 * 768 * h, out = bias + 2 * h,
+                      out_bias = out + nb * 4 * h;
     std::vector<std::int64_t> acc[2] = {std::vector<std::int64_t>(h), std::vector<std::int64_t>(h)};
     for (int p = 0; p < 2; p++)
         for (std::size_t i = 0; i < h; i++) acc[p][i] = i16(bias + 2 * i);
+    int pieces = 0;
     for (int s = 0; s < 64; s++)
         for (int c = 0; c < 2; c++) {
             const int t = board[s][c];
             if (t == EMPTY) continue;
+            pieces++;
             for (int p = 0; p < 2; p++) {
                 const std::size_t f = (c == p ? 0 : 384) + (t - 1) * 64 + (p == WHITE ? s : s ^ 56);
                 for (std::size_t i = 0; i < h; i++) acc[p][i] += i16(ft + 2 * (f * h + i));
             }
         }
     const int us = side_to_move(game);
+    const std::size_t bucket = reference_bucket(nb, pieces);
     std::int64_t sum = 0;
     for (int k = 0; k < 2; k++)
         for (std::size_t i = 0; i < h; i++) {
             // The sums of a legal position stay within 16 bits for these files.
             const std::int64_t v = std::min<std::int64_t>(std::max<std::int64_t>(acc[k == 0 ? us : 1 - us][i], 0), 255);
-            sum += v * v * i16(out + 2 * (k * h + i));
+            sum += v * v * i16(out + 2 * (bucket * 2 * h + k * h + i));
         }
-    const std::int64_t o = sum / 255 + static_cast<std::int32_t>(u32(out_bias));
+    const std::int64_t o = sum / 255 + static_cast<std::int32_t>(u32(out_bias + 4 * bucket));
     return o * 400 / (255 * 64);
 }
 
@@ -75,17 +87,25 @@ std::vector<nnue_path> paths() {
 const char *path_name(nnue_path p) { return p == nnue_path::avx2 ? "avx2" : "plain"; }
 
 // Files of several shapes: a hidden layer that the vector path's steps do
-// not divide, the default, the largest; and one whose sums all clip at the
-// top with output weights all at their bound, the largest sum there is.
+// not divide, the default, the largest; output buckets of runs of four
+// pieces, of runs that do not divide 32, the most there are; and one whose
+// sums all clip at the top with output weights all at their bound, the
+// largest sum there is.
 struct net_case {
     const char *name;
     std::vector<std::uint8_t> bytes;
 };
 std::vector<net_case> nets() {
-    test_net_header h40, h256, h1024;
+    test_net_header h40, h256, h1024, h40x8, h256x3, h24x16;
     h40.hidden = 40;
     h256.hidden = 256;
     h1024.hidden = 1024;
+    h40x8.hidden = 40;
+    h40x8.buckets = 8;
+    h256x3.hidden = 256;
+    h256x3.buckets = 3;
+    h24x16.hidden = 24;
+    h24x16.buckets = 16;
     std::vector<std::uint8_t> top = random_net(9, h1024);
     const std::size_t bias = 36 + 2 * 768 * 1024, out = bias + 2 * 1024;
     for (std::size_t i = 36; i < bias; i += 2) top[i] = top[i + 1] = 0;
@@ -95,18 +115,38 @@ std::vector<net_case> nets() {
     return {{"hidden40", random_net(1, h40)},
             {"hidden256", random_net(2, h256)},
             {"hidden1024", random_net(3, h1024)},
+            {"hidden40-buckets8", random_net(4, h40x8)},
+            {"hidden256-buckets3", random_net(5, h256x3)},
+            {"hidden24-buckets16", random_net(6, h24x16)},
             {"saturated", top}};
+}
+
+// The bucket of each piece count: the first and last count of a run, and
+// more pieces than a game can have (a set-up position may hold them).
+TEST(NnueEval, BucketOfThePieceCount) {
+    const struct {
+        int buckets, pieces, bucket;
+    } cases[] = {
+        {1, 2, 0},    {1, 32, 0},   {1, 64, 0}, {8, 2, 0},  {8, 5, 0},  {8, 6, 1},  {8, 17, 3}, {8, 18, 4}, {8, 29, 6},
+        {8, 30, 7},   {8, 32, 7},   {8, 40, 7}, {3, 12, 0}, {3, 13, 1}, {3, 24, 2}, {3, 32, 2}, {16, 3, 0}, {16, 4, 1},
+        {16, 32, 15}, {16, 64, 15}, {2, 17, 0}, {2, 18, 1}, {4, 9, 0},  {4, 10, 1}, {4, 32, 3},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(nnue_bucket(c.buckets, c.pieces), c.bucket) << c.buckets << " buckets, " << c.pieces << " pieces";
 }
 
 // Every path's evaluation equals the reference on every position of the
 // perft suite: the same integers in the 64-bit and the 32-bit build.
+// The suite's positions fill every bucket of eight.
 TEST(NnueEval, EqualsTheReferenceOnEveryPath) {
     const std::vector<std::string> fens = perft_fens();
     ASSERT_GT(fens.size(), 100u);
+    std::vector<int> of_bucket(8, 0);
     for (const net_case &n : nets()) {
         nnue_net net = read_net(n.bytes);
         for (const std::string &fen : fens) {
             ASSERT_NO_FATAL_FAILURE(new_fen(fen));
+            of_bucket[reference_bucket(8, nnue_pieces(game))]++;
             const std::int64_t expected = reference_eval(n.bytes);
             for (const nnue_path p : paths()) {
                 net.path = p;
@@ -114,6 +154,7 @@ TEST(NnueEval, EqualsTheReferenceOnEveryPath) {
             }
         }
     }
+    for (std::size_t b = 0; b < of_bucket.size(); b++) EXPECT_GT(of_bucket[b], 0) << "bucket " << b;
 }
 
 // The trained network of nets/ scores each position of the trainer's list
@@ -141,16 +182,20 @@ TEST(NnueEval, EqualsTheTrainersForwardPass) {
     EXPECT_GT(positions, 0);
 }
 
-// A position and its colour mirror score the same for the side to move.
+// A position and its colour mirror score the same for the side to move,
+// with one output or with buckets.
 TEST(NnueEval, ColourMirrorScoresTheSame) {
-    test_net_header h;
-    h.hidden = 64;
-    const nnue_net net = read_net(random_net(5, h));
-    for (const std::string &fen : perft_fens()) {
-        ASSERT_NO_FATAL_FAILURE(new_fen(fen));
-        const int score = nnue_evaluate(net, game);
-        ASSERT_NO_FATAL_FAILURE(new_fen(colour_mirror(fen)));
-        ASSERT_EQ(nnue_evaluate(net, game), score) << fen;
+    for (const std::uint32_t buckets : {1u, 8u}) {
+        test_net_header h;
+        h.hidden = 64;
+        h.buckets = buckets;
+        const nnue_net net = read_net(random_net(5, h));
+        for (const std::string &fen : perft_fens()) {
+            ASSERT_NO_FATAL_FAILURE(new_fen(fen));
+            const int score = nnue_evaluate(net, game);
+            ASSERT_NO_FATAL_FAILURE(new_fen(colour_mirror(fen)));
+            ASSERT_EQ(nnue_evaluate(net, game), score) << buckets << " buckets: " << fen;
+        }
     }
 }
 
@@ -260,6 +305,7 @@ struct bad_file {
     std::function<void(std::vector<std::uint8_t> &)> spoil;
     bool reseal;  // the checksum made right again after the change
     const char *reason;
+    std::uint32_t buckets = 1;  // of the good file spoilt
 };
 
 void put_at(std::vector<std::uint8_t> &b, std::size_t at, std::uint32_t v) {
@@ -279,7 +325,15 @@ const bad_file bad_files[] = {
     {"HiddenZero", [](auto &b) { put_at(b, 16, 0); }, true, "hidden layer of 0"},
     {"HiddenHuge", [](auto &b) { put_at(b, 16, 0xFFFFFFFFu); }, true, "hidden layer of"},
     {"HiddenOther", [](auto &b) { put_at(b, 16, 16); }, true, "the header implies"},
-    {"Buckets", [](auto &b) { put_at(b, 20, 8); }, true, "8 output buckets"},
+    {"BucketsZero", [](auto &b) { put_at(b, 20, 0); }, true, "0 output buckets"},
+    {"BucketsTooMany", [](auto &b) { put_at(b, 20, 17); }, true, "17 output buckets"},
+    {"BucketsHuge", [](auto &b) { put_at(b, 20, 0xFFFFFFFFu); }, true, "4294967295 output buckets"},
+    {"BucketsMore", [](auto &b) { put_at(b, 20, 2); }, true, "the header implies"},
+    {"BucketsFewer", [](auto &b) { put_at(b, 20, 7); }, true, "data after the end", 8},
+    {"BucketsTruncated", [](auto &b) { b.resize(b.size() - 4); }, false, "truncated", 8},
+    // The last bucket's last output weight, before the eight biases.
+    {"BucketsOutputWeight", [](auto &b) { b[b.size() - 38] = 0, b[b.size() - 37] = 0x80; }, true,
+     "output weight -32768", 8},
     {"QA", [](auto &b) { put_at(b, 24, 127); }, true, "quantisation QA 127"},
     {"QB", [](auto &b) { put_at(b, 28, 32); }, true, "QB 32"},
     {"Scale", [](auto &b) { put_at(b, 32, 600); }, true, "SCALE 600"},
@@ -297,6 +351,7 @@ TEST_P(NnueRefuses, TheBadFileAndKeepsTheNetwork) {
     const bad_file &c = GetParam();
     test_net_header h;
     h.hidden = 32;
+    h.buckets = c.buckets;
     const std::vector<std::uint8_t> good = random_net(11, h);
     std::vector<std::uint8_t> bad = good;
     c.spoil(bad);

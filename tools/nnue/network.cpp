@@ -32,9 +32,9 @@ std::int16_t round16(float v, int q) {
 
 constexpr std::size_t HEADER_BYTES = 36;
 
-std::size_t file_size(int hidden) {
-    const auto h = static_cast<std::size_t>(hidden);
-    return HEADER_BYTES + 2 * (INPUTS * h + h + 2 * h) + 4 + 4;
+std::size_t file_size(int hidden, int buckets) {
+    const auto h = static_cast<std::size_t>(hidden), b = static_cast<std::size_t>(buckets);
+    return HEADER_BYTES + 2 * (INPUTS * h + h + b * 2 * h) + 4 * b + 4;
 }
 
 // SHA-256 (FIPS 180-4).
@@ -94,16 +94,16 @@ features features_of(const training_position &tp) {
     return f;
 }
 
-void clip_params(float *p, int h, std::size_t from, std::size_t to) {
-    const std::size_t out_at = float_net::out_w_at(h), bias_at = float_net::out_b_at(h);
+void clip_params(float *p, int h, int b, std::size_t from, std::size_t to) {
+    const std::size_t out_at = float_net::out_w_at(h), bias_at = float_net::out_b_at(h, b);
     for (std::size_t i = from; i < to; i++) {
         const float c = i < out_at ? FT_CLIP : i < bias_at ? OUT_CLIP : 1e30f;
         p[i] = std::clamp(p[i], -c, c);
     }
 }
 
-float_net random_net(int hidden, std::uint64_t seed) {
-    float_net net(hidden);
+float_net random_net(int hidden, std::uint64_t seed, int buckets) {
+    float_net net(hidden, buckets);
     std::mt19937_64 rng(seed);
     // Each accumulator sums about 30 inputs: its spread starts near 0.3, about the middle of the clip.
     std::uniform_real_distribution<float> ft(-0.1f, 0.1f);
@@ -113,7 +113,8 @@ float_net random_net(int hidden, std::uint64_t seed) {
     for (std::size_t i = 0; i < float_net::ft_b_at(h); i++) net.p[i] = ft(rng);
     for (int i = 0; i < h; i++) net.ft_b()[i] = 0.2f + ft(rng);
     for (int i = 0; i < 2 * h; i++) net.out_w()[i] = out(rng);
-    net.out_b() = 0;
+    for (int k = 1; k < buckets; k++) std::copy(net.out_w(), net.out_w() + 2 * h, net.out_w(k));
+    for (int k = 0; k < buckets; k++) net.out_b()[k] = 0;
     return net;
 }
 
@@ -127,10 +128,12 @@ double float_eval(const float_net &net, const features &f) {
         for (int i = 0; i < h; i++) acc[0][i] += w0[i], acc[1][i] += w1[i];
     }
     const std::vector<double> &us = acc[f.side], &them = acc[1 - f.side];
-    double out = net.out_b();
+    const int bucket = output_bucket(net.buckets, f.count);
+    const float *w = net.out_w(bucket);
+    double out = net.out_b()[bucket];
     for (int i = 0; i < h; i++) {
         const double a = std::clamp(us[i], 0.0, 1.0), b = std::clamp(them[i], 0.0, 1.0);
-        out += a * a * net.out_w()[i] + b * b * net.out_w()[h + i];
+        out += a * a * w[i] + b * b * w[h + i];
     }
     return SCALE * out;
 }
@@ -138,11 +141,13 @@ double float_eval(const float_net &net, const features &f) {
 quant_net quantise(const float_net &net) {
     quant_net q;
     q.hidden = net.hidden;
+    q.buckets = net.buckets;
     const int h = net.hidden;
     for (std::size_t i = 0; i < float_net::ft_b_at(h); i++) q.ft_w.push_back(round16(net.p[i], QA));
     for (int i = 0; i < h; i++) q.ft_b.push_back(round16(net.ft_b()[i], QA));
-    for (int i = 0; i < 2 * h; i++) q.out_w.push_back(round16(net.out_w()[i], QB));
-    q.out_b = static_cast<std::int32_t>(std::lround(static_cast<double>(net.out_b()) * QA * QB));
+    for (int i = 0; i < 2 * h * net.buckets; i++) q.out_w.push_back(round16(net.out_w()[i], QB));
+    for (int k = 0; k < net.buckets; k++)
+        q.out_b.push_back(static_cast<std::int32_t>(std::lround(static_cast<double>(net.out_b()[k]) * QA * QB)));
     return q;
 }
 
@@ -156,12 +161,14 @@ int quant_eval(const quant_net &net, const features &f) {
         for (int i = 0; i < h; i++) acc[0][i] += w0[i], acc[1][i] += w1[i];
     }
     const std::vector<std::int32_t> &us = acc[f.side], &them = acc[1 - f.side];
+    const int bucket = output_bucket(net.buckets, f.count);
+    const std::int16_t *w = &net.out_w[static_cast<std::size_t>(bucket) * 2 * h];
     std::int64_t sum = 0;
     for (int i = 0; i < h; i++) {
         const std::int64_t a = std::clamp(us[i], 0, QA), b = std::clamp(them[i], 0, QA);
-        sum += a * a * net.out_w[i] + b * b * net.out_w[h + i];
+        sum += a * a * w[i] + b * b * w[h + i];
     }
-    const std::int64_t out = sum / QA + net.out_b;
+    const std::int64_t out = sum / QA + net.out_b[bucket];
     return static_cast<int>(out * SCALE / (QA * QB));
 }
 
@@ -173,19 +180,19 @@ std::uint32_t fnv1a(const std::uint8_t *data, std::size_t n) {
 
 std::vector<std::uint8_t> net_file_bytes(const quant_net &net) {
     std::vector<std::uint8_t> b = {'V', 'X', 'N', 'N'};
-    b.reserve(file_size(net.hidden));
+    b.reserve(file_size(net.hidden, net.buckets));
     put32(b, FORMAT_VERSION);
     put32(b, ARCHITECTURE);
     put32(b, INPUTS);
     put32(b, static_cast<std::uint32_t>(net.hidden));
-    put32(b, 1);
+    put32(b, static_cast<std::uint32_t>(net.buckets));
     put32(b, QA);
     put32(b, QB);
     put32(b, SCALE);
     for (std::int16_t v : net.ft_w) put16(b, v);
     for (std::int16_t v : net.ft_b) put16(b, v);
     for (std::int16_t v : net.out_w) put16(b, v);
-    put32(b, static_cast<std::uint32_t>(net.out_b));
+    for (std::int32_t v : net.out_b) put32(b, static_cast<std::uint32_t>(v));
     put32(b, fnv1a(b.data(), b.size()));
     return b;
 }
@@ -203,15 +210,17 @@ bool read_net_file(const std::vector<std::uint8_t> &bytes, quant_net *out, std::
     if (get32(p + 12) != INPUTS) return refuse("inputs " + std::to_string(get32(p + 12)));
     const std::uint32_t h = get32(p + 16);
     if (h == 0 || h > 4096) return refuse("hidden size " + std::to_string(h));
-    if (get32(p + 20) != 1) return refuse("output buckets " + std::to_string(get32(p + 20)));
+    const std::uint32_t buckets = get32(p + 20);
+    if (buckets == 0 || buckets > MAX_BUCKETS)
+        return refuse("output buckets " + std::to_string(buckets) + ", not 1 to " + std::to_string(MAX_BUCKETS));
     if (get32(p + 24) != QA || get32(p + 28) != QB || get32(p + 32) != SCALE)
         return refuse("quantisation other than 255, 64, 400");
-    if (bytes.size() != file_size(static_cast<int>(h)))
-        return refuse("size " + std::to_string(bytes.size()) + ", not " +
-                      std::to_string(file_size(static_cast<int>(h))));
+    const std::size_t size = file_size(static_cast<int>(h), static_cast<int>(buckets));
+    if (bytes.size() != size) return refuse("size " + std::to_string(bytes.size()) + ", not " + std::to_string(size));
     if (fnv1a(p, bytes.size() - 4) != get32(p + bytes.size() - 4)) return refuse("checksum mismatch");
     quant_net q;
     q.hidden = static_cast<int>(h);
+    q.buckets = static_cast<int>(buckets);
     std::size_t at = HEADER_BYTES;
     auto take = [&](std::vector<std::int16_t> &v, std::size_t n) {
         v.resize(n);
@@ -219,8 +228,8 @@ bool read_net_file(const std::vector<std::uint8_t> &bytes, quant_net *out, std::
     };
     take(q.ft_w, INPUTS * static_cast<std::size_t>(h));
     take(q.ft_b, h);
-    take(q.out_w, 2 * static_cast<std::size_t>(h));
-    q.out_b = static_cast<std::int32_t>(get32(p + at));
+    take(q.out_w, buckets * 2 * static_cast<std::size_t>(h));
+    for (std::uint32_t k = 0; k < buckets; k++, at += 4) q.out_b.push_back(static_cast<std::int32_t>(get32(p + at)));
     *out = std::move(q);
     return true;
 }

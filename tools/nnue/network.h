@@ -3,6 +3,7 @@
 // that the engine reads, and the file between them (tools/nnue/README.md).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ constexpr std::uint32_t FORMAT_VERSION = 1, ARCHITECTURE = 1;
 // The clips that keep the quantised sums within 16 bits.
 constexpr float FT_CLIP = 1.98f, OUT_CLIP = 127.0f / 64.0f;
 constexpr int MAX_PIECES = 32;
+constexpr int MAX_BUCKETS = 16;
 
 // The first layer's inputs of a position for both sides' views, and whose view is the mover's.
 struct features {
@@ -32,41 +34,55 @@ inline int feature_index(int p, int c, int t, int s) {
 }
 features features_of(const training_position &tp);
 
+// The output bucket of a position of the given number of pieces (kings and
+// pawns counted) in a network of the given number of buckets: the counts 2
+// to 32 in runs of ceil(32 / buckets), clamped to the buckets there are.
+inline int output_bucket(int buckets, int pieces) {
+    const int b = (pieces - 2) / ((32 + buckets - 1) / buckets);
+    return std::clamp(b, 0, buckets - 1);
+}
+
 // The float network: eval = SCALE * output, in centipawns for the side to
 // move. Its parameters lie in one vector: the first layer's weights
-// [INPUTS][hidden], its biases [hidden], the output weights [2 * hidden] (the
-// mover's half first) and the output bias.
+// [INPUTS][hidden], its biases [hidden], the output weights [buckets][2 *
+// hidden] (each bucket's the mover's half first) and the output biases
+// [buckets].
 struct float_net {
     int hidden = DEFAULT_HIDDEN;
+    int buckets = 1;
     std::vector<float> p;
-    explicit float_net(int h = DEFAULT_HIDDEN) : hidden(h), p(param_count(h)) {}
-    static std::size_t param_count(int h) { return static_cast<std::size_t>(INPUTS + 3) * h + 1; }
+    explicit float_net(int h = DEFAULT_HIDDEN, int b = 1) : hidden(h), buckets(b), p(param_count(h, b)) {}
+    static std::size_t param_count(int h, int b) { return out_b_at(h, b) + static_cast<std::size_t>(b); }
     static std::size_t ft_b_at(int h) { return static_cast<std::size_t>(INPUTS) * h; }
     static std::size_t out_w_at(int h) { return static_cast<std::size_t>(INPUTS + 1) * h; }
-    static std::size_t out_b_at(int h) { return static_cast<std::size_t>(INPUTS + 3) * h; }
+    static std::size_t out_b_at(int h, int b) { return out_w_at(h) + static_cast<std::size_t>(2 * h) * b; }
     float *ft_w() { return p.data(); }
     float *ft_b() { return p.data() + ft_b_at(hidden); }
-    float *out_w() { return p.data() + out_w_at(hidden); }
-    float &out_b() { return p[out_b_at(hidden)]; }
+    float *out_w(int bucket = 0) { return p.data() + out_w_at(hidden) + static_cast<std::size_t>(2 * hidden) * bucket; }
+    float *out_b() { return p.data() + out_b_at(hidden, buckets); }
     const float *ft_w() const { return p.data(); }
     const float *ft_b() const { return p.data() + ft_b_at(hidden); }
-    const float *out_w() const { return p.data() + out_w_at(hidden); }
-    float out_b() const { return p[out_b_at(hidden)]; }
+    const float *out_w(int bucket = 0) const {
+        return p.data() + out_w_at(hidden) + static_cast<std::size_t>(2 * hidden) * bucket;
+    }
+    const float *out_b() const { return p.data() + out_b_at(hidden, buckets); }
 };
 
-// Keeps the weights of a parameter vector of hidden size h within the clips
-// of the quantisation, from index from to index to.
-void clip_params(float *p, int h, std::size_t from, std::size_t to);
-// A fresh network whose weights come from the seed.
-float_net random_net(int hidden, std::uint64_t seed);
+// Keeps the weights of a parameter vector of hidden size h and b buckets
+// within the clips of the quantisation, from index from to index to.
+void clip_params(float *p, int h, int b, std::size_t from, std::size_t to);
+// A fresh network whose weights come from the seed (every bucket's output
+// weights alike, so that they start from one network).
+float_net random_net(int hidden, std::uint64_t seed, int buckets = 1);
 // The float evaluation of a position, in centipawns for the side to move.
 double float_eval(const float_net &net, const features &f);
 
 // The quantised network, as the file holds it.
 struct quant_net {
     int hidden = DEFAULT_HIDDEN;
-    std::vector<std::int16_t> ft_w, ft_b, out_w;
-    std::int32_t out_b = 0;
+    int buckets = 1;
+    std::vector<std::int16_t> ft_w, ft_b, out_w;  // out_w [buckets][2 * hidden]
+    std::vector<std::int32_t> out_b;              // [buckets]
 };
 quant_net quantise(const float_net &net);
 // The quantised evaluation, in centipawns for the side to move, as the engine computes it.

@@ -23,7 +23,7 @@ constexpr std::int64_t KEY_SEED = 20240601;
 
 const char *usage =
     "usage: vexol-nnue train --data=FILE [--out=NET] [--checkpoint=FILE] [--resume=FILE]\n"
-    "                  [--hidden=N] [--epochs=N] [--batch=N] [--lr=X] [--lr-decay=X] [--k=X]\n"
+    "                  [--hidden=N] [--buckets=N] [--epochs=N] [--batch=N] [--lr=X] [--lr-decay=X] [--k=X]\n"
     "                  [--lambda=X] [--validation=X] [--limit=N] [--threads=N] [--seed=N]\n"
     "       vexol-nnue export --checkpoint=FILE --out=NET\n"
     "       vexol-nnue eval --net=NET --fens=FILE\n"
@@ -80,6 +80,8 @@ int train_command(int argc, char **argv) {
             o.resume = a + 9;
         else if (starts_with(a, "--hidden="))
             ok = read_whole(a, "--hidden=", 1, 4096, &n), o.hidden = static_cast<int>(n);
+        else if (starts_with(a, "--buckets="))
+            ok = read_whole(a, "--buckets=", 1, nnue::MAX_BUCKETS, &n), o.buckets = static_cast<int>(n);
         else if (starts_with(a, "--epochs="))
             ok = read_whole(a, "--epochs=", 1, 100000, &n), o.epochs = static_cast<int>(n);
         else if (starts_with(a, "--batch="))
@@ -122,17 +124,18 @@ int train_command(int argc, char **argv) {
             std::fprintf(stderr, "vexol-nnue: %s\n", reason.c_str());
             return 1;
         }
-        if (state.net.hidden != o.hidden) {
-            std::fprintf(stderr, "vexol-nnue: the checkpoint's hidden size is %d, not %d\n", state.net.hidden,
-                         o.hidden);
+        if (state.net.hidden != o.hidden || state.net.buckets != o.buckets) {
+            std::fprintf(stderr,
+                         "vexol-nnue: the checkpoint's network has hidden size %d and %d buckets, not %d and %d\n",
+                         state.net.hidden, state.net.buckets, o.hidden, o.buckets);
             return 1;
         }
     }
     std::printf(
-        "train: %zu records of %s, hidden %d, batch %d, lr %g decay %g, k %g, lambda %g, %d threads, seed "
+        "train: %zu records of %s, hidden %d, %d buckets, batch %d, lr %g decay %g, k %g, lambda %g, %d threads, seed "
         "%llu, from epoch %d\n",
-        records.size(), data.c_str(), o.hidden, o.batch, o.lr, o.lr_decay, o.goal.k, o.goal.lambda, o.threads,
-        static_cast<unsigned long long>(o.seed), state.epochs_done + 1);
+        records.size(), data.c_str(), o.hidden, o.buckets, o.batch, o.lr, o.lr_decay, o.goal.k, o.goal.lambda,
+        o.threads, static_cast<unsigned long long>(o.seed), state.epochs_done + 1);
     std::fflush(stdout);
     const bool ok = nnue::train(
         o, records, &state,

@@ -19,7 +19,9 @@ namespace nnue {
 namespace {
 
 constexpr char CHECKPOINT_MAGIC[4] = {'V', 'X', 'C', 'K'};
-constexpr std::uint32_t CHECKPOINT_VERSION = 1;
+// Version 2 holds the number of output buckets after the hidden size;
+// version 1, of one bucket, is still read.
+constexpr std::uint32_t CHECKPOINT_VERSION = 2;
 constexpr double ADAM_B1 = 0.9, ADAM_B2 = 0.999, ADAM_EPS = 1e-8;
 // The most records of a block of the split between training and validation.
 constexpr std::size_t SPLIT_BLOCK = 1024;
@@ -121,9 +123,14 @@ sample sample_of(const packed_position &rec) {
 }
 
 template <typename R>
-double position_loss(const R *params, int h, const sample &s, const loss_goal &goal, R weight, R *grad, R *scratch) {
-    const R *ft_w = params, *ft_b = params + float_net::ft_b_at(h), *out_w = params + float_net::out_w_at(h);
-    const R out_b = params[float_net::out_b_at(h)];
+double position_loss(const R *params, int h, int buckets, const sample &s, const loss_goal &goal, R weight, R *grad,
+                     R *scratch) {
+    // The bucket's output weights and bias: the only ones this position's loss depends on.
+    const int bucket = output_bucket(buckets, s.f.count);
+    const std::size_t out_w_at = float_net::out_w_at(h) + static_cast<std::size_t>(2 * h) * bucket,
+                      out_b_at = float_net::out_b_at(h, buckets) + static_cast<std::size_t>(bucket);
+    const R *ft_w = params, *ft_b = params + float_net::ft_b_at(h), *out_w = params + out_w_at;
+    const R out_b = params[out_b_at];
     R *acc_us = scratch, *acc_them = scratch + h;
     const std::uint16_t *us = s.f.side == 1 ? s.f.white : s.f.black;
     const std::uint16_t *them = s.f.side == 1 ? s.f.black : s.f.white;
@@ -146,8 +153,8 @@ double position_loss(const R *params, int h, const sample &s, const loss_goal &g
     const double diff = pred - target;
     if (!grad) return diff * diff;
     const R d = static_cast<R>(2.0 * diff * pred * (1.0 - pred) * SCALE / k) * weight;
-    R *g_ft_w = grad, *g_ft_b = grad + float_net::ft_b_at(h), *g_out_w = grad + float_net::out_w_at(h);
-    grad[float_net::out_b_at(h)] += d;
+    R *g_ft_w = grad, *g_ft_b = grad + float_net::ft_b_at(h), *g_out_w = grad + out_w_at;
+    grad[out_b_at] += d;
     // The accumulators' gradients replace the accumulators themselves.
     for (int i = 0; i < h; i++) {
         const R a = acc_us[i], b = acc_them[i];
@@ -167,8 +174,9 @@ double position_loss(const R *params, int h, const sample &s, const loss_goal &g
     return diff * diff;
 }
 
-template double position_loss<float>(const float *, int, const sample &, const loss_goal &, float, float *, float *);
-template double position_loss<double>(const double *, int, const sample &, const loss_goal &, double, double *,
+template double position_loss<float>(const float *, int, int, const sample &, const loss_goal &, float, float *,
+                                     float *);
+template double position_loss<double>(const double *, int, int, const sample &, const loss_goal &, double, double *,
                                       double *);
 
 thread_team::thread_team(int threads) : size_(std::max(1, threads)), start_(size_), done_(size_) {
@@ -197,7 +205,7 @@ void thread_team::run(const std::function<void(int)> &job) {
 }
 
 train_state fresh_state(const train_options &o) {
-    train_state s{random_net(o.hidden, o.seed), {}, {}, 0, 0, o.lr};
+    train_state s{random_net(o.hidden, o.seed, o.buckets), {}, {}, 0, 0, o.lr};
     s.m.assign(s.net.p.size(), 0.0f);
     s.v.assign(s.net.p.size(), 0.0f);
     return s;
@@ -210,10 +218,12 @@ bool save_checkpoint(const train_state &s, const std::string &path, std::string 
         *reason = "cannot write " + tmp;
         return false;
     }
-    const std::uint32_t hidden = static_cast<std::uint32_t>(s.net.hidden);
+    const std::uint32_t hidden = static_cast<std::uint32_t>(s.net.hidden),
+                        buckets = static_cast<std::uint32_t>(s.net.buckets);
     const std::int32_t epochs = s.epochs_done;
     bool ok = std::fwrite(CHECKPOINT_MAGIC, 4, 1, f) == 1 && write_value(f, CHECKPOINT_VERSION) &&
-              write_value(f, hidden) && write_value(f, epochs) && write_value(f, s.steps) && write_value(f, s.lr);
+              write_value(f, hidden) && write_value(f, buckets) && write_value(f, epochs) && write_value(f, s.steps) &&
+              write_value(f, s.lr);
     for (const std::vector<float> *v : {&s.net.p, &s.m, &s.v})
         ok = ok && std::fwrite(v->data(), sizeof(float), v->size(), f) == v->size();
     ok = std::fclose(f) == 0 && ok;
@@ -232,14 +242,15 @@ bool load_checkpoint(const std::string &path, train_state *s, std::string *reaso
         return false;
     }
     char magic[4];
-    std::uint32_t version = 0, hidden = 0;
+    std::uint32_t version = 0, hidden = 0, buckets = 1;
     std::int32_t epochs = 0;
     train_state t;
     bool ok = std::fread(magic, 4, 1, f) == 1 && !std::memcmp(magic, CHECKPOINT_MAGIC, 4) && read_value(f, &version) &&
-              version == CHECKPOINT_VERSION && read_value(f, &hidden) && hidden > 0 && hidden <= 4096 &&
+              (version == 1 || version == CHECKPOINT_VERSION) && read_value(f, &hidden) && hidden > 0 &&
+              hidden <= 4096 && (version == 1 || read_value(f, &buckets)) && buckets > 0 && buckets <= MAX_BUCKETS &&
               read_value(f, &epochs) && epochs >= 0 && read_value(f, &t.steps) && read_value(f, &t.lr);
     if (ok) {
-        t.net = float_net(static_cast<int>(hidden));
+        t.net = float_net(static_cast<int>(hidden), static_cast<int>(buckets));
         t.m.resize(t.net.p.size());
         t.v.resize(t.net.p.size());
         for (std::vector<float> *v : {&t.net.p, &t.m, &t.v})
@@ -266,8 +277,8 @@ double mean_loss(const float_net &net, const record_file &data, const std::vecto
         std::vector<float> scratch(2 * static_cast<std::size_t>(net.hidden));
         double sum = 0;
         for (std::size_t i = from + a; i < from + b; i++)
-            sum += position_loss<float>(net.p.data(), net.hidden, sample_of(data[order[i]]), goal, 0.0f, nullptr,
-                                        scratch.data());
+            sum += position_loss<float>(net.p.data(), net.hidden, net.buckets, sample_of(data[order[i]]), goal, 0.0f,
+                                        nullptr, scratch.data());
         sums[t] = sum;
     });
     return std::accumulate(sums.begin(), sums.end(), 0.0) / static_cast<double>(to - from);
@@ -321,7 +332,7 @@ std::vector<std::uint32_t> split_records(std::size_t n, double validation, std::
 bool train(const train_options &o, const record_file &data, train_state *state,
            const std::function<void(const epoch_report &)> &report, std::string *reason) {
     train_state &s = *state;
-    const int h = s.net.hidden;
+    const int h = s.net.hidden, buckets = s.net.buckets;
     const std::size_t n = o.limit > 0 ? std::min(data.size(), static_cast<std::size_t>(o.limit)) : data.size();
     if (n == 0) {
         *reason = "no records to train on";
@@ -355,8 +366,8 @@ bool train(const train_options &o, const record_file &data, train_state *state,
                 std::fill(grads[t].begin(), grads[t].end(), 0.0f);
                 double sum = 0;
                 for (std::size_t i = at + a; i < at + b; i++)
-                    sum += position_loss<float>(s.net.p.data(), h, sample_of(data[epoch_order[i]]), o.goal, weight, g,
-                                                scratch[t].data());
+                    sum += position_loss<float>(s.net.p.data(), h, buckets, sample_of(data[epoch_order[i]]), o.goal,
+                                                weight, g, scratch[t].data());
                 sums[t] = sum;
             });
             for (double v : sums) loss_sum += v;
@@ -375,7 +386,7 @@ bool train(const train_options &o, const record_file &data, train_state *state,
                     v[i] = static_cast<float>(ADAM_B2) * v[i] + static_cast<float>(1 - ADAM_B2) * g * g;
                     p[i] -= step * m[i] / (std::sqrt(v[i]) + static_cast<float>(ADAM_EPS));
                 }
-                clip_params(p, h, a, b);
+                clip_params(p, h, buckets, a, b);
             });
         }
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

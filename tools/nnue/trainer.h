@@ -50,12 +50,13 @@ struct sample {
 sample sample_of(const training_position &tp);
 sample sample_of(const packed_position &rec);
 
-// The squared error of one position, with its gradient (scaled by weight)
-// added into grad when grad is not null. R is float for training and double
-// for the check against finite differences.
+// The squared error of one position for a network of the hidden size and
+// number of output buckets, with its gradient (scaled by weight) added into
+// grad when grad is not null. R is float for training and double for the
+// check against finite differences.
 template <typename R>
-double position_loss(const R *params, int hidden, const sample &s, const loss_goal &goal, R weight, R *grad,
-                     R *scratch);
+double position_loss(const R *params, int hidden, int buckets, const sample &s, const loss_goal &goal, R weight,
+                     R *grad, R *scratch);
 
 // Threads that run one job on every thread at once, the caller's thread as number 0.
 class thread_team {
@@ -78,6 +79,7 @@ private:
 
 struct train_options {
     int hidden = DEFAULT_HIDDEN;
+    int buckets = 1;  // output buckets by the number of pieces
     int epochs = 30;
     int batch = 16384;
     double lr = 1e-3;
