@@ -81,8 +81,8 @@ bool nnue_read(std::span<const std::uint8_t> b, nnue_net &out, std::string &why)
     const std::size_t ft_at = NNUE_HEADER_BYTES, bias_at = ft_at + 2 * NNUE_INPUTS * h, out_at = bias_at + 2 * h,
                       out_bias_at = out_at + 2 * nb * 2 * h, sum_at = out_bias_at + 4 * nb;
     if (b.size() != sum_at + 4)
-        return why = text("%lld bytes, the header implies %lld (%s)", b.size(), sum_at + 4) +
-                     (b.size() < sum_at + 4 ? "truncated" : "data after the end"),
+        return why = text("%lld bytes, the header implies %lld", b.size(), sum_at + 4) +
+                     (b.size() < sum_at + 4 ? " (truncated)" : " (data after the end)"),
                false;
     if (nnue_checksum(b.first(sum_at)) != u32_at(b, sum_at))
         return why = "checksum mismatch: the file is corrupted", false;

@@ -64,7 +64,7 @@ TEST(NnueStream, UciEvalFile) {
     const struct {
         std::string file, why;
     } refused[] = {
-        {f.bad, "truncated"},
+        {f.bad, "refused: 73960 bytes, the header implies 74060 (truncated); the evaluation"},
         {f.good + ".missing", "cannot open " + f.good + ".missing"},
         {test_net_path(""), "cannot read"},
         {f.too_many_buckets, "17 output buckets, this engine takes 1 to 16"},
@@ -114,7 +114,8 @@ TEST(NnueStream, XboardEvalFile) {
         ASSERT_TRUE(read_until(e, pong, 20000, mark)) << e.output.substr(mark);
         EXPECT_EQ(e.output.compare(mark, c.reply.size(), c.reply), 0) << e.output.substr(mark);
     }
-    EXPECT_NE(e.output.find("truncated; the evaluation in use stays (stream-good.nnue)\n"), std::string::npos)
+    EXPECT_NE(e.output.find("the header implies 74060 (truncated); the evaluation in use stays (stream-good.nnue)\n"),
+              std::string::npos)
         << e.output;
     send_line(e, "quit");
     EXPECT_EQ(wait_exit(e), 0);

@@ -315,9 +315,9 @@ void put_at(std::vector<std::uint8_t> &b, std::size_t at, std::uint32_t v) {
 const bad_file bad_files[] = {
     {"Empty", [](auto &b) { b.clear(); }, false, "too short for a header"},
     {"HeaderOnly", [](auto &b) { b.resize(20); }, false, "too short for a header"},
-    {"Truncated", [](auto &b) { b.resize(b.size() - 1); }, false, "truncated"},
-    {"TruncatedHalf", [](auto &b) { b.resize(b.size() / 2); }, false, "truncated"},
-    {"Longer", [](auto &b) { b.push_back(0); }, false, "data after the end"},
+    {"Truncated", [](auto &b) { b.resize(b.size() - 1); }, false, "(truncated)"},
+    {"TruncatedHalf", [](auto &b) { b.resize(b.size() / 2); }, false, "(truncated)"},
+    {"Longer", [](auto &b) { b.push_back(0); }, false, "(data after the end)"},
     {"Magic", [](auto &b) { b[0] = 'X'; }, true, "not a network file"},
     {"Version", [](auto &b) { put_at(b, 4, 2); }, true, "format version 2"},
     {"Architecture", [](auto &b) { put_at(b, 8, 7); }, true, "architecture 7 unknown"},
@@ -329,8 +329,8 @@ const bad_file bad_files[] = {
     {"BucketsTooMany", [](auto &b) { put_at(b, 20, 17); }, true, "17 output buckets"},
     {"BucketsHuge", [](auto &b) { put_at(b, 20, 0xFFFFFFFFu); }, true, "4294967295 output buckets"},
     {"BucketsMore", [](auto &b) { put_at(b, 20, 2); }, true, "the header implies"},
-    {"BucketsFewer", [](auto &b) { put_at(b, 20, 7); }, true, "data after the end", 8},
-    {"BucketsTruncated", [](auto &b) { b.resize(b.size() - 4); }, false, "truncated", 8},
+    {"BucketsFewer", [](auto &b) { put_at(b, 20, 7); }, true, "(data after the end)", 8},
+    {"BucketsTruncated", [](auto &b) { b.resize(b.size() - 4); }, false, "(truncated)", 8},
     // The last bucket's last output weight, before the eight biases.
     {"BucketsOutputWeight", [](auto &b) { b[b.size() - 38] = 0, b[b.size() - 37] = 0x80; }, true,
      "output weight -32768", 8},
