@@ -3,6 +3,7 @@
 // others): games two by two from one opening with the colours swapped, as
 // many at a time as the runner is given cores, with the live tally, the
 // statistics, the SPRT and a PGN of every game.
+const events = require('events');
 const fs = require('fs');
 const os = require('os');
 const { playGame, Seat } = require('./game');
@@ -111,6 +112,9 @@ async function run(cfg) {
   const ends = {};
   const faults = [];
   const controller = new AbortController();
+  // Every game under way listens for the abort while it waits on an engine:
+  // room for all of them, without node's warning of a leak past ten.
+  events.setMaxListeners(4 * cfg.concurrency + 10, controller.signal);
   const started = Date.now();
   let decision = null;
   let next = 0;

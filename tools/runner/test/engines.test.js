@@ -111,6 +111,26 @@ test('a short match: pairs with swapped colours, the tally, the PGN', async (t) 
   assert.match(match.resultLine(summary), /^SPRT \[0, 5\] \(logistic, alpha=0.05, beta=0.05\): no decision, LLR -?\d+\.\d\d \[-2\.94, 2\.94\], 4 games/);
 });
 
+test('many games at once: no warning of too many abort listeners', async (t) => {
+  const warnings = [];
+  const onWarning = (w) => warnings.push(w.name);
+  process.on('warning', onWarning);
+  t.after(() => process.off('warning', onWarning));
+  const summary = await match.run({
+    engines: [fake('a'), fake('b')],
+    openings: [{ fen: START, moves: ['e2e4', 'e7e5'] }],
+    games: 24,
+    concurrency: 12,
+    order: 'sequential',
+    ...settings,
+    log: () => {},
+    status: () => {},
+  });
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.strictEqual(summary.games, 24);
+  assert.deepStrictEqual(warnings, []);
+});
+
 test('vexol plays a game against itself at a fixed node count', { skip: !fs.existsSync(VEXOL) && `no vexol at ${VEXOL}` }, async () => {
   const config = (name, args) => ({ name, cmd: VEXOL, args, options: [['OwnBook', 'false'], ['Hash', '8']], tc: tc.parse('N=2000'), margin: 100 });
   const g = await game(config('strong', ['--search=strong', 'uci']), config('classic', ['uci']), {
