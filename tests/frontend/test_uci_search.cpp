@@ -3,6 +3,7 @@
 // positions without a move, promotions, the limits of go and searchmoves,
 // with both searches; and the classic search printing the same after the
 // strong one.
+#include <vector>
 #include "tests/support/uci_session.h"
 
 namespace {
@@ -111,7 +112,12 @@ TEST(Uci, StrongSearchDrawsByTheFiftyMoveRule) {
         SCOPED_TRACE(clock);
         const std::string fen = std::string("8/8/8/4k3/8/8/8/KQ6 w - - ") + clock + " 80";
         const search_reply r = search(s, {fen.c_str(), ""}, "go depth 8");
-        ASSERT_EQ(r.infos.size(), 8u) << s.e.output.substr(s.opened);
+        // One line of every depth that ended inside its window (a pass that
+        // failed its aspiration window adds a line with its bound).
+        std::vector<int> depths;
+        for (const info_line &i : r.infos)
+            if (!i.lower_bound && !i.upper_bound) depths.push_back(i.depth);
+        ASSERT_EQ(depths, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8})) << s.e.output.substr(s.opened);
         for (const info_line &i : r.infos) {
             if (clock[0] == '9') {
                 EXPECT_TRUE(!i.mate && i.score == 0) << "depth " << i.depth << ":" << scores(r);
