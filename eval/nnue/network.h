@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// The file's header and the one architecture this engine knows: 768 inputs
+// The file's header and architecture 1: 768 inputs
 // (colour, piece type, square from each side's own view), a first layer of
 // hidden neurons for each side, the squared clipped activation, and an
 // output layer of B sets of weights (buckets), of which the number of pieces

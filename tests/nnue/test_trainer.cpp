@@ -445,6 +445,40 @@ TEST(NnueTrainer, ExportRoundTripAndRefusals) {
         EXPECT_FALSE(read_net_file(b, &back, &reason)) << c.reason;
         EXPECT_NE(reason.find(c.reason), std::string::npos) << c.reason << ": " << reason;
     }
+
+    // Architecture 2: K and the table after the header, K sets of first-layer rows.
+    const quant_net kq = quantise(random_net(16, 9, 2, layout("8")));
+    const std::vector<std::uint8_t> kb = net_file_bytes(kq);
+    EXPECT_EQ(kb.size(), 36u + 36u + 2u * (8 * 768 * 16 + 16 + 2 * 32) + 2 * 4 + 4);
+    EXPECT_EQ(kb[8], 2);
+    ASSERT_TRUE(read_net_file(kb, &back, &reason)) << reason;
+    EXPECT_EQ(back.kings.count, 8);
+    EXPECT_TRUE(back.kings.mirrored);
+    EXPECT_TRUE(std::equal(kq.kings.table, kq.kings.table + 32, back.kings.table));
+    EXPECT_EQ(back.ft_w, kq.ft_w);
+    EXPECT_EQ(back.out_w, kq.out_w);
+    const struct {
+        std::size_t at;
+        std::uint8_t value;  // the byte's new value, or the size cut to when 0
+        const char *reason;
+    } king_cases[] = {
+        {36, 0, "king buckets 0"},
+        {36, 33, "king buckets 33"},
+        {36, 9, "size"},
+        {36 + 4 + 31, 8, "table entry 31"},
+        {36 + 4, 200, "table entry 0"},
+        {50, 0, "too short for the king buckets"},
+        {8, 1, "size"},
+    };
+    for (const auto &c : king_cases) {
+        std::vector<std::uint8_t> b = kb;
+        if (c.value == 0 && c.at != 36)
+            b.resize(c.at);
+        else
+            b[c.at] = c.value;
+        EXPECT_FALSE(read_net_file(b, &back, &reason)) << c.reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.reason << ": " << reason;
+    }
 }
 
 // The quantised pass, worked out by hand on a network of two hidden units:
