@@ -86,7 +86,7 @@ void BM_nnue_update(benchmark::State &state) {
     nnue_refresh(net, game, acc[0]);
     const nnue_piece off[2] = {{WHITE, KNIGHT, 36}, {BLACK, PAWN, 51}}, on[1] = {{WHITE, KNIGHT, 51}};
     for (auto _ : state) {
-        nnue_update(net, acc[0], acc[1], on, 1, off, 2);
+        nnue_update(net, game.king_pos, acc[0], acc[1], on, 1, off, 2);
         benchmark::DoNotOptimize(acc[1].v[0]);
     }
 }

@@ -95,38 +95,46 @@ std::int64_t screlu_sum(nnue_path path, const std::int16_t *a, const std::int16_
     return screlu_sum_plain(a, w, h);
 }
 
-// The first-layer row of a piece seen from perspective p.
-const std::int16_t *row(const nnue_net &net, int p, const nnue_piece &q) {
-    return net.ft_weight.data() + static_cast<std::size_t>(nnue_feature(p, q.colour, q.type, q.square)) * net.hidden;
+// The first-layer row of a piece seen from perspective p through view v.
+const std::int16_t *row(const nnue_net &net, const nnue_view &v, int p, const nnue_piece &q) {
+    return net.ft_weight.data() + static_cast<std::size_t>(nnue_feature(v, p, q.colour, q.type, q.square)) * net.hidden;
 }
 
 }  // namespace
 
-void nnue_refresh(const nnue_net &net, const position &pos, nnue_accumulator &acc) {
+void nnue_refresh_side(const nnue_net &net, const position &pos, nnue_accumulator &acc, int p) {
     const int h = net.hidden;
+    const nnue_view v = nnue_view_of(net, p, pos.king_pos[p]);
     // A set-up position may hold up to a piece on every square.
-    const std::int16_t *rows[2][64];
+    const std::int16_t *rows[64];
     int n = 0;
     for (int s = 0; s < 64; s++)
         for (int c = BLACK; c <= WHITE; c++)
             if (const int t = pos.board[s][c]; t != EMPTY && t <= KING) {
-                for (int p = BLACK; p <= WHITE; p++) rows[p][n] = row(net, p, {c, t, s});
-                n++;
+                rows[n++] = row(net, v, p, {c, t, s});
                 break;
             }
-    for (int p = BLACK; p <= WHITE; p++)
-        add_rows(net.path, acc.v + p * h, net.ft_bias.data(), rows[p], n, nullptr, 0, h);
+    add_rows(net.path, acc.v + p * h, net.ft_bias.data(), rows, n, nullptr, 0, h);
 }
 
-void nnue_update(const nnue_net &net, const nnue_accumulator &from, nnue_accumulator &to, const nnue_piece *added,
-                 int n_added, const nnue_piece *removed, int n_removed) {
+void nnue_refresh(const nnue_net &net, const position &pos, nnue_accumulator &acc) {
+    for (int p = BLACK; p <= WHITE; p++) nnue_refresh_side(net, pos, acc, p);
+}
+
+void nnue_update_side(const nnue_net &net, const nnue_view &v, int p, const nnue_accumulator &from,
+                      nnue_accumulator &to, const nnue_piece *added, int n_added, const nnue_piece *removed,
+                      int n_removed) {
     const int h = net.hidden;
     const std::int16_t *add[NNUE_UPDATE_MAX], *sub[NNUE_UPDATE_MAX];
-    for (int p = BLACK; p <= WHITE; p++) {
-        for (int k = 0; k < n_added; k++) add[k] = row(net, p, added[k]);
-        for (int k = 0; k < n_removed; k++) sub[k] = row(net, p, removed[k]);
-        add_rows(net.path, to.v + p * h, from.v + p * h, add, n_added, sub, n_removed, h);
-    }
+    for (int k = 0; k < n_added; k++) add[k] = row(net, v, p, added[k]);
+    for (int k = 0; k < n_removed; k++) sub[k] = row(net, v, p, removed[k]);
+    add_rows(net.path, to.v + p * h, from.v + p * h, add, n_added, sub, n_removed, h);
+}
+
+void nnue_update(const nnue_net &net, const int kings[2], const nnue_accumulator &from, nnue_accumulator &to,
+                 const nnue_piece *added, int n_added, const nnue_piece *removed, int n_removed) {
+    for (int p = BLACK; p <= WHITE; p++)
+        nnue_update_side(net, nnue_view_of(net, p, kings[p]), p, from, to, added, n_added, removed, n_removed);
 }
 
 int nnue_output(const nnue_net &net, const nnue_accumulator &acc, int stm, int pieces) {

@@ -60,8 +60,11 @@ bool nnue_read(std::span<const std::uint8_t> b, nnue_net &out, std::string &why)
     if (std::memcmp(b.data(), NNUE_MAGIC, 4) != 0) return why = "not a network file (no VXNN at its start)", false;
     if (const std::uint32_t v = u32_at(b, 4); v != NNUE_VERSION)
         return why = text("format version %lld, this engine reads %lld", v, NNUE_VERSION), false;
-    if (const std::uint32_t a = u32_at(b, 8); a != NNUE_ARCH_SCRELU)
-        return why = text("architecture %lld unknown (this engine knows %lld)", a, NNUE_ARCH_SCRELU), false;
+    const std::uint32_t arch = u32_at(b, 8);
+    if (arch != NNUE_ARCH_SCRELU && arch != NNUE_ARCH_KINGS)
+        return why = text("architecture %lld unknown (this engine knows %lld and %lld)", arch, NNUE_ARCH_SCRELU,
+                          NNUE_ARCH_KINGS),
+               false;
     if (const std::uint32_t n = u32_at(b, 12); n != NNUE_INPUTS)
         return why = text("%lld inputs, this architecture has %lld", n, NNUE_INPUTS), false;
     const std::uint32_t hidden = u32_at(b, 16);
@@ -76,10 +79,28 @@ bool nnue_read(std::span<const std::uint8_t> b, nnue_net &out, std::string &why)
                      text(", this engine's is %lld, %lld, %lld", NNUE_QA, NNUE_QB, NNUE_SCALE),
                false;
 
+    // Architecture 2's king buckets and their table.
+    nnue_net net;
+    if (arch == NNUE_ARCH_KINGS) {
+        if (b.size() < NNUE_HEADER_BYTES + NNUE_KING_TABLE_BYTES)
+            return why = text("%lld bytes: too short for the king buckets' table", b.size()), false;
+        const std::uint32_t k = u32_at(b, NNUE_HEADER_BYTES);
+        if (k < 1 || k > NNUE_MAX_KING_BUCKETS)
+            return why = text("%lld king buckets, this engine takes 1 to %lld", k, NNUE_MAX_KING_BUCKETS), false;
+        for (int i = 0; i < 32; i++) {
+            const std::uint8_t e = b[NNUE_HEADER_BYTES + 4 + i];
+            if (e >= k) return why = text("king bucket table entry %lld is %lld, not below %lld", i, e, k), false;
+            net.king_table[i] = e;
+        }
+        net.kings = true;
+        net.king_buckets = static_cast<int>(k);
+    }
+
     // The size the header implies, then the checksum over all before it.
-    const std::size_t h = hidden, nb = buckets;
-    const std::size_t ft_at = NNUE_HEADER_BYTES, bias_at = ft_at + 2 * NNUE_INPUTS * h, out_at = bias_at + 2 * h,
-                      out_bias_at = out_at + 2 * nb * 2 * h, sum_at = out_bias_at + 4 * nb;
+    const std::size_t h = hidden, nb = buckets, rows = static_cast<std::size_t>(net.king_buckets) * NNUE_INPUTS;
+    const std::size_t ft_at = NNUE_HEADER_BYTES + (net.kings ? NNUE_KING_TABLE_BYTES : 0),
+                      bias_at = ft_at + 2 * rows * h, out_at = bias_at + 2 * h, out_bias_at = out_at + 2 * nb * 2 * h,
+                      sum_at = out_bias_at + 4 * nb;
     if (b.size() != sum_at + 4)
         return why = text("%lld bytes, the header implies %lld", b.size(), sum_at + 4) +
                      (b.size() < sum_at + 4 ? " (truncated)" : " (data after the end)"),
@@ -87,9 +108,8 @@ bool nnue_read(std::span<const std::uint8_t> b, nnue_net &out, std::string &why)
     if (nnue_checksum(b.first(sum_at)) != u32_at(b, sum_at))
         return why = "checksum mismatch: the file is corrupted", false;
 
-    nnue_net net;
     net.hidden = static_cast<int>(hidden);
-    net.ft_weight = i16s(b, ft_at, NNUE_INPUTS * h);
+    net.ft_weight = i16s(b, ft_at, rows * h);
     net.ft_bias = i16s(b, bias_at, h);
     net.buckets = static_cast<int>(buckets);
     net.out_w = i16s(b, out_at, nb * 2 * h);
@@ -103,7 +123,7 @@ bool nnue_read(std::span<const std::uint8_t> b, nnue_net &out, std::string &why)
             return why = text("output weight %lld beyond +-%lld", w, NNUE_OUT_WEIGHT_MAX), false;
     for (std::size_t i = 0; i < h; i++) {
         int largest = 0;
-        for (std::size_t f = 0; f < NNUE_INPUTS; f++) largest = std::max(largest, std::abs(net.ft_weight[f * h + i]));
+        for (std::size_t f = 0; f < rows; f++) largest = std::max(largest, std::abs(net.ft_weight[f * h + i]));
         if (std::abs(net.ft_bias[i]) + NNUE_ACC_PIECES * largest > INT16_MAX)
             return why = text("first-layer neuron %lld could overflow 16 bits", i), false;
     }

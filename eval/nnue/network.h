@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// The file's header and the one architecture this engine knows: 768 inputs
+// The file's header and architecture 1: 768 inputs
 // (colour, piece type, square from each side's own view), a first layer of
 // hidden neurons for each side, the squared clipped activation, and an
 // output layer of B sets of weights (buckets), of which the number of pieces
@@ -19,6 +19,15 @@
 constexpr char NNUE_MAGIC[4] = {'V', 'X', 'N', 'N'};
 constexpr std::uint32_t NNUE_VERSION = 1;
 constexpr std::uint32_t NNUE_ARCH_SCRELU = 1;
+// Architecture 2: the same, but each side's inputs depend on its own king.
+// The board is mirrored left-right when that king stands on files e-h, and
+// the king's square (so mirrored, from the side's own view) picks one of K
+// sets of 768 inputs through a table of 32 entries, rank * 4 + file. After
+// the header the file holds K (u32) and the table (32 u8, each below K);
+// the first layer then has K * 768 rows.
+constexpr std::uint32_t NNUE_ARCH_KINGS = 2;
+constexpr int NNUE_MAX_KING_BUCKETS = 32;
+constexpr std::size_t NNUE_KING_TABLE_BYTES = 4 + 32;
 constexpr int NNUE_INPUTS = 768;
 constexpr int NNUE_MAX_BUCKETS = 16;
 constexpr int NNUE_MAX_HIDDEN = 1024;
@@ -39,7 +48,10 @@ enum class nnue_path { plain, avx2 };
 // A loaded network, read-only while workers evaluate with it.
 struct nnue_net {
     int hidden = 0;
-    std::vector<std::int16_t> ft_weight;  // [NNUE_INPUTS][hidden], feature-major
+    bool kings = false;  // architecture 2: inputs by the own king's bucket, mirrored by its file
+    int king_buckets = 1;
+    std::uint8_t king_table[32] = {};     // the bucket of a mirrored king square, rank * 4 + file
+    std::vector<std::int16_t> ft_weight;  // [king_buckets * NNUE_INPUTS][hidden], feature-major
     std::vector<std::int16_t> ft_bias;    // [hidden]
     int buckets = 1;
     std::vector<std::int16_t> out_w;     // [buckets][2 * hidden]: the side to move's, then the other's

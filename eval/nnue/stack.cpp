@@ -54,7 +54,15 @@ bool nnue_stack::update(const nnue_net &net, const position &pos, const entry &f
         }
         e.piece[s] = now;
     }
-    nnue_update(net, from.acc, e.acc, added, n_added, removed, n_removed);
+    // A perspective whose king changed its bucket or mirroring is computed
+    // afresh; the other follows the pieces.
+    for (int p = BLACK; p <= WHITE; p++) {
+        const nnue_view v = nnue_view_of(net, p, pos.king_pos[p]);
+        if (v == nnue_view_of(net, p, from.king[p]))
+            nnue_update_side(net, v, p, from.acc, e.acc, added, n_added, removed, n_removed);
+        else
+            nnue_refresh_side(net, pos, e.acc, p);
+    }
     return true;
 }
 

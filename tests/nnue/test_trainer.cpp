@@ -86,10 +86,16 @@ packed_position record_of(const std::string &fen, int score = 0, int result = 1)
 }
 
 // The first layer's inputs of the FEN's position.
-features features_of_fen(const std::string &fen) {
+features features_of_fen(const std::string &fen, const king_layout &kings = {}) {
     training_position tp;
     EXPECT_TRUE(unpack_position(record_of(fen), &tp)) << fen;
-    return features_of(tp);
+    return features_of(tp, kings);
+}
+
+king_layout layout(const char *name) {
+    king_layout k;
+    EXPECT_TRUE(king_layout_named(name, &k)) << name;
+    return k;
 }
 
 // Positions of 2 to 32 pieces, for the output buckets: two kings; a rook
@@ -111,62 +117,82 @@ std::string write_records(const std::vector<packed_position> &recs, const std::s
     return path;
 }
 
-std::vector<sample> samples_of(const std::vector<packed_position> &recs) {
+std::vector<sample> samples_of(const std::vector<packed_position> &recs, const king_layout &kings = {}) {
     std::vector<sample> out;
-    for (const packed_position &r : recs) out.push_back(sample_of(r));
+    for (const packed_position &r : recs) out.push_back(sample_of(r, kings));
     return out;
 }
 
 double mean_loss_d(const std::vector<double> &p, int h, int buckets, const std::vector<sample> &set,
-                   const loss_goal &goal, std::vector<double> *grad) {
+                   const loss_goal &goal, std::vector<double> *grad, int king_buckets = 1) {
     std::vector<double> scratch(2 * static_cast<std::size_t>(h));
     double sum = 0;
     const double w = 1.0 / static_cast<double>(set.size());
     for (const sample &s : set)
-        sum += position_loss<double>(p.data(), h, buckets, s, goal, w, grad ? grad->data() : nullptr, scratch.data());
+        sum += position_loss<double>(p.data(), h, buckets, s, goal, w, grad ? grad->data() : nullptr, scratch.data(),
+                                     king_buckets);
     return sum * w;
 }
 
 // The gradient of the loss, every parameter's, against central differences,
-// with one output and with eight buckets (positions in several of them).
+// with one output and with eight buckets (positions in several of them),
+// without king buckets and with them.
 TEST(NnueTrainer, GradientMatchesFiniteDifferences) {
     const int h = 4;
     std::vector<packed_position> recs = random_records(6, 3);
     for (std::size_t i = 0; i < bucket_fens.size(); i += 2) recs.push_back(record_of(bucket_fens[i], 40 * int(i), 2));
-    const std::vector<sample> set = samples_of(recs);
-    for (const int buckets : {1, 8}) {
-        const float_net net = random_net(h, 5, buckets);
+    for (const auto &[buckets, kings_name] : {std::pair{1, "1"}, std::pair{8, "1"}, std::pair{8, "4"}}) {
+        const king_layout kings = layout(kings_name);
+        const int k = kings.count;
+        const std::vector<sample> set = samples_of(recs, kings);
+        const float_net net = random_net(h, 5, buckets, kings);
         std::vector<double> p(net.p.begin(), net.p.end());
         // Larger output weights, so that every part of the gradient is well above the differences' error;
         // each bucket's its own.
-        for (std::size_t i = float_net::out_w_at(h); i < p.size(); i++) p[i] *= 4 - 0.3 * double(i % 7);
+        for (std::size_t i = float_net::out_w_at(h, k); i < p.size(); i++) p[i] *= 4 - 0.3 * double(i % 7);
         std::vector<bool> used(static_cast<std::size_t>(buckets), false);
         for (const sample &s : set) used[static_cast<std::size_t>(output_bucket(buckets, s.f.count))] = true;
         for (const loss_goal goal : {loss_goal{400, 0.8}, loss_goal{250, 0.3}}) {
             std::vector<double> grad(p.size(), 0.0);
-            mean_loss_d(p, h, buckets, set, goal, &grad);
+            mean_loss_d(p, h, buckets, set, goal, &grad, k);
             int nonzero = 0;
             for (std::size_t i = 0; i < p.size(); i++) {
                 const double eps = 1e-6, keep = p[i];
                 p[i] = keep + eps;
-                const double up = mean_loss_d(p, h, buckets, set, goal, nullptr);
+                const double up = mean_loss_d(p, h, buckets, set, goal, nullptr, k);
                 p[i] = keep - eps;
-                const double down = mean_loss_d(p, h, buckets, set, goal, nullptr);
+                const double down = mean_loss_d(p, h, buckets, set, goal, nullptr, k);
                 p[i] = keep;
                 const double numeric = (up - down) / (2 * eps);
                 ASSERT_NEAR(grad[i], numeric, 1e-8 + 1e-4 * std::fabs(numeric))
-                    << "parameter " << i << " of " << buckets << " buckets";
+                    << "parameter " << i << " of " << buckets << " buckets, king buckets " << kings_name;
                 nonzero += grad[i] != 0;
             }
             // Inputs of no piece of the set have no gradient; the others do.
             EXPECT_GT(nonzero, 100);
             // A bucket's bias moves the loss of its own positions only.
             for (int b = 0; b < buckets; b++)
-                EXPECT_EQ(grad[float_net::out_b_at(h, buckets) + static_cast<std::size_t>(b)] != 0,
+                EXPECT_EQ(grad[float_net::out_b_at(h, buckets, k) + static_cast<std::size_t>(b)] != 0,
                           used[static_cast<std::size_t>(b)])
                     << "bucket " << b << " of " << buckets;
             if (buckets == 8) {
                 EXPECT_GE(std::count(used.begin(), used.end(), true), 4);
+            }
+            // Every king bucket that a king of the set stands in learns.
+            for (int kb = 0; kb < k; kb++) {
+                bool stands = false, learns = false;
+                for (const sample &s : set)
+                    for (int j = 0; j < s.f.count; j++)
+                        stands |= s.f.white[j] / INPUTS == kb || s.f.black[j] / INPUTS == kb;
+                for (std::size_t i = static_cast<std::size_t>(kb) * INPUTS * h;
+                     i < static_cast<std::size_t>(kb + 1) * INPUTS * h; i++)
+                    learns |= grad[i] != 0;
+                EXPECT_EQ(learns, stands) << "king bucket " << kb;
+            }
+            if (k > 1) {
+                std::vector<bool> seen(static_cast<std::size_t>(k), false);
+                for (const sample &s : set) seen[s.f.white[0] / INPUTS] = seen[s.f.black[0] / INPUTS] = true;
+                EXPECT_GE(std::count(seen.begin(), seen.end(), true), 2);
             }
         }
     }
@@ -182,17 +208,26 @@ TEST(NnueTrainer, OutputBucketIsTheEngines) {
 }
 
 // A short run lowers the loss well below a fresh network's, on data held
-// out from it, with one output and with eight buckets.
-class NnueTrainerBuckets : public ::testing::TestWithParam<int> {};
+// out from it, with one output and with eight buckets, without king
+// buckets and with them.
+struct bucket_case {
+    int buckets;
+    const char *kings;
+};
+class NnueTrainerBuckets : public ::testing::TestWithParam<bucket_case> {
+protected:
+    std::string tag() const { return std::to_string(GetParam().buckets) + "k" + GetParam().kings; }
+};
 
 TEST_P(NnueTrainerBuckets, TinyRunLowersTheLoss) {
-    const std::string path = write_records(random_records(3000, 11), "tiny" + std::to_string(GetParam()) + ".bin");
+    const std::string path = write_records(random_records(3000, 11), "tiny" + tag() + ".bin");
     record_file data;
     std::string reason;
     ASSERT_TRUE(data.open(path, 2, &reason)) << reason;
     train_options o;
     o.hidden = 16;
-    o.buckets = GetParam();
+    o.buckets = GetParam().buckets;
+    o.kings = layout(GetParam().kings);
     o.epochs = 12;
     o.batch = 128;
     o.lr = 0.01;
@@ -208,7 +243,8 @@ TEST_P(NnueTrainerBuckets, TinyRunLowersTheLoss) {
         o, data, &s, [&](const epoch_report &r) { reports.push_back(r); }, &reason))
         << reason;
     ASSERT_EQ(reports.size(), 12u);
-    EXPECT_EQ(s.net.buckets, GetParam());
+    EXPECT_EQ(s.net.buckets, GetParam().buckets);
+    EXPECT_EQ(s.net.kings.count, o.kings.count);
     EXPECT_LT(reports.back().validation_loss, before / 3) << before;
     EXPECT_LT(reports.back().train_loss, reports.front().train_loss);
     EXPECT_GT(reports.back().positions_per_second, 0);
@@ -220,13 +256,14 @@ TEST_P(NnueTrainerBuckets, TinyRunLowersTheLoss) {
 // A run stopped after an epoch and resumed from its checkpoint ends where
 // an unbroken run ends, the checkpoint carrying the bucket count.
 TEST_P(NnueTrainerBuckets, ResumedRunMatchesAnUnbrokenOne) {
-    const std::string path = write_records(random_records(600, 13), "resume" + std::to_string(GetParam()) + ".bin");
+    const std::string path = write_records(random_records(600, 13), "resume" + tag() + ".bin");
     record_file data;
     std::string reason;
     ASSERT_TRUE(data.open(path, 2, &reason)) << reason;
     train_options o;
     o.hidden = 8;
-    o.buckets = GetParam();
+    o.buckets = GetParam().buckets;
+    o.kings = layout(GetParam().kings);
     o.epochs = 3;
     o.batch = 64;
     o.threads = 2;
@@ -243,7 +280,10 @@ TEST_P(NnueTrainerBuckets, ResumedRunMatchesAnUnbrokenOne) {
     train_state resumed;
     ASSERT_TRUE(load_checkpoint(o.checkpoint, &resumed, &reason)) << reason;
     EXPECT_EQ(resumed.epochs_done, 1);
-    EXPECT_EQ(resumed.net.buckets, GetParam());
+    EXPECT_EQ(resumed.net.buckets, GetParam().buckets);
+    EXPECT_EQ(resumed.net.kings.count, o.kings.count);
+    EXPECT_EQ(resumed.net.kings.mirrored, o.kings.mirrored);
+    EXPECT_TRUE(std::equal(o.kings.table, o.kings.table + 32, resumed.net.kings.table));
     o.epochs = 3;
     ASSERT_TRUE(train(
         o, data, &resumed, [](const epoch_report &) {}, &reason))
@@ -253,15 +293,31 @@ TEST_P(NnueTrainerBuckets, ResumedRunMatchesAnUnbrokenOne) {
     std::ifstream in(o.checkpoint, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    // A checkpoint of the first version, which held no bucket count, is one of a single bucket.
-    if (GetParam() == 1) {
-        std::string old = bytes.substr(0, 12) + bytes.substr(16);
-        old[4] = 1;
-        std::ofstream(o.checkpoint, std::ios::binary) << old;
-        train_state first_version;
-        ASSERT_TRUE(load_checkpoint(o.checkpoint, &first_version, &reason)) << reason;
-        EXPECT_EQ(first_version.net.buckets, 1);
-        EXPECT_EQ(first_version.net.p, resumed.net.p);
+    // A checkpoint of the first version, which held no bucket count, is one
+    // of a single bucket; one of the second, without king buckets, one of
+    // architecture 1, of its bucket count.
+    if (std::string(GetParam().kings) == "1") {
+        for (const char version : {1, 2}) {
+            if (version == 1 && GetParam().buckets != 1) continue;
+            std::string old =
+                version == 1 ? bytes.substr(0, 12) + bytes.substr(56) : bytes.substr(0, 16) + bytes.substr(56);
+            old[4] = version;
+            std::ofstream(o.checkpoint, std::ios::binary) << old;
+            train_state earlier;
+            ASSERT_TRUE(load_checkpoint(o.checkpoint, &earlier, &reason)) << reason;
+            EXPECT_EQ(earlier.net.buckets, version == 1 ? 1 : GetParam().buckets);
+            EXPECT_EQ(earlier.net.kings.count, 1);
+            EXPECT_FALSE(earlier.net.kings.mirrored);
+            EXPECT_EQ(earlier.net.p, resumed.net.p);
+        }
+    }
+    // King bucket fields no network has: a count beyond the most, a table
+    // entry not below the count.
+    for (const std::size_t at : {std::size_t{16}, std::size_t{24 + 31}}) {
+        std::string bad = bytes;
+        bad[at] = static_cast<char>(MAX_KING_BUCKETS + 1);
+        std::ofstream(o.checkpoint, std::ios::binary) << bad;
+        EXPECT_FALSE(load_checkpoint(o.checkpoint, &resumed, &reason)) << at;
     }
     // A cut checkpoint is refused, and one of a bucket count no file can hold.
     std::ofstream(o.checkpoint, std::ios::binary) << bytes.substr(0, bytes.size() - 1);
@@ -272,7 +328,12 @@ TEST_P(NnueTrainerBuckets, ResumedRunMatchesAnUnbrokenOne) {
     EXPECT_FALSE(load_checkpoint(o.checkpoint, &resumed, &reason));
 }
 
-INSTANTIATE_TEST_SUITE_P(Buckets, NnueTrainerBuckets, ::testing::Values(1, 8));
+INSTANTIATE_TEST_SUITE_P(Buckets, NnueTrainerBuckets,
+                         ::testing::Values(bucket_case{1, "1"}, bucket_case{8, "1"}, bucket_case{1, "4"},
+                                           bucket_case{8, "8"}),
+                         [](const auto &p) {
+                             return "out" + std::to_string(p.param.buckets) + "kings" + p.param.kings;
+                         });
 
 // The split holds out about the share asked, in runs of neighbouring records
 // (a game's positions lie together), apart from the records trained on.
@@ -381,6 +442,40 @@ TEST(NnueTrainer, ExportRoundTripAndRefusals) {
             b.resize(c.at);
         else
             b[c.at] ^= 0x01;
+        EXPECT_FALSE(read_net_file(b, &back, &reason)) << c.reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.reason << ": " << reason;
+    }
+
+    // Architecture 2: K and the table after the header, K sets of first-layer rows.
+    const quant_net kq = quantise(random_net(16, 9, 2, layout("8")));
+    const std::vector<std::uint8_t> kb = net_file_bytes(kq);
+    EXPECT_EQ(kb.size(), 36u + 36u + 2u * (8 * 768 * 16 + 16 + 2 * 32) + 2 * 4 + 4);
+    EXPECT_EQ(kb[8], 2);
+    ASSERT_TRUE(read_net_file(kb, &back, &reason)) << reason;
+    EXPECT_EQ(back.kings.count, 8);
+    EXPECT_TRUE(back.kings.mirrored);
+    EXPECT_TRUE(std::equal(kq.kings.table, kq.kings.table + 32, back.kings.table));
+    EXPECT_EQ(back.ft_w, kq.ft_w);
+    EXPECT_EQ(back.out_w, kq.out_w);
+    const struct {
+        std::size_t at;
+        std::uint8_t value;  // the byte's new value, or the size cut to when 0
+        const char *reason;
+    } king_cases[] = {
+        {36, 0, "king buckets 0"},
+        {36, 33, "king buckets 33"},
+        {36, 9, "size"},
+        {36 + 4 + 31, 8, "table entry 31"},
+        {36 + 4, 200, "table entry 0"},
+        {50, 0, "too short for the king buckets"},
+        {8, 1, "size"},
+    };
+    for (const auto &c : king_cases) {
+        std::vector<std::uint8_t> b = kb;
+        if (c.value == 0 && c.at != 36)
+            b.resize(c.at);
+        else
+            b[c.at] = c.value;
         EXPECT_FALSE(read_net_file(b, &back, &reason)) << c.reason;
         EXPECT_NE(reason.find(c.reason), std::string::npos) << c.reason << ": " << reason;
     }
@@ -512,13 +607,25 @@ TEST(NnueTrainer, EvalCommandPrintsEachFensEvaluation) {
 // The engine's forward pass (eval/nnue/) scores positions of every bucket
 // exactly as the trainer's quantised one does, on every path: a network of
 // eight buckets trained a few steps, each bucket then set apart from the
-// others (those of few pieces see no data here).
+// others (those of few pieces see no data here); without king buckets and
+// with each layout, the kings of the positions on both wings and in
+// several buckets.
+void engine_scores_as_the_quantised_pass(const king_layout &kings);
+
 TEST(NnueTrainer, EngineScoresAsTheQuantisedPass) {
+    for (const char *kings_name : {"1", "4", "8"}) {
+        SCOPED_TRACE(std::string("king buckets ") + kings_name);
+        engine_scores_as_the_quantised_pass(layout(kings_name));
+    }
+}
+
+void engine_scores_as_the_quantised_pass(const king_layout &kings) {
     const std::string path = write_records(random_records(600, 23), "engine.bin");
     record_file data;
     std::string reason;
     ASSERT_TRUE(data.open(path, 2, &reason)) << reason;
     train_options o;
+    o.kings = kings;
     o.hidden = 24;
     o.buckets = 8;
     o.epochs = 2;
@@ -533,19 +640,24 @@ TEST(NnueTrainer, EngineScoresAsTheQuantisedPass) {
         for (int i = 0; i < 48; i++) s.net.out_w(k)[i] *= 1.0f + 0.2f * float(k);
         s.net.out_b()[k] += 0.03f * float(k - 4);
     }
-    clip_params(s.net.p.data(), 24, 8, 0, s.net.p.size());
+    clip_params(s.net.p.data(), 24, 8, 0, s.net.p.size(), kings.count);
     const quant_net q = quantise(s.net);
     nnue_net net;
     ASSERT_TRUE(nnue_read(net_file_bytes(q), net, reason)) << reason;
     ASSERT_EQ(net.buckets, 8);
+    ASSERT_EQ(net.king_buckets, kings.count);
+    std::vector<bool> king_bucket_seen(static_cast<std::size_t>(kings.count), false);
+    bool wing_seen[2] = {false, false};
     std::vector<std::string> fens = perft_fens();
     fens.insert(fens.end(), bucket_fens.begin(), bucket_fens.end());
     std::vector<int> of_bucket(8, 0);
     const nnue_path best = nnue_best_path();
     for (const std::string &fen : fens) {
-        const features f = features_of_fen(fen);
+        const features f = features_of_fen(fen, kings);
         of_bucket[static_cast<std::size_t>(output_bucket(8, f.count))]++;
         new_fen(fen);
+        king_bucket_seen[f.white[0] / INPUTS] = king_bucket_seen[f.black[0] / INPUTS] = true;
+        wing_seen[(king_pos[WHITE] & 7) >= 4] = wing_seen[(king_pos[BLACK] & 7) >= 4] = true;
         const int expected = quant_eval(q, f);
         for (const nnue_path p : {nnue_path::plain, best}) {
             net.path = p;
@@ -553,11 +665,16 @@ TEST(NnueTrainer, EngineScoresAsTheQuantisedPass) {
         }
     }
     for (int b = 0; b < 8; b++) EXPECT_GT(of_bucket[static_cast<std::size_t>(b)], 0) << "bucket " << b;
+    for (int b = 0; b < kings.count; b++)
+        EXPECT_TRUE(king_bucket_seen[static_cast<std::size_t>(b)]) << "king bucket " << b;
+    EXPECT_TRUE(wing_seen[0] && wing_seen[1]);
 }
 
 // vexol-nnue train --buckets=8 writes a network that the engine's own tool
 // (vexol-nnue-eval) loads and scores as vexol-nnue eval does; its checkpoint
 // resumes with the same bucket count only; a count no file takes is refused.
+// So with king buckets: --king-buckets=4 writes architecture 2, resumes with
+// that layout only; a layout of no name is refused.
 TEST(NnueTrainer, TrainCommandWithBucketsFeedsTheEngine) {
     const std::string dir = make_engine_dir(nullptr);
     const std::string data = write_records(random_records(500, 29), "cli.bin");
@@ -590,6 +707,23 @@ TEST(NnueTrainer, TrainCommandWithBucketsFeedsTheEngine) {
     EXPECT_EQ(run(engine + " " + net + " < " + fens), 0);
     EXPECT_NE(run(train + " --buckets=17 --epochs=1"), 0);
     EXPECT_NE(run(train + " --buckets=0 --epochs=1"), 0);
+
+    const std::string kings = train + " --buckets=8 --king-buckets=4", kings_ck = dir + "/k4.ck";
+    ASSERT_EQ(run(kings + " --epochs=1 --out=" + net + " --checkpoint=" + kings_ck), 0);
+    EXPECT_EQ(text_of(net)[8], 2);
+    EXPECT_EQ(text_of(net)[36], 4);
+    ASSERT_EQ(std::system((tool + " eval --net=" + net + " --fens=" + fens + " > " + dir + "/k4-trainer.txt").c_str()),
+              0);
+    ASSERT_EQ(std::system((engine + " " + net + " < " + fens + " > " + dir + "/k4-engine.txt").c_str()), 0);
+    ASSERT_EQ(std::system((engine + " --plain " + net + " < " + fens + " > " + dir + "/k4-plain.txt").c_str()), 0);
+    EXPECT_EQ(text_of(dir + "/k4-engine.txt"), text_of(dir + "/k4-trainer.txt"));
+    EXPECT_EQ(text_of(dir + "/k4-plain.txt"), text_of(dir + "/k4-trainer.txt"));
+    EXPECT_NE(text_of(dir + "/k4-trainer.txt"), trainer);
+    EXPECT_NE(run(train + " --buckets=8 --epochs=2 --resume=" + kings_ck), 0);
+    EXPECT_NE(run(train + " --buckets=8 --king-buckets=8 --epochs=2 --resume=" + kings_ck), 0);
+    EXPECT_EQ(run(kings + " --epochs=2 --resume=" + kings_ck), 0);
+    for (const char *layout_name : {"0", "5", "", "four"})
+        EXPECT_NE(run(train + " --king-buckets=" + layout_name + " --epochs=1"), 0) << layout_name;
 }
 
 // The file's name comes from its SHA-256 (FIPS 180-4's examples, and one over two blocks of padding).

@@ -35,18 +35,30 @@ std::size_t reference_bucket(std::size_t nb, int pieces) {
 }
 
 // The format's arithmetic over a file's bytes, in 64-bit loops: the
-// evaluation of the game's position for the side to move.
+// evaluation of the game's position for the side to move. Architecture 2's
+// inputs are those of the board from each side's own view, mirrored when
+// that side's king stands on files e-h, in the set of the king's bucket.
 std::int64_t reference_eval(const std::vector<std::uint8_t> &b) {
     const auto u32 = [&](std::size_t at) {
         return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
                std::uint32_t{b[at + 3]} << 24;
     };
     const auto i16 = [&](std::size_t at) { return std::int64_t{static_cast<std::int16_t>(b[at] | b[at + 1] << 8)}; };
-    const std::size_t h = u32(16), nb = u32(20), ft = 36, bias = ft + 2 * 768 * h, out = bias + 2 * h,
-                      out_bias = out + nb * 4 * h;
+    const bool kings = u32(8) == 2;
+    const std::size_t h = u32(16), nb = u32(20), nk = kings ? u32(36) : 1, ft = kings ? 72 : 36,
+                      bias = ft + 2 * 768 * nk * h, out = bias + 2 * h, out_bias = out + nb * 4 * h;
     std::vector<std::int64_t> acc[2] = {std::vector<std::int64_t>(h), std::vector<std::int64_t>(h)};
-    for (int p = 0; p < 2; p++)
+    std::size_t base[2] = {0, 0};
+    int flip[2] = {56, 0};
+    for (int p = 0; p < 2; p++) {
         for (std::size_t i = 0; i < h; i++) acc[p][i] = i16(bias + 2 * i);
+        for (int s = 0; s < 64 && kings; s++)
+            if (board[s][p] == KING) {
+                const int rank = p == WHITE ? s / 8 : 7 - s / 8, file = s % 8;
+                if (file >= 4) flip[p] ^= 7;
+                base[p] = 768 * std::size_t{b[40 + rank * 4 + (file >= 4 ? 7 - file : file)]};
+            }
+    }
     int pieces = 0;
     for (int s = 0; s < 64; s++)
         for (int c = 0; c < 2; c++) {
@@ -54,7 +66,7 @@ std::int64_t reference_eval(const std::vector<std::uint8_t> &b) {
             if (t == EMPTY) continue;
             pieces++;
             for (int p = 0; p < 2; p++) {
-                const std::size_t f = (c == p ? 0 : 384) + (t - 1) * 64 + (p == WHITE ? s : s ^ 56);
+                const std::size_t f = base[p] + (c == p ? 0 : 384) + (t - 1) * 64 + (s ^ flip[p]);
                 for (std::size_t i = 0; i < h; i++) acc[p][i] += i16(ft + 2 * (f * h + i));
             }
         }
@@ -90,7 +102,18 @@ const char *path_name(nnue_path p) { return p == nnue_path::avx2 ? "avx2" : "pla
 // not divide, the default, the largest; output buckets of runs of four
 // pieces, of runs that do not divide 32, the most there are; and one whose
 // sums all clip at the top with output weights all at their bound, the
-// largest sum there is.
+// largest sum there is; king buckets: mirroring alone (one bucket), four by
+// rank and wing, a bucket for each square.
+const std::vector<std::uint8_t> king_table_one(32, 0);
+// The first rank's files a-b and c-d, the second rank, the rest.
+const std::vector<std::uint8_t> king_table_four = {0, 0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3,
+                                                   3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+const std::vector<std::uint8_t> king_table_each = [] {
+    std::vector<std::uint8_t> t(32);
+    for (int i = 0; i < 32; i++) t[i] = static_cast<std::uint8_t>(31 - i);
+    return t;
+}();
+
 struct net_case {
     const char *name;
     std::vector<std::uint8_t> bytes;
@@ -118,7 +141,10 @@ std::vector<net_case> nets() {
             {"hidden40-buckets8", random_net(4, h40x8)},
             {"hidden256-buckets3", random_net(5, h256x3)},
             {"hidden24-buckets16", random_net(6, h24x16)},
-            {"saturated", top}};
+            {"saturated", top},
+            {"kings1-hidden40", random_net(21, king_header(40, 1, king_table_one))},
+            {"kings4-hidden40-buckets8", random_net(22, king_header(40, 8, king_table_four))},
+            {"kings32-hidden24", random_net(23, king_header(24, 1, king_table_each))}};
 }
 
 // The bucket of each piece count: the first and last count of a run, and
@@ -183,19 +209,36 @@ TEST(NnueEval, EqualsTheTrainersForwardPass) {
 }
 
 // A position and its colour mirror score the same for the side to move,
-// with one output or with buckets.
-TEST(NnueEval, ColourMirrorScoresTheSame) {
-    for (const std::uint32_t buckets : {1u, 8u}) {
-        test_net_header h;
-        h.hidden = 64;
-        h.buckets = buckets;
-        const nnue_net net = read_net(random_net(5, h));
+// with one output or with buckets, with king buckets or without; with king
+// buckets, whose board is mirrored by the king's file, so does its
+// left-right mirror.
+TEST(NnueEval, MirrorsScoreTheSame) {
+    test_net_header plain1, plain8;
+    plain1.hidden = plain8.hidden = 64;
+    plain8.buckets = 8;
+    const struct {
+        const char *name;
+        test_net_header header;
+        bool left_right;
+    } cases[] = {{"buckets1", plain1, false},
+                 {"buckets8", plain8, false},
+                 {"kings4-buckets8", king_header(64, 8, king_table_four), true},
+                 {"kings32", king_header(32, 1, king_table_each), true}};
+    for (const auto &c : cases) {
+        const nnue_net net = read_net(random_net(5, c.header));
+        int wings[2] = {0, 0};
         for (const std::string &fen : perft_fens()) {
             ASSERT_NO_FATAL_FAILURE(new_fen(fen));
             const int score = nnue_evaluate(net, game);
+            wings[(king_pos[WHITE] & 7) >= 4]++;
             ASSERT_NO_FATAL_FAILURE(new_fen(colour_mirror(fen)));
-            ASSERT_EQ(nnue_evaluate(net, game), score) << buckets << " buckets: " << fen;
+            ASSERT_EQ(nnue_evaluate(net, game), score) << c.name << " colour: " << fen;
+            if (!c.left_right) continue;
+            ASSERT_NO_FATAL_FAILURE(new_fen(file_mirror(fen)));
+            ASSERT_EQ(nnue_evaluate(net, game), score) << c.name << " left-right: " << fen;
         }
+        EXPECT_GT(wings[0], 0) << c.name;
+        EXPECT_GT(wings[1], 0) << c.name;
     }
 }
 
@@ -242,10 +285,13 @@ struct walk {
 // The sums updated move by move equal fresh ones through castling, en
 // passant, promotions and captures of every piece: the perft suite's
 // positions, three plies deep where that stays small.
-TEST(NnueStack, FollowsThePerftWalk) {
-    test_net_header h;
-    h.hidden = 40;
-    const nnue_net net = read_net(random_net(7, h));
+// With king buckets, a king's move between buckets or across the mirror
+// line refreshes its own side: a bucket for each square makes every king
+// move one, four buckets a few.
+class NnueStackWalk : public ::testing::TestWithParam<std::pair<const char *, test_net_header>> {};
+
+TEST_P(NnueStackWalk, FollowsThePerftWalk) {
+    const nnue_net net = read_net(random_net(7, GetParam().second));
     std::ifstream in(VEXOL_SOURCE_DIR "/tests/data/perft.epd");
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -262,6 +308,18 @@ TEST(NnueStack, FollowsThePerftWalk) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Nets, NnueStackWalk,
+                         ::testing::Values(std::pair{"plain",
+                                                     [] {
+                                                         test_net_header h;
+                                                         h.hidden = 40;
+                                                         return h;
+                                                     }()},
+                                           std::pair{"kings1", king_header(40, 1, king_table_one)},
+                                           std::pair{"kings4", king_header(40, 1, king_table_four)},
+                                           std::pair{"kings32", king_header(40, 1, king_table_each)}),
+                         [](const auto &p) { return std::string(p.param.first); });
 
 // A castling whose king and rook trade squares (as a king on f1 and a rook
 // on g1 castle short where the start position is not the usual one) keeps
@@ -306,6 +364,7 @@ struct bad_file {
     bool reseal;  // the checksum made right again after the change
     const char *reason;
     std::uint32_t buckets = 1;  // of the good file spoilt
+    bool kings = false;         // the good file of architecture 2 with four king buckets
 };
 
 void put_at(std::vector<std::uint8_t> &b, std::size_t at, std::uint32_t v) {
@@ -341,6 +400,19 @@ const bad_file bad_files[] = {
     {"Weight", [](auto &b) { b[1000] ^= 0x10; }, false, "checksum"},
     {"OutputWeight", [](auto &b) { b[b.size() - 10] = 200, b[b.size() - 9] = 0; }, true, "output weight 200"},
     {"FirstLayerOverflow", [](auto &b) { b[36] = 0x00, b[37] = 0x04; }, true, "could overflow"},
+    {"ArchitectureKingsOfPlain", [](auto &b) { put_at(b, 8, 2); }, true, "king buckets"},
+    {"ArchitecturePlainOfKings", [](auto &b) { put_at(b, 8, 1); }, true, "the header implies", 1, true},
+    {"KingsShort", [](auto &b) { b.resize(50); }, false, "too short for the king buckets", 1, true},
+    {"KingsZero", [](auto &b) { put_at(b, 36, 0); }, true, "0 king buckets", 1, true},
+    {"KingsTooMany", [](auto &b) { put_at(b, 36, 33); }, true, "33 king buckets", 1, true},
+    {"KingsHuge", [](auto &b) { put_at(b, 36, 0xFFFFFFFFu); }, true, "4294967295 king buckets", 1, true},
+    {"KingsMore", [](auto &b) { put_at(b, 36, 5); }, true, "the header implies", 1, true},
+    {"KingsFewer", [](auto &b) { put_at(b, 36, 3); }, true, "entry 8 is 3, not below 3", 1, true},
+    {"KingsTableEntry", [](auto &b) { b[40 + 31] = 4; }, true, "entry 31 is 4, not below 4", 1, true},
+    {"KingsTableHuge", [](auto &b) { b[40] = 255; }, true, "entry 0 is 255", 1, true},
+    {"KingsFirstLayerOverflow", [](auto &b) { b[72 + 2 * 32 * 768 * 3] = 0x00, b[73 + 2 * 32 * 768 * 3] = 0x04; }, true,
+     "could overflow", 1, true},
+    {"KingsChecksum", [](auto &b) { b[45] ^= 1; }, false, "checksum", 1, true},
 };
 
 class NnueRefuses : public ::testing::TestWithParam<bad_file> {};
@@ -349,7 +421,7 @@ class NnueRefuses : public ::testing::TestWithParam<bad_file> {};
 // given as it was; the engine keeps the network in use.
 TEST_P(NnueRefuses, TheBadFileAndKeepsTheNetwork) {
     const bad_file &c = GetParam();
-    test_net_header h;
+    test_net_header h = c.kings ? king_header(32, c.buckets, king_table_four) : test_net_header{};
     h.hidden = 32;
     h.buckets = c.buckets;
     const std::vector<std::uint8_t> good = random_net(11, h);

@@ -3,6 +3,7 @@
 // fields and the checksum that a test may spoil.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -13,7 +14,24 @@ struct test_net_header {
     char magic[4] = {'V', 'X', 'N', 'N'};
     std::uint32_t version = 1, architecture = 1, inputs = 768, hidden = 32, buckets = 1;
     std::int32_t qa = 255, qb = 64, scale = 400;
+    // Architecture 2: the number of king buckets and the bucket of each
+    // mirrored king square (rank * 4 + file), written after the header.
+    std::uint32_t king_buckets = 1;
+    std::vector<std::uint8_t> king_table = std::vector<std::uint8_t>(32, 0);
 };
+
+// A header of architecture 2 whose king buckets are those of the table.
+inline test_net_header king_header(std::uint32_t hidden, std::uint32_t buckets,
+                                   const std::vector<std::uint8_t> &table) {
+    test_net_header h;
+    h.architecture = 2;
+    h.hidden = hidden;
+    h.buckets = buckets;
+    h.king_table = table;
+    h.king_buckets = 1;
+    for (const std::uint8_t e : table) h.king_buckets = std::max<std::uint32_t>(h.king_buckets, e + 1u);
+    return h;
+}
 
 // Small steps of a fixed sequence (xorshift), the same on every build.
 struct test_random {
@@ -59,7 +77,13 @@ inline std::vector<std::uint8_t> random_net(std::uint64_t seed, const test_net_h
     std::vector<std::uint8_t> b(h.magic, h.magic + 4);
     for (std::uint32_t v : {h.version, h.architecture, h.inputs, h.hidden, h.buckets}) put_u32(b, v);
     for (std::int32_t v : {h.qa, h.qb, h.scale}) put_u32(b, static_cast<std::uint32_t>(v));
-    for (std::uint64_t i = 0; i < std::uint64_t{h.inputs} * h.hidden; i++) put_i16(b, r.in(-60, 60));
+    std::uint64_t rows = h.inputs;
+    if (h.architecture == 2) {
+        put_u32(b, h.king_buckets);
+        b.insert(b.end(), h.king_table.begin(), h.king_table.end());
+        rows *= h.king_buckets;
+    }
+    for (std::uint64_t i = 0; i < rows * h.hidden; i++) put_i16(b, r.in(-60, 60));
     for (std::uint32_t i = 0; i < h.hidden; i++) put_i16(b, r.in(-40, 200));
     for (std::uint64_t i = 0; i < std::uint64_t{h.buckets} * 2 * h.hidden; i++) put_i16(b, r.in(-127, 127));
     for (std::uint32_t i = 0; i < h.buckets; i++) put_u32(b, static_cast<std::uint32_t>(r.in(-300000, 300000)));

@@ -188,3 +188,23 @@ inline std::string colour_mirror(const std::string &fen) {
     if (passant != "-") passant[1] = passant[1] == '3' ? '6' : '3';
     return out + (side == "w" ? " b " : " w ") + (castling == "-" ? "-" : swap_case(castling)) + " " + passant + rest;
 }
+
+// The same position mirrored left-right (files a and h exchanged), without
+// castling rights, which the mirror would not keep.
+inline std::string file_mirror(const std::string &fen) {
+    std::istringstream in(fen);
+    std::string placement, side, castling, passant, rest;
+    in >> placement >> side >> castling >> passant;
+    std::getline(in, rest);
+    std::string out, rank;
+    for (const char ch : placement + "/") {
+        if (ch != '/') {
+            rank.push_back(ch);
+            continue;
+        }
+        out += (out.empty() ? "" : "/") + std::string(rank.rbegin(), rank.rend());
+        rank.clear();
+    }
+    if (passant != "-") passant[0] = static_cast<char>('a' + 'h' - passant[0]);
+    return out + " " + side + " - " + passant + rest;
+}

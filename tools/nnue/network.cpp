@@ -32,9 +32,13 @@ std::int16_t round16(float v, int q) {
 
 constexpr std::size_t HEADER_BYTES = 36;
 
-std::size_t file_size(int hidden, int buckets) {
-    const auto h = static_cast<std::size_t>(hidden), b = static_cast<std::size_t>(buckets);
-    return HEADER_BYTES + 2 * (INPUTS * h + h + b * 2 * h) + 4 * b + 4;
+// Architecture 2's king bucket count and table, after the header.
+constexpr std::size_t KING_TABLE_BYTES = 4 + 32;
+
+std::size_t file_size(int hidden, int buckets, const king_layout &kings) {
+    const auto h = static_cast<std::size_t>(hidden), b = static_cast<std::size_t>(buckets),
+               k = static_cast<std::size_t>(kings.count);
+    return HEADER_BYTES + (kings.mirrored ? KING_TABLE_BYTES : 0) + 2 * (k * INPUTS * h + h + b * 2 * h) + 4 * b + 4;
 }
 
 // SHA-256 (FIPS 180-4).
@@ -80,37 +84,55 @@ struct sha256 {
 
 }  // namespace
 
-features features_of(const training_position &tp) {
+bool king_layout_named(const std::string &name, king_layout *out) {
+    king_layout k;
+    static constexpr std::uint8_t four[8] = {0, 0, 1, 1, 2, 2, 2, 2},
+                                  eight[16] = {0, 1, 2, 3, 4, 4, 5, 5, 6, 6, 6, 6, 6, 6, 6, 6};
+    if (name == "4" || name == "8") {
+        k.mirrored = true;
+        k.count = name == "4" ? 4 : 8;
+        for (int i = 0; i < 32; i++) k.table[i] = name == "4" ? (i < 8 ? four[i] : 3) : (i < 16 ? eight[i] : 7);
+    } else if (name != "1") {
+        return false;
+    }
+    *out = k;
+    return true;
+}
+
+features features_of(const training_position &tp, const king_layout &kings) {
     features f;
     f.side = tp.side;
+    int king[2] = {0, 0};
+    for (int sq = 0; sq < 64; sq++)
+        if ((tp.piece[sq] & 7) == 6) king[tp.piece[sq] & 8 ? 0 : 1] = sq;
     for (int sq = 0; sq < 64; sq++) {
         const int p = tp.piece[sq];
         if (!p || f.count == MAX_PIECES) continue;
         const int c = p & 8 ? 0 : 1, t = p & 7;
-        f.white[f.count] = static_cast<std::uint16_t>(feature_index(1, c, t, sq));
-        f.black[f.count] = static_cast<std::uint16_t>(feature_index(0, c, t, sq));
+        f.white[f.count] = static_cast<std::uint16_t>(feature_index(1, c, t, sq, kings, king[1]));
+        f.black[f.count] = static_cast<std::uint16_t>(feature_index(0, c, t, sq, kings, king[0]));
         f.count++;
     }
     return f;
 }
 
-void clip_params(float *p, int h, int b, std::size_t from, std::size_t to) {
-    const std::size_t out_at = float_net::out_w_at(h), bias_at = float_net::out_b_at(h, b);
+void clip_params(float *p, int h, int b, std::size_t from, std::size_t to, int k) {
+    const std::size_t out_at = float_net::out_w_at(h, k), bias_at = float_net::out_b_at(h, b, k);
     for (std::size_t i = from; i < to; i++) {
         const float c = i < out_at ? FT_CLIP : i < bias_at ? OUT_CLIP : 1e30f;
         p[i] = std::clamp(p[i], -c, c);
     }
 }
 
-float_net random_net(int hidden, std::uint64_t seed, int buckets) {
-    float_net net(hidden, buckets);
+float_net random_net(int hidden, std::uint64_t seed, int buckets, const king_layout &kings) {
+    float_net net(hidden, buckets, kings);
     std::mt19937_64 rng(seed);
     // Each accumulator sums about 30 inputs: its spread starts near 0.3, about the middle of the clip.
     std::uniform_real_distribution<float> ft(-0.1f, 0.1f);
     const float o = 1.0f / std::sqrt(static_cast<float>(2 * hidden));
     std::uniform_real_distribution<float> out(-o, o);
     const int h = hidden;
-    for (std::size_t i = 0; i < float_net::ft_b_at(h); i++) net.p[i] = ft(rng);
+    for (std::size_t i = 0; i < float_net::ft_b_at(h, kings.count); i++) net.p[i] = ft(rng);
     for (int i = 0; i < h; i++) net.ft_b()[i] = 0.2f + ft(rng);
     for (int i = 0; i < 2 * h; i++) net.out_w()[i] = out(rng);
     for (int k = 1; k < buckets; k++) std::copy(net.out_w(), net.out_w() + 2 * h, net.out_w(k));
@@ -142,8 +164,9 @@ quant_net quantise(const float_net &net) {
     quant_net q;
     q.hidden = net.hidden;
     q.buckets = net.buckets;
+    q.kings = net.kings;
     const int h = net.hidden;
-    for (std::size_t i = 0; i < float_net::ft_b_at(h); i++) q.ft_w.push_back(round16(net.p[i], QA));
+    for (std::size_t i = 0; i < float_net::ft_b_at(h, net.kings.count); i++) q.ft_w.push_back(round16(net.p[i], QA));
     for (int i = 0; i < h; i++) q.ft_b.push_back(round16(net.ft_b()[i], QA));
     for (int i = 0; i < 2 * h * net.buckets; i++) q.out_w.push_back(round16(net.out_w()[i], QB));
     for (int k = 0; k < net.buckets; k++)
@@ -180,15 +203,19 @@ std::uint32_t fnv1a(const std::uint8_t *data, std::size_t n) {
 
 std::vector<std::uint8_t> net_file_bytes(const quant_net &net) {
     std::vector<std::uint8_t> b = {'V', 'X', 'N', 'N'};
-    b.reserve(file_size(net.hidden, net.buckets));
+    b.reserve(file_size(net.hidden, net.buckets, net.kings));
     put32(b, FORMAT_VERSION);
-    put32(b, ARCHITECTURE);
+    put32(b, net.kings.mirrored ? ARCHITECTURE_KINGS : ARCHITECTURE);
     put32(b, INPUTS);
     put32(b, static_cast<std::uint32_t>(net.hidden));
     put32(b, static_cast<std::uint32_t>(net.buckets));
     put32(b, QA);
     put32(b, QB);
     put32(b, SCALE);
+    if (net.kings.mirrored) {
+        put32(b, static_cast<std::uint32_t>(net.kings.count));
+        b.insert(b.end(), net.kings.table, net.kings.table + 32);
+    }
     for (std::int16_t v : net.ft_w) put16(b, v);
     for (std::int16_t v : net.ft_b) put16(b, v);
     for (std::int16_t v : net.out_w) put16(b, v);
@@ -206,7 +233,8 @@ bool read_net_file(const std::vector<std::uint8_t> &bytes, quant_net *out, std::
     if (std::memcmp(bytes.data(), "VXNN", 4)) return refuse("not a network file (no VXNN)");
     const std::uint8_t *p = bytes.data();
     if (get32(p + 4) != FORMAT_VERSION) return refuse("format version " + std::to_string(get32(p + 4)));
-    if (get32(p + 8) != ARCHITECTURE) return refuse("architecture " + std::to_string(get32(p + 8)));
+    const std::uint32_t arch = get32(p + 8);
+    if (arch != ARCHITECTURE && arch != ARCHITECTURE_KINGS) return refuse("architecture " + std::to_string(arch));
     if (get32(p + 12) != INPUTS) return refuse("inputs " + std::to_string(get32(p + 12)));
     const std::uint32_t h = get32(p + 16);
     if (h == 0 || h > 4096) return refuse("hidden size " + std::to_string(h));
@@ -215,18 +243,31 @@ bool read_net_file(const std::vector<std::uint8_t> &bytes, quant_net *out, std::
         return refuse("output buckets " + std::to_string(buckets) + ", not 1 to " + std::to_string(MAX_BUCKETS));
     if (get32(p + 24) != QA || get32(p + 28) != QB || get32(p + 32) != SCALE)
         return refuse("quantisation other than 255, 64, 400");
-    const std::size_t size = file_size(static_cast<int>(h), static_cast<int>(buckets));
+    king_layout kings;
+    if (arch == ARCHITECTURE_KINGS) {
+        if (bytes.size() < HEADER_BYTES + KING_TABLE_BYTES + 4) return refuse("too short for the king buckets");
+        const std::uint32_t k = get32(p + HEADER_BYTES);
+        if (k == 0 || k > MAX_KING_BUCKETS) return refuse("king buckets " + std::to_string(k));
+        kings.count = static_cast<int>(k);
+        kings.mirrored = true;
+        for (int i = 0; i < 32; i++) {
+            kings.table[i] = p[HEADER_BYTES + 4 + i];
+            if (kings.table[i] >= k) return refuse("king bucket table entry " + std::to_string(i));
+        }
+    }
+    const std::size_t size = file_size(static_cast<int>(h), static_cast<int>(buckets), kings);
     if (bytes.size() != size) return refuse("size " + std::to_string(bytes.size()) + ", not " + std::to_string(size));
     if (fnv1a(p, bytes.size() - 4) != get32(p + bytes.size() - 4)) return refuse("checksum mismatch");
     quant_net q;
     q.hidden = static_cast<int>(h);
     q.buckets = static_cast<int>(buckets);
-    std::size_t at = HEADER_BYTES;
+    q.kings = kings;
+    std::size_t at = HEADER_BYTES + (kings.mirrored ? KING_TABLE_BYTES : 0);
     auto take = [&](std::vector<std::int16_t> &v, std::size_t n) {
         v.resize(n);
         for (std::size_t i = 0; i < n; i++, at += 2) v[i] = get16(p + at);
     };
-    take(q.ft_w, INPUTS * static_cast<std::size_t>(h));
+    take(q.ft_w, static_cast<std::size_t>(kings.count) * INPUTS * h);
     take(q.ft_b, h);
     take(q.out_w, buckets * 2 * static_cast<std::size_t>(h));
     for (std::uint32_t k = 0; k < buckets; k++, at += 4) q.out_b.push_back(static_cast<std::int32_t>(get32(p + at)));

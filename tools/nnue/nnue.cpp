@@ -23,7 +23,8 @@ constexpr std::int64_t KEY_SEED = 20240601;
 
 const char *usage =
     "usage: vexol-nnue train --data=FILE [--out=NET] [--checkpoint=FILE] [--resume=FILE]\n"
-    "                  [--hidden=N] [--buckets=N] [--epochs=N] [--batch=N] [--lr=X] [--lr-decay=X] [--k=X]\n"
+    "                  [--hidden=N] [--buckets=N] [--king-buckets=1|4|8] [--epochs=N] [--batch=N] [--lr=X] "
+    "[--lr-decay=X] [--k=X]\n"
     "                  [--lambda=X] [--validation=X] [--limit=N] [--threads=N] [--seed=N]\n"
     "       vexol-nnue export --checkpoint=FILE --out=NET\n"
     "       vexol-nnue eval --net=NET --fens=FILE\n"
@@ -82,7 +83,10 @@ int train_command(int argc, char **argv) {
             ok = read_whole(a, "--hidden=", 1, 4096, &n), o.hidden = static_cast<int>(n);
         else if (starts_with(a, "--buckets="))
             ok = read_whole(a, "--buckets=", 1, nnue::MAX_BUCKETS, &n), o.buckets = static_cast<int>(n);
-        else if (starts_with(a, "--epochs="))
+        else if (starts_with(a, "--king-buckets=")) {
+            ok = nnue::king_layout_named(a + 15, &o.kings);
+            if (!ok) std::fprintf(stderr, "vexol-nnue: %s: the king bucket layouts are 1, 4 and 8\n", a);
+        } else if (starts_with(a, "--epochs="))
             ok = read_whole(a, "--epochs=", 1, 100000, &n), o.epochs = static_cast<int>(n);
         else if (starts_with(a, "--batch="))
             ok = read_whole(a, "--batch=", 1, 1 << 24, &n), o.batch = static_cast<int>(n);
@@ -124,6 +128,11 @@ int train_command(int argc, char **argv) {
             std::fprintf(stderr, "vexol-nnue: %s\n", reason.c_str());
             return 1;
         }
+        if (state.net.kings.count != o.kings.count || state.net.kings.mirrored != o.kings.mirrored ||
+            !std::equal(o.kings.table, o.kings.table + 32, state.net.kings.table)) {
+            std::fprintf(stderr, "vexol-nnue: the checkpoint's network has other king buckets than --king-buckets\n");
+            return 1;
+        }
         if (state.net.hidden != o.hidden || state.net.buckets != o.buckets) {
             std::fprintf(stderr,
                          "vexol-nnue: the checkpoint's network has hidden size %d and %d buckets, not %d and %d\n",
@@ -132,10 +141,10 @@ int train_command(int argc, char **argv) {
         }
     }
     std::printf(
-        "train: %zu records of %s, hidden %d, %d buckets, batch %d, lr %g decay %g, k %g, lambda %g, %d threads, seed "
-        "%llu, from epoch %d\n",
-        records.size(), data.c_str(), o.hidden, o.buckets, o.batch, o.lr, o.lr_decay, o.goal.k, o.goal.lambda,
-        o.threads, static_cast<unsigned long long>(o.seed), state.epochs_done + 1);
+        "train: %zu records of %s, hidden %d, %d buckets, %d king buckets, batch %d, lr %g decay %g, k %g, lambda %g, "
+        "%d threads, seed %llu, from epoch %d\n",
+        records.size(), data.c_str(), o.hidden, o.buckets, o.kings.count, o.batch, o.lr, o.lr_decay, o.goal.k,
+        o.goal.lambda, o.threads, static_cast<unsigned long long>(o.seed), state.epochs_done + 1);
     std::fflush(stdout);
     const bool ok = nnue::train(
         o, records, &state,
@@ -221,7 +230,7 @@ int eval_command(int argc, char **argv) {
                          why ? why : "a position that fits no record");
             return 1;
         }
-        std::printf("%d\n", nnue::quant_eval(net, nnue::features_of(tp)));
+        std::printf("%d\n", nnue::quant_eval(net, nnue::features_of(tp, net.kings)));
     }
     return 0;
 }

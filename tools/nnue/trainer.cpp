@@ -19,9 +19,10 @@ namespace nnue {
 namespace {
 
 constexpr char CHECKPOINT_MAGIC[4] = {'V', 'X', 'C', 'K'};
-// Version 2 holds the number of output buckets after the hidden size;
-// version 1, of one bucket, is still read.
-constexpr std::uint32_t CHECKPOINT_VERSION = 2;
+// Version 2 holds the number of output buckets after the hidden size,
+// version 3 then the king buckets (count, mirrored, table); versions 1, of
+// one bucket, and 2, without king buckets, are still read.
+constexpr std::uint32_t CHECKPOINT_VERSION = 3;
 constexpr double ADAM_B1 = 0.9, ADAM_B2 = 0.999, ADAM_EPS = 1e-8;
 // The most records of a block of the split between training and validation.
 constexpr std::size_t SPLIT_BLOCK = 1024;
@@ -106,9 +107,9 @@ bool record_file::open(const std::string &path, int threads, std::string *reason
     return true;
 }
 
-sample sample_of(const training_position &tp) {
+sample sample_of(const training_position &tp, const king_layout &kings) {
     sample s;
-    s.f = features_of(tp);
+    s.f = features_of(tp, kings);
     const bool white = tp.side == 1;
     s.score = static_cast<float>(white ? tp.score : -tp.score);
     const float r = static_cast<float>(tp.result) / 2.0f;
@@ -116,20 +117,21 @@ sample sample_of(const training_position &tp) {
     return s;
 }
 
-sample sample_of(const packed_position &rec) {
+sample sample_of(const packed_position &rec, const king_layout &kings) {
     training_position tp;
     unpack_position(rec, &tp);
-    return sample_of(tp);
+    return sample_of(tp, kings);
 }
 
 template <typename R>
 double position_loss(const R *params, int h, int buckets, const sample &s, const loss_goal &goal, R weight, R *grad,
-                     R *scratch) {
+                     R *scratch, int king_buckets) {
     // The bucket's output weights and bias: the only ones this position's loss depends on.
     const int bucket = output_bucket(buckets, s.f.count);
-    const std::size_t out_w_at = float_net::out_w_at(h) + static_cast<std::size_t>(2 * h) * bucket,
-                      out_b_at = float_net::out_b_at(h, buckets) + static_cast<std::size_t>(bucket);
-    const R *ft_w = params, *ft_b = params + float_net::ft_b_at(h), *out_w = params + out_w_at;
+    const std::size_t out_w_at = float_net::out_w_at(h, king_buckets) + static_cast<std::size_t>(2 * h) * bucket,
+                      out_b_at = float_net::out_b_at(h, buckets, king_buckets) + static_cast<std::size_t>(bucket),
+                      ft_b_at = float_net::ft_b_at(h, king_buckets);
+    const R *ft_w = params, *ft_b = params + ft_b_at, *out_w = params + out_w_at;
     const R out_b = params[out_b_at];
     R *acc_us = scratch, *acc_them = scratch + h;
     const std::uint16_t *us = s.f.side == 1 ? s.f.white : s.f.black;
@@ -153,7 +155,7 @@ double position_loss(const R *params, int h, int buckets, const sample &s, const
     const double diff = pred - target;
     if (!grad) return diff * diff;
     const R d = static_cast<R>(2.0 * diff * pred * (1.0 - pred) * SCALE / k) * weight;
-    R *g_ft_w = grad, *g_ft_b = grad + float_net::ft_b_at(h), *g_out_w = grad + out_w_at;
+    R *g_ft_w = grad, *g_ft_b = grad + ft_b_at, *g_out_w = grad + out_w_at;
     grad[out_b_at] += d;
     // The accumulators' gradients replace the accumulators themselves.
     for (int i = 0; i < h; i++) {
@@ -175,9 +177,9 @@ double position_loss(const R *params, int h, int buckets, const sample &s, const
 }
 
 template double position_loss<float>(const float *, int, int, const sample &, const loss_goal &, float, float *,
-                                     float *);
+                                     float *, int);
 template double position_loss<double>(const double *, int, int, const sample &, const loss_goal &, double, double *,
-                                      double *);
+                                      double *, int);
 
 thread_team::thread_team(int threads) : size_(std::max(1, threads)), start_(size_), done_(size_) {
     for (int t = 1; t < size_; t++)
@@ -205,7 +207,7 @@ void thread_team::run(const std::function<void(int)> &job) {
 }
 
 train_state fresh_state(const train_options &o) {
-    train_state s{random_net(o.hidden, o.seed, o.buckets), {}, {}, 0, 0, o.lr};
+    train_state s{random_net(o.hidden, o.seed, o.buckets, o.kings), {}, {}, 0, 0, o.lr};
     s.m.assign(s.net.p.size(), 0.0f);
     s.v.assign(s.net.p.size(), 0.0f);
     return s;
@@ -220,10 +222,13 @@ bool save_checkpoint(const train_state &s, const std::string &path, std::string 
     }
     const std::uint32_t hidden = static_cast<std::uint32_t>(s.net.hidden),
                         buckets = static_cast<std::uint32_t>(s.net.buckets);
+    const std::uint32_t king_count = static_cast<std::uint32_t>(s.net.kings.count),
+                        mirrored = s.net.kings.mirrored ? 1 : 0;
     const std::int32_t epochs = s.epochs_done;
     bool ok = std::fwrite(CHECKPOINT_MAGIC, 4, 1, f) == 1 && write_value(f, CHECKPOINT_VERSION) &&
-              write_value(f, hidden) && write_value(f, buckets) && write_value(f, epochs) && write_value(f, s.steps) &&
-              write_value(f, s.lr);
+              write_value(f, hidden) && write_value(f, buckets) && write_value(f, king_count) &&
+              write_value(f, mirrored) && write_value(f, s.net.kings.table) && write_value(f, epochs) &&
+              write_value(f, s.steps) && write_value(f, s.lr);
     for (const std::vector<float> *v : {&s.net.p, &s.m, &s.v})
         ok = ok && std::fwrite(v->data(), sizeof(float), v->size(), f) == v->size();
     ok = std::fclose(f) == 0 && ok;
@@ -242,15 +247,22 @@ bool load_checkpoint(const std::string &path, train_state *s, std::string *reaso
         return false;
     }
     char magic[4];
-    std::uint32_t version = 0, hidden = 0, buckets = 1;
+    std::uint32_t version = 0, hidden = 0, buckets = 1, king_count = 1, mirrored = 0;
+    king_layout kings;
     std::int32_t epochs = 0;
     train_state t;
-    bool ok = std::fread(magic, 4, 1, f) == 1 && !std::memcmp(magic, CHECKPOINT_MAGIC, 4) && read_value(f, &version) &&
-              (version == 1 || version == CHECKPOINT_VERSION) && read_value(f, &hidden) && hidden > 0 &&
-              hidden <= 4096 && (version == 1 || read_value(f, &buckets)) && buckets > 0 && buckets <= MAX_BUCKETS &&
-              read_value(f, &epochs) && epochs >= 0 && read_value(f, &t.steps) && read_value(f, &t.lr);
+    bool ok =
+        std::fread(magic, 4, 1, f) == 1 && !std::memcmp(magic, CHECKPOINT_MAGIC, 4) && read_value(f, &version) &&
+        version >= 1 && version <= CHECKPOINT_VERSION && read_value(f, &hidden) && hidden > 0 && hidden <= 4096 &&
+        (version == 1 || read_value(f, &buckets)) && buckets > 0 && buckets <= MAX_BUCKETS &&
+        (version < 3 || (read_value(f, &king_count) && read_value(f, &mirrored) && read_value(f, &kings.table))) &&
+        king_count > 0 && king_count <= MAX_KING_BUCKETS && mirrored <= 1 && read_value(f, &epochs) && epochs >= 0 &&
+        read_value(f, &t.steps) && read_value(f, &t.lr);
+    kings.count = static_cast<int>(king_count);
+    kings.mirrored = mirrored == 1;
+    for (const std::uint8_t e : kings.table) ok = ok && e < king_count;
     if (ok) {
-        t.net = float_net(static_cast<int>(hidden), static_cast<int>(buckets));
+        t.net = float_net(static_cast<int>(hidden), static_cast<int>(buckets), kings);
         t.m.resize(t.net.p.size());
         t.v.resize(t.net.p.size());
         for (std::vector<float> *v : {&t.net.p, &t.m, &t.v})
@@ -277,8 +289,8 @@ double mean_loss(const float_net &net, const record_file &data, const std::vecto
         std::vector<float> scratch(2 * static_cast<std::size_t>(net.hidden));
         double sum = 0;
         for (std::size_t i = from + a; i < from + b; i++)
-            sum += position_loss<float>(net.p.data(), net.hidden, net.buckets, sample_of(data[order[i]]), goal, 0.0f,
-                                        nullptr, scratch.data());
+            sum += position_loss<float>(net.p.data(), net.hidden, net.buckets, sample_of(data[order[i]], net.kings),
+                                        goal, 0.0f, nullptr, scratch.data(), net.kings.count);
         sums[t] = sum;
     });
     return std::accumulate(sums.begin(), sums.end(), 0.0) / static_cast<double>(to - from);
@@ -293,7 +305,7 @@ double quantised_loss(const quant_net &net, const record_file &data, const loss_
         share(data.size(), t, team.size(), &a, &b);
         double sum = 0;
         for (std::size_t i = a; i < b; i++) {
-            const sample s = sample_of(data[i]);
+            const sample s = sample_of(data[i], net.kings);
             const double pred = 1.0 / (1.0 + std::exp(-quant_eval(net, s.f) / goal.k));
             const double target = goal.lambda / (1.0 + std::exp(-static_cast<double>(s.score) / goal.k)) +
                                   (1.0 - goal.lambda) * static_cast<double>(s.result);
@@ -366,8 +378,9 @@ bool train(const train_options &o, const record_file &data, train_state *state,
                 std::fill(grads[t].begin(), grads[t].end(), 0.0f);
                 double sum = 0;
                 for (std::size_t i = at + a; i < at + b; i++)
-                    sum += position_loss<float>(s.net.p.data(), h, buckets, sample_of(data[epoch_order[i]]), o.goal,
-                                                weight, g, scratch[t].data());
+                    sum +=
+                        position_loss<float>(s.net.p.data(), h, buckets, sample_of(data[epoch_order[i]], s.net.kings),
+                                             o.goal, weight, g, scratch[t].data(), s.net.kings.count);
                 sums[t] = sum;
             });
             for (double v : sums) loss_sum += v;
@@ -386,7 +399,7 @@ bool train(const train_options &o, const record_file &data, train_state *state,
                     v[i] = static_cast<float>(ADAM_B2) * v[i] + static_cast<float>(1 - ADAM_B2) * g * g;
                     p[i] -= step * m[i] / (std::sqrt(v[i]) + static_cast<float>(ADAM_EPS));
                 }
-                clip_params(p, h, buckets, a, b);
+                clip_params(p, h, buckets, a, b, s.net.kings.count);
             });
         }
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -47,16 +47,16 @@ struct sample {
     float score = 0;   // centipawns
     float result = 0;  // 0, 0.5, 1
 };
-sample sample_of(const training_position &tp);
-sample sample_of(const packed_position &rec);
+sample sample_of(const training_position &tp, const king_layout &kings = {});
+sample sample_of(const packed_position &rec, const king_layout &kings = {});
 
-// The squared error of one position for a network of the hidden size and
-// number of output buckets, with its gradient (scaled by weight) added into
+// The squared error of one position for a network of the hidden size,
+// number of output buckets and of king buckets, with its gradient (scaled by weight) added into
 // grad when grad is not null. R is float for training and double for the
 // check against finite differences.
 template <typename R>
 double position_loss(const R *params, int hidden, int buckets, const sample &s, const loss_goal &goal, R weight,
-                     R *grad, R *scratch);
+                     R *grad, R *scratch, int king_buckets = 1);
 
 // Threads that run one job on every thread at once, the caller's thread as number 0.
 class thread_team {
@@ -79,7 +79,8 @@ private:
 
 struct train_options {
     int hidden = DEFAULT_HIDDEN;
-    int buckets = 1;  // output buckets by the number of pieces
+    int buckets = 1;    // output buckets by the number of pieces
+    king_layout kings;  // king buckets, --king-buckets=LAYOUT
     int epochs = 30;
     int batch = 16384;
     double lr = 1e-3;
