@@ -374,7 +374,7 @@ void put_at(std::vector<std::uint8_t> &b, std::size_t at, std::uint32_t v) {
 const bad_file bad_files[] = {
     {"Empty", [](auto &b) { b.clear(); }, false, "too short for a header"},
     {"HeaderOnly", [](auto &b) { b.resize(20); }, false, "too short for a header"},
-    {"Truncated", [](auto &b) { b.resize(b.size() - 1); }, false, "(truncated)"},
+    {"Truncated", [](auto &b) { b.pop_back(); }, false, "(truncated)"},
     {"TruncatedHalf", [](auto &b) { b.resize(b.size() / 2); }, false, "(truncated)"},
     {"Longer", [](auto &b) { b.push_back(0); }, false, "(data after the end)"},
     {"Magic", [](auto &b) { b[0] = 'X'; }, true, "not a network file"},
@@ -389,7 +389,7 @@ const bad_file bad_files[] = {
     {"BucketsHuge", [](auto &b) { put_at(b, 20, 0xFFFFFFFFu); }, true, "4294967295 output buckets"},
     {"BucketsMore", [](auto &b) { put_at(b, 20, 2); }, true, "the header implies"},
     {"BucketsFewer", [](auto &b) { put_at(b, 20, 7); }, true, "(data after the end)", 8},
-    {"BucketsTruncated", [](auto &b) { b.resize(b.size() - 4); }, false, "(truncated)", 8},
+    {"BucketsTruncated", [](auto &b) { b.erase(b.end() - 4, b.end()); }, false, "(truncated)", 8},
     // The last bucket's last output weight, before the eight biases.
     {"BucketsOutputWeight", [](auto &b) { b[b.size() - 38] = 0, b[b.size() - 37] = 0x80; }, true,
      "output weight -32768", 8},
